@@ -1,0 +1,80 @@
+# Helpers that give every folder the same shape: one static library, its tests, strict includes.
+#
+# Each library publishes its headers through an include root of its own that holds only a link
+# to its folder (build/inc/<target>/<folder>). A target therefore sees exactly the folders it
+# links, so a header that includes one of a layer above it fails to compile.
+
+set(YK_SOURCE_ROOT "${CMAKE_SOURCE_DIR}")
+set(YK_INCLUDE_STAGE "${CMAKE_BINARY_DIR}/inc")
+
+function(yk_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+    if(YK_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
+# yk_library(<name> [DEPS target...] [SOURCES file...])
+# Without SOURCES, every .cpp in the folder that is not a *_test.cpp is compiled.
+function(yk_library name)
+    cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+    file(RELATIVE_PATH folder "${YK_SOURCE_ROOT}" "${CMAKE_CURRENT_SOURCE_DIR}")
+    if(NOT ARG_SOURCES)
+        file(GLOB ARG_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+        list(FILTER ARG_SOURCES EXCLUDE REGEX "_test\\.cpp$")
+    endif()
+    set(stage "${YK_INCLUDE_STAGE}/${name}")
+    get_filename_component(parent "${stage}/${folder}" DIRECTORY)
+    file(MAKE_DIRECTORY "${parent}")
+    if(NOT EXISTS "${stage}/${folder}")
+        file(CREATE_LINK "${CMAKE_CURRENT_SOURCE_DIR}" "${stage}/${folder}" SYMBOLIC)
+    endif()
+    if(ARG_SOURCES)
+        add_library(${name} STATIC ${ARG_SOURCES})
+        target_include_directories(${name} PUBLIC "$<BUILD_INTERFACE:${stage}>")
+        yk_warnings(${name})
+        if(ARG_DEPS)
+            target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+        endif()
+    else()
+        add_library(${name} INTERFACE)
+        target_include_directories(${name} INTERFACE "$<BUILD_INTERFACE:${stage}>")
+        if(ARG_DEPS)
+            target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+        endif()
+    endif()
+endfunction()
+
+# yk_tests(<library> [DEPS target...] [SOURCES file...])
+# Builds <library>_tests from the folder's *_test.cpp files; ctest runs each test in its own
+# process, so static state never leaks from one test into the next.
+function(yk_tests library)
+    if(NOT YK_BUILD_TESTS)
+        return()
+    endif()
+    cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+    if(NOT ARG_SOURCES)
+        file(GLOB ARG_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+    endif()
+    if(NOT ARG_SOURCES)
+        return()
+    endif()
+    set(exe ${library}_tests)
+    add_executable(${exe} ${ARG_SOURCES})
+    yk_warnings(${exe})
+    target_link_libraries(${exe} PRIVATE ${library} ${ARG_DEPS} yk_test_support GTest::gmock GTest::gtest)
+    target_compile_definitions(${exe} PRIVATE YK_SOURCE_DIR="${YK_SOURCE_ROOT}"
+                                              YK_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
+                         WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+                         PROPERTIES TIMEOUT 120)
+endfunction()
+
+# yk_program(<name> SOURCES file... DEPS target...)
+function(yk_program name)
+    cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    yk_warnings(${name})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
+endfunction()

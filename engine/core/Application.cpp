@@ -1,0 +1,72 @@
+// Quit requests, arguments and XDG base directories.
+#include "engine/core/Application.h"
+
+#include <cstdlib>
+#include <system_error>
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+namespace {
+struct AppState {
+    std::vector<std::string> args;
+    std::filesystem::path data;
+    std::filesystem::path config;
+    bool quitting = false;
+};
+AppState& S() {
+    static AppState s;
+    return s;
+}
+
+std::filesystem::path XdgFolder(const char* variable, const char* fallback) {
+    const char* value = std::getenv(variable);
+    std::filesystem::path base;
+    if (value && *value) {
+        base = value;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::filesystem::path(home && *home ? home : ".") / fallback;
+    }
+    return base / Application::Name();
+}
+
+std::filesystem::path Ensure(const std::filesystem::path& p) {
+    std::error_code ec;
+    std::filesystem::create_directories(p, ec);
+    return p;
+}
+}  // namespace
+
+void Application::Quit() {
+    S().quitting = true;
+    if (Engine::HasCurrent()) Engine::Current().RequestQuit();
+}
+
+bool Application::IsQuitting() { return S().quitting || (Engine::HasCurrent() && Engine::Current().QuitRequested()); }
+
+void Application::SetArguments(std::vector<std::string> args) { S().args = std::move(args); }
+const std::vector<std::string>& Application::Arguments() { return S().args; }
+
+std::filesystem::path Application::DataPath() {
+    if (S().data.empty()) S().data = XdgFolder("XDG_DATA_HOME", ".local/share");
+    return Ensure(S().data);
+}
+
+std::filesystem::path Application::ConfigPath() {
+    if (S().config.empty()) S().config = XdgFolder("XDG_CONFIG_HOME", ".config");
+    return Ensure(S().config);
+}
+
+void Application::SetUserFolders(std::filesystem::path data, std::filesystem::path config) {
+    S().data = std::move(data);
+    S().config = std::move(config);
+}
+
+const std::string& Application::Name() {
+    static const std::string name = "yolkara";
+    return name;
+}
+
+}  // namespace engine
