@@ -187,8 +187,8 @@ public:
     }
 
     TaskWaitAwaiter await_transform(NextFrame w) { return {Wait::For(w)}; }
-    TaskWaitAwaiter await_transform(const WaitSeconds& w) { return {Wait::For(w)}; }
-    TaskWaitAwaiter await_transform(const WaitSecondsRealtime& w) { return {Wait::For(w)}; }
+    TaskWaitAwaiter await_transform(WaitSeconds w) { return {Wait::For(w)}; }
+    TaskWaitAwaiter await_transform(WaitSecondsRealtime w) { return {Wait::For(w)}; }
     TaskWaitAwaiter await_transform(WaitUntil w) { return {Wait::For(std::move(w))}; }
     template <class A>
     decltype(auto) await_transform(A&& awaitable) {
