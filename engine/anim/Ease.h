@@ -1,0 +1,48 @@
+// Penner's easing equations: the curves every tween of the engine runs its progress through.
+#pragma once
+
+#include <cstdint>
+
+namespace engine {
+
+enum class eEase : int32_t {
+    Linear = 0,
+    InSine = 1,
+    OutSine = 2,
+    InOutSine = 3,
+    InQuad = 4,
+    OutQuad = 5,
+    InOutQuad = 6,
+    InCubic = 7,
+    OutCubic = 8,
+    InOutCubic = 9,
+    InQuart = 10,
+    OutQuart = 11,
+    InOutQuart = 12,
+    InQuint = 13,
+    OutQuint = 14,
+    InOutQuint = 15,
+    InExpo = 16,
+    OutExpo = 17,
+    InOutExpo = 18,
+    InCirc = 19,
+    OutCirc = 20,
+    InOutCirc = 21,
+    InElastic = 22,
+    OutElastic = 23,
+    InOutElastic = 24,
+    InBack = 25,
+    OutBack = 26,
+    InOutBack = 27,
+    InBounce = 28,
+    OutBounce = 29,
+    InOutBounce = 30,
+};
+
+namespace Ease {
+// The eased value of progress t (clamped to [0, 1]); every curve gives exactly 0 at 0 and 1 at 1.
+// Back and elastic curves leave [0, 1] on the way.
+float Evaluate(eEase ease, float t);
+}  // namespace Ease
+
+}  // namespace engine
