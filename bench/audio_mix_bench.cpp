@@ -1,0 +1,62 @@
+// The audio mixing path: one buffer of 1,024 stereo frames through the loopback device with 16
+// looping sources and a one-shot started per buffer: time and heap allocations per buffer.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "bench/support/AllocCounter.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+
+namespace {
+
+engine::AudioClipPtr Tone(double hz, double seconds) {
+    const int32_t rate = 48000;
+    const auto frames = static_cast<int32_t>(seconds * rate);
+    auto clip = engine::AudioClip::Create("tone", frames, 1, rate);
+    for (int32_t i = 0; i < frames; ++i)
+        clip->MutableData()[static_cast<size_t>(i)] = 0.1f * static_cast<float>(std::sin(6.283185307 * hz * i / rate));
+    return clip;
+}
+
+void BM_MixBuffer(benchmark::State& state) {
+    engine::Engine engine(engine::EngineOptions{1, true});
+    auto* system = engine.AddSystem<engine::AudioSystem>(
+        engine::AudioOptions{engine::eAudioDevice::Loopback, 48000, false, false});
+    std::vector<engine::AudioSource*> sources;
+    for (int i = 0; i < 16; ++i) {
+        auto* source = engine.CreateObject("s")->AddComponent<engine::AudioSource>();
+        source->SetClip(Tone(220.0 + 20.0 * i, 2.0));
+        source->SetLoop(true);
+        source->SetVolume(0.5f);
+        source->Play();
+        sources.push_back(source);
+    }
+    auto shot = Tone(880.0, 0.05);
+    std::vector<float> buffer(static_cast<size_t>(engine::AudioSystem::RenderChunk) * 2);
+    for (int i = 0; i < 8; ++i) {  // warm up: the clip uploads and the voices exist
+        sources[0]->PlayOneShot(shot, 0.5f);
+        system->OnAudio();
+        system->Render(buffer.data(), engine::AudioSystem::RenderChunk);
+    }
+    const long long before = ykbench::Allocations();
+    int n = 0;
+    for (auto _ : state) {
+        sources[static_cast<size_t>(n++ % 16)]->PlayOneShot(shot, 0.5f);
+        system->OnAudio();
+        system->Render(buffer.data(), engine::AudioSystem::RenderChunk);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    const long long allocations = ykbench::Allocations() - before;
+    state.counters["allocs_per_buffer"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+    state.counters["one_shots"] = system->ActiveOneShots();
+}
+BENCHMARK(BM_MixBuffer)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
