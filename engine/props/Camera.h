@@ -1,0 +1,38 @@
+// The camera the props are seen through: orthographic or perspective, looking along its
+// transform's forward axis, mapping world points to screen pixels (origin lower-left, y up).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Camera : public Component {
+public:
+    bool Orthographic = true;
+    float OrthographicSize = 5.0f;  // half the view's height in world units
+    float FieldOfView = 60.0f;      // vertical, degrees (perspective)
+    float NearClipPlane = 0.3f;
+    float FarClipPlane = 1000.0f;
+    // The part of the screen it draws into, in fractions of the screen.
+    Rect Viewport{0.0f, 0.0f, 1.0f, 1.0f};
+
+    // The screen every camera maps to, in pixels; the renderer sets it to its output size
+    // (1920 × 1080 until then).
+    static void SetScreenSize(int32_t width, int32_t height);
+    static Vector2 ScreenSize();
+
+    Rect PixelRect() const;
+    float Aspect() const;
+    // x and y in screen pixels, z the distance in front of the camera in world units.
+    Vector3 WorldToScreenPoint(Vector3 world) const;
+    // Screen pixels per world unit at a distance in front of the camera.
+    float PixelsPerUnit(float depth) const;
+
+    // The first active and enabled camera tagged "MainCamera", else the first active one.
+    static Camera* Main();
+};
+
+}  // namespace engine

@@ -1,0 +1,134 @@
+// The prop system (every enabled prop renderer, stepped in the animation pass) and the quads
+// the renderers give.
+#include "engine/props/PropRenderer.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
+#include "engine/props/Camera.h"
+
+namespace engine {
+
+namespace {
+
+class PropSystem final : public EngineSystem {
+public:
+    PropSystem() { _renderers.reserve(128); }
+
+    static PropSystem& Get() { return *Engine::Current().GetOrAddSystem<PropSystem>(); }
+    static PropSystem* Find() { return Engine::HasCurrent() ? Engine::Current().GetSystem<PropSystem>() : nullptr; }
+
+    void Add(PropRenderer* renderer) {
+        for (const auto& ref : _renderers)
+            if (ref.Get() == renderer) return;
+        _renderers.emplace_back(renderer);
+    }
+    void Remove(PropRenderer* renderer) {
+        for (auto& ref : _renderers)
+            if (ref.Get() == renderer) ref.Reset();
+        _dirty = true;
+    }
+
+    void OnAnimate() override {
+        const float dt = Engine::Current().DeltaTime();
+        const size_t count = _renderers.size();
+        for (size_t i = 0; i < count; ++i) {
+            PropRenderer* r = _renderers[i].Get();
+            if (r && r->IsActiveAndEnabled()) r->Advance(dt);
+        }
+        Compact();
+    }
+
+    void OnEndOfFrame() override { Compact(); }
+
+    template <class F>
+    void ForEach(F&& f) const {
+        for (const auto& ref : _renderers)
+            if (PropRenderer* r = ref.Get(); r && r->IsActiveAndEnabled()) f(*r);
+    }
+
+private:
+    void Compact() {
+        size_t out = 0;
+        for (size_t i = 0; i < _renderers.size(); ++i)
+            if (_renderers[i]) _renderers[out++] = _renderers[i];
+        _renderers.resize(out);
+        _dirty = false;
+    }
+
+    std::vector<Ref<PropRenderer>> _renderers;
+    bool _dirty = false;
+};
+
+}  // namespace
+
+void PropRenderer::OnEnable() { PropSystem::Get().Add(this); }
+
+void PropRenderer::OnDisable() {
+    if (PropSystem* system = PropSystem::Find()) system->Remove(this);
+}
+
+void PropRenderer::EmitLocalQuad(const Camera& camera, Vector2 size, Vector2 pivot, const TexturePtr& texture, Rect uv,
+                                 Color tint, std::vector<PropQuad>& out) const {
+    const Transform& t = GetTransform();
+    const float x0 = -pivot.x * size.x;
+    const float y0 = -pivot.y * size.y;
+    const Vector3 local[4] = {{x0, y0, 0}, {x0, y0 + size.y, 0}, {x0 + size.x, y0 + size.y, 0}, {x0 + size.x, y0, 0}};
+    PropQuad quad;
+    float depth = 0.0f;
+    for (int i = 0; i < 4; ++i) {
+        const Vector3 s = camera.WorldToScreenPoint(t.TransformPoint(local[i]));
+        quad.Corners[i] = {s.x, s.y};
+        depth += s.z * 0.25f;
+    }
+    if (!camera.Orthographic && depth < camera.NearClipPlane) return;
+    if (depth > camera.FarClipPlane) return;
+    quad.Texture = texture;
+    quad.Uv = uv;
+    quad.Tint = tint;
+    quad.SortingOrder = SortingOrder;
+    quad.Depth = depth;
+    out.push_back(std::move(quad));
+}
+
+const MaterialPtr& MeshRenderer::GetMaterial() {
+    if (!_material) _material = std::make_shared<Material>(Name());
+    return _material;
+}
+
+void MeshRenderer::CollectQuads(const Camera& camera, std::vector<PropQuad>& out) const {
+    static const TexturePtr none;
+    EmitLocalQuad(camera, Size, Pivot, _material ? _material->MainTexture() : none, {0, 0, 1, 1},
+                  _material ? _material->Color() : Color::White(), out);
+}
+
+void SpriteRenderer::CollectQuads(const Camera& camera, std::vector<PropQuad>& out) const {
+    if (!_sprite || !_sprite->Tex || _sprite->PixelsPerUnit <= 0.0f) return;
+    const Rect& px = _sprite->PixelRect;
+    const float w = static_cast<float>(_sprite->Tex->Width());
+    const float h = static_cast<float>(_sprite->Tex->Height());
+    const Rect uv = w > 0 && h > 0 ? Rect{px.x / w, px.y / h, px.width / w, px.height / h} : Rect{0, 0, 1, 1};
+    EmitLocalQuad(camera, {px.width / _sprite->PixelsPerUnit, px.height / _sprite->PixelsPerUnit}, _sprite->Pivot,
+                  _sprite->Tex, uv, _color, out);
+}
+
+void CollectPropQuads(const Camera& camera, std::vector<PropQuad>& out) {
+    out.clear();
+    const PropSystem* system = PropSystem::Find();
+    if (!system) return;
+    system->ForEach([&](const PropRenderer& r) { r.CollectQuads(camera, out); });
+    std::stable_sort(out.begin(), out.end(), [](const PropQuad& a, const PropQuad& b) {
+        if (a.SortingOrder != b.SortingOrder) return a.SortingOrder < b.SortingOrder;
+        return a.Depth > b.Depth;
+    });
+}
+
+void CollectPropQuads(int32_t screenWidth, int32_t screenHeight, std::vector<PropQuad>& out) {
+    out.clear();
+    Camera::SetScreenSize(screenWidth, screenHeight);
+    if (const Camera* camera = Camera::Main()) CollectPropQuads(*camera, out);
+}
+
+}  // namespace engine

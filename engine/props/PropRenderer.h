@@ -1,0 +1,87 @@
+// The props' renderers and how they reach the screen: each active renderer gives screen-space
+// quads through the camera, and CollectPropQuads gathers them in drawing order for the UI's
+// renderer. Mesh renderers draw their material's main texture on a quad of a set size.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Texture.h"
+#include "engine/props/Material.h"
+
+namespace engine {
+
+class Camera;
+
+// One quad to draw, in screen pixels (origin lower-left, y up).
+struct PropQuad {
+    TexturePtr Texture;  // null: the tint alone
+    Vector2 Corners[4];  // lower-left, upper-left, upper-right, lower-right
+    Rect Uv{0.0f, 0.0f, 1.0f, 1.0f};  // fractions of the texture, v up
+    Color Tint = Color::White();
+    int32_t SortingOrder = 0;
+    float Depth = 0.0f;  // distance in front of the camera
+};
+
+class PropRenderer : public Component {
+public:
+    // Higher orders draw later (on top); within one order, farther quads draw first.
+    int32_t SortingOrder = 0;
+
+    // Appends what this renderer shows through `camera`.
+    virtual void CollectQuads(const Camera& camera, std::vector<PropQuad>& out) const = 0;
+    // Steps what moves by itself (particles, trails), `deltaTime` seconds of scaled time.
+    virtual void Advance(float deltaTime) { (void)deltaTime; }
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // Projects the rectangle `size` around `pivot` (fractions) in the owner's local plane.
+    void EmitLocalQuad(const Camera& camera, Vector2 size, Vector2 pivot, const TexturePtr& texture, Rect uv,
+                       Color tint, std::vector<PropQuad>& out) const;
+};
+
+// A mesh drawn flat: the material's main texture over a quad of `Size` world units.
+class MeshRenderer : public PropRenderer {
+public:
+    Vector2 Size{1.0f, 1.0f};
+    Vector2 Pivot{0.5f, 0.5f};
+
+    // A renderer without a material gets a white one on first use.
+    const MaterialPtr& GetMaterial();
+    const MaterialPtr& SharedMaterial() const { return _material; }
+    void SetMaterial(MaterialPtr material) { _material = std::move(material); }
+
+    void CollectQuads(const Camera& camera, std::vector<PropQuad>& out) const override;
+
+private:
+    MaterialPtr _material;
+};
+
+// Skinned meshes (the egg's shell pieces) draw like mesh renderers.
+class SkinnedMeshRenderer : public MeshRenderer {};
+
+class SpriteRenderer : public PropRenderer {
+public:
+    const SpritePtr& GetSprite() const { return _sprite; }
+    void SetSprite(SpritePtr sprite) { _sprite = std::move(sprite); }
+    engine::Color Color() const { return _color; }
+    void SetColor(engine::Color color) { _color = color; }
+
+    void CollectQuads(const Camera& camera, std::vector<PropQuad>& out) const override;
+
+private:
+    SpritePtr _sprite;
+    engine::Color _color = engine::Color::White();
+};
+
+// Every quad of the active props through `camera`, in drawing order (`out` is cleared first).
+void CollectPropQuads(const Camera& camera, std::vector<PropQuad>& out);
+// The same through the main camera, for a screen of the given size (which becomes the screen
+// the cameras map to). Without a camera nothing is drawn.
+void CollectPropQuads(int32_t screenWidth, int32_t screenHeight, std::vector<PropQuad>& out);
+
+}  // namespace engine
