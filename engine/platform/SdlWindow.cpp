@@ -1,9 +1,13 @@
-// SDL2 window lifetime and event pump.
+// SDL2 window lifetime and the event pump into the UI event system.
 #include "engine/platform/SdlWindow.h"
 
 #include <SDL.h>
 
 #include <chrono>
+
+#include "engine/core/Engine.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Screen.h"
 
 namespace engine {
 
@@ -16,6 +20,7 @@ bool SdlWindow::Open(const std::string& title, int32_t width, int32_t height, bo
     }
     _videoInit = true;
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
@@ -23,6 +28,9 @@ bool SdlWindow::Open(const std::string& title, int32_t width, int32_t height, bo
         _error = std::string("the window could not be opened: ") + SDL_GetError();
         return false;
     }
+    // Text input runs only while a text field is selected, so keys do not open the input method.
+    SDL_StopTextInput();
+    _textInput = false;
     return true;
 }
 
@@ -37,7 +45,60 @@ void SdlWindow::Close() {
     }
 }
 
+Vector2 SdlWindow::ToScreen(float x, float y) const {
+    int ww = 1;
+    int wh = 1;
+    SDL_GetWindowSize(_window, &ww, &wh);
+    const float sx = static_cast<float>(Screen::Width()) / static_cast<float>(ww > 0 ? ww : 1);
+    const float sy = static_cast<float>(Screen::Height()) / static_cast<float>(wh > 0 ? wh : 1);
+    return {x * sx, static_cast<float>(Screen::Height()) - y * sy};
+}
+
+int32_t SdlWindow::FingerIndex(int64_t fingerId, bool release) {
+    auto it = _fingers.find(fingerId);
+    int32_t index = 0;
+    if (it != _fingers.end()) {
+        index = it->second;
+    } else {
+        // The lowest free index, so the first finger down is pointer 0.
+        for (bool taken = true; taken; ++index) {
+            taken = false;
+            for (auto& [id, i] : _fingers) taken = taken || i == index;
+            if (!taken) break;
+        }
+        _fingers[fingerId] = index;
+    }
+    if (release) _fingers.erase(fingerId);
+    return index;
+}
+
+void SdlWindow::SyncTextInput() {
+    if (!Engine::HasCurrent()) return;
+    EventSystem& events = EventSystem::Current();
+    const bool wanted = events.WantsTextInput();
+    if (wanted && !_textInput) {
+        const Rect area = events.TextInputArea();
+        int ww = 1;
+        int wh = 1;
+        SDL_GetWindowSize(_window, &ww, &wh);
+        const float kx = static_cast<float>(ww) / static_cast<float>(Screen::Width());
+        const float ky = static_cast<float>(wh) / static_cast<float>(Screen::Height());
+        SDL_Rect r{static_cast<int>(area.x * kx), static_cast<int>((static_cast<float>(Screen::Height()) - area.YMax()) * ky),
+                   static_cast<int>(area.width * kx), static_cast<int>(area.height * ky)};
+        SDL_SetTextInputRect(&r);
+        SDL_StartTextInput();
+        _textInput = true;
+    } else if (!wanted && _textInput) {
+        SDL_StopTextInput();
+        _textInput = false;
+    }
+}
+
 bool SdlWindow::PumpEvents() {
+    SyncTextInput();
+    EventSystem* events = Engine::HasCurrent() ? &EventSystem::Current() : nullptr;
+    const int sw = Screen::Width();
+    const int sh = Screen::Height();
     SDL_Event event;
     bool open = true;
     while (SDL_PollEvent(&event)) {
@@ -48,9 +109,60 @@ bool SdlWindow::PumpEvents() {
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
                 break;
-            case SDL_KEYDOWN:
-                if (event.key.keysym.sym == SDLK_ESCAPE) open = false;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                // Touches arrive on their own; the mouse events SDL makes from them would double them.
+                if (!events || event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+                if (event.type == SDL_MOUSEBUTTONDOWN)
+                    events->PointerDown(-1, ToScreen(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+                else
+                    events->PointerUp(-1, ToScreen(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
                 break;
+            case SDL_MOUSEMOTION:
+                if (events && event.motion.which != SDL_TOUCH_MOUSEID)
+                    events->PointerMove(-1, ToScreen(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
+                break;
+            case SDL_MOUSEWHEEL:
+                if (events) events->Scroll(event.wheel.preciseY);
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                if (!events) break;
+                const Vector2 p{event.tfinger.x * static_cast<float>(sw), (1.0f - event.tfinger.y) * static_cast<float>(sh)};
+                const int32_t id = FingerIndex(event.tfinger.fingerId, event.type == SDL_FINGERUP);
+                if (event.type == SDL_FINGERDOWN) events->PointerDown(id, p);
+                if (event.type == SDL_FINGERMOTION) events->PointerMove(id, p);
+                if (event.type == SDL_FINGERUP) events->PointerUp(id, p);
+                break;
+            }
+            case SDL_TEXTINPUT:
+                if (events) events->TextInput(event.text.text);
+                break;
+            case SDL_TEXTEDITING:
+                if (events) events->TextComposition(event.edit.text);
+                break;
+            case SDL_KEYDOWN: {
+                const SDL_Keycode k = event.key.keysym.sym;
+                if (k == SDLK_ESCAPE && !_textInput) {
+                    open = false;
+                    break;
+                }
+                if (!events) break;
+                switch (k) {
+                    case SDLK_BACKSPACE: events->KeyDown(eKey::Backspace); break;
+                    case SDLK_DELETE: events->KeyDown(eKey::Delete); break;
+                    case SDLK_LEFT: events->KeyDown(eKey::Left); break;
+                    case SDLK_RIGHT: events->KeyDown(eKey::Right); break;
+                    case SDLK_HOME: events->KeyDown(eKey::Home); break;
+                    case SDLK_END: events->KeyDown(eKey::End); break;
+                    case SDLK_RETURN:
+                    case SDLK_KP_ENTER: events->KeyDown(eKey::Return); break;
+                    case SDLK_ESCAPE: events->KeyDown(eKey::Escape); break;
+                    default: break;
+                }
+                break;
+            }
             default:
                 break;
         }

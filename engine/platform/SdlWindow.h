@@ -1,9 +1,13 @@
-// The desktop window: an SDL2 window that can be resized or made full screen, with the events
-// that close it (the window's close button, Escape).
+// The desktop window: an SDL2 window that can be resized or made full screen. Its event pump
+// feeds the UI event system (mouse, touch, wheel, keys, typed and composed text) and closes on
+// the window's close button or Escape; it starts the input method while a text field is selected.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
+
+#include "engine/core/Math.h"
 
 struct SDL_Window;
 
@@ -22,7 +26,8 @@ public:
     bool IsOpen() const { return _window != nullptr; }
     const std::string& Error() const { return _error; }
 
-    // Handles pending events; false once the pupil closed the window or pressed Escape.
+    // Handles pending events; false once the pupil closed the window or pressed Escape outside
+    // a text field.
     bool PumpEvents();
     void Size(int32_t& width, int32_t& height) const;
     SDL_Window* Native() const { return _window; }
@@ -31,8 +36,15 @@ public:
     static double Now();
 
 private:
+    // Window coordinates (points, y down) to screen space (output pixels, y up).
+    Vector2 ToScreen(float x, float y) const;
+    int32_t FingerIndex(int64_t fingerId, bool release);
+    void SyncTextInput();
+
     SDL_Window* _window = nullptr;
     bool _videoInit = false;
+    bool _textInput = false;
+    std::map<int64_t, int32_t> _fingers;
     std::string _error;
 };
 

@@ -1,0 +1,214 @@
+// SDL2 drawing of quads and triangles, texture uploads and PNG capture.
+#include "engine/platform/SdlRenderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+uint8_t Byte(float v) { return static_cast<uint8_t>(Mathf::Clamp01(v) * 255.0f + 0.5f); }
+
+}  // namespace
+
+SdlRenderer::~SdlRenderer() {
+    for (auto& [key, t] : _textures)
+        if (t.Handle) SDL_DestroyTexture(t.Handle);
+    _textures.clear();
+    if (_renderer) SDL_DestroyRenderer(_renderer);
+    if (_surface) SDL_FreeSurface(_surface);
+    if (_imageInit) IMG_Quit();
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::ForWindow(SDL_Window* window, std::string& error) {
+    auto r = std::make_unique<SdlRenderer>();
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    r->_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!r->_renderer) r->_renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!r->_renderer) {
+        error = std::string("no renderer for the window: ") + SDL_GetError();
+        return nullptr;
+    }
+    r->_imageInit = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
+    SDL_SetRenderDrawBlendMode(r->_renderer, SDL_BLENDMODE_BLEND);
+    return r;
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::Offscreen(int32_t width, int32_t height, std::string& error) {
+    auto r = std::make_unique<SdlRenderer>();
+    r->_surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!r->_surface) {
+        error = std::string("no off-screen surface: ") + SDL_GetError();
+        return nullptr;
+    }
+    r->_renderer = SDL_CreateSoftwareRenderer(r->_surface);
+    if (!r->_renderer) {
+        error = std::string("no software renderer: ") + SDL_GetError();
+        return nullptr;
+    }
+    r->_imageInit = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
+    SDL_SetRenderDrawBlendMode(r->_renderer, SDL_BLENDMODE_BLEND);
+    return r;
+}
+
+int32_t SdlRenderer::Width() const {
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(_renderer, &w, &h);
+    return w;
+}
+
+int32_t SdlRenderer::Height() const {
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(_renderer, &w, &h);
+    return h;
+}
+
+void SdlRenderer::BeginFrame(Color clear) {
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_SetRenderDrawColor(_renderer, Byte(clear.r), Byte(clear.g), Byte(clear.b), Byte(clear.a));
+    SDL_RenderClear(_renderer);
+}
+
+void SdlRenderer::EndFrame() {
+    if (_surface) SDL_RenderFlush(_renderer);
+    else SDL_RenderPresent(_renderer);
+    if (++_frames % 120 == 0) Purge();
+}
+
+void SdlRenderer::Purge() {
+    for (auto it = _textures.begin(); it != _textures.end();) {
+        if (it->second.Source.expired()) {
+            if (it->second.Handle) SDL_DestroyTexture(it->second.Handle);
+            it = _textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SdlRenderer::SetClip(std::optional<Rect> r) {
+    if (!r) {
+        SDL_RenderSetClipRect(_renderer, nullptr);
+        return;
+    }
+    const int h = Height();
+    SDL_Rect clip{static_cast<int>(std::floor(r->x)), static_cast<int>(std::floor(static_cast<float>(h) - r->YMax())),
+                  static_cast<int>(std::ceil(r->width)), static_cast<int>(std::ceil(r->height))};
+    SDL_RenderSetClipRect(_renderer, &clip);
+}
+
+SDL_Texture* SdlRenderer::Upload(const TexturePtr& texture) {
+    if (!texture || texture->Width() <= 0 || texture->Height() <= 0) return nullptr;
+    Uploaded& u = _textures[texture.get()];
+    // A different texture at the address of a freed one is a new upload.
+    const bool same = !u.Source.expired() && u.Source.lock() == texture;
+    if (u.Handle && (!same || u.Width != texture->Width() || u.Height != texture->Height())) {
+        SDL_DestroyTexture(u.Handle);
+        u.Handle = nullptr;
+    }
+    if (!u.Handle) {
+        u.Handle = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, texture->Width(),
+                                     texture->Height());
+        if (!u.Handle) return nullptr;
+        SDL_SetTextureBlendMode(u.Handle, SDL_BLENDMODE_BLEND);
+        u.Source = texture;
+        u.Width = texture->Width();
+        u.Height = texture->Height();
+        u.Version = 0;
+    }
+    if (u.Version != texture->Version()) {
+        SDL_UpdateTexture(u.Handle, nullptr, texture->Pixels().data(), texture->Width() * 4);
+        u.Version = texture->Version();
+    }
+    return u.Handle;
+}
+
+void SdlRenderer::DrawQuad(const TexturePtr& texture, const Vector2 c[4], Rect uv, Color color) {
+    const float h = static_cast<float>(Height());
+    const bool axisAligned = c[0].x == c[1].x && c[2].x == c[3].x && c[0].y == c[3].y && c[1].y == c[2].y &&
+                             c[0].x < c[3].x && c[0].y < c[1].y && uv.width > 0 && uv.height > 0;
+    if (!axisAligned) {
+        Renderer::DrawQuad(texture, c, uv, color);
+        return;
+    }
+    // The fast path of a plain rectangle: the software renderer blits these directly.
+    const SDL_FRect dst{c[0].x, h - c[1].y, c[3].x - c[0].x, c[1].y - c[0].y};
+    if (!texture) {
+        SDL_SetRenderDrawColor(_renderer, Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a));
+        SDL_RenderFillRectF(_renderer, &dst);
+        return;
+    }
+    SDL_Texture* t = Upload(texture);
+    if (!t) return;
+    const float tw = static_cast<float>(texture->Width());
+    const float th = static_cast<float>(texture->Height());
+    const SDL_Rect src{static_cast<int>(std::lround(uv.x * tw)), static_cast<int>(std::lround((1.0f - uv.YMax()) * th)),
+                       static_cast<int>(std::lround(uv.width * tw)), static_cast<int>(std::lround(uv.height * th))};
+    if (src.w <= 0 || src.h <= 0) return;
+    SDL_SetTextureColorMod(t, Byte(color.r), Byte(color.g), Byte(color.b));
+    SDL_SetTextureAlphaMod(t, Byte(color.a));
+    SDL_RenderCopyF(_renderer, t, &src, &dst);
+}
+
+void SdlRenderer::DrawTriangles(const TexturePtr& texture, std::span<const UiVertex> vertices,
+                                std::span<const int32_t> indices) {
+    if (vertices.empty() || indices.empty()) return;
+    const float h = static_cast<float>(Height());
+    std::vector<SDL_Vertex> v;
+    v.reserve(vertices.size());
+    for (const UiVertex& u : vertices)
+        v.push_back({{u.Position.x, h - u.Position.y},
+                     {Byte(u.Tint.r), Byte(u.Tint.g), Byte(u.Tint.b), Byte(u.Tint.a)},
+                     {u.Uv.x, 1.0f - u.Uv.y}});
+    SDL_Texture* t = texture ? Upload(texture) : nullptr;
+    if (t) {
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t, 255);
+    }
+    SDL_RenderGeometry(_renderer, t, v.data(), static_cast<int>(v.size()), indices.data(), static_cast<int>(indices.size()));
+}
+
+SDL_Surface* SdlRenderer::Capture() {
+    const int w = Width();
+    const int h = Height();
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    if (_surface) {
+        SDL_RenderFlush(_renderer);
+        SDL_BlitSurface(_surface, nullptr, s, nullptr);
+    } else if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) != 0) {
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    return s;
+}
+
+bool SdlRenderer::SavePng(const std::string& path) {
+    SDL_Surface* s = Capture();
+    if (!s) {
+        _error = std::string("the frame could not be read: ") + SDL_GetError();
+        return false;
+    }
+    const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    if (!ok) _error = std::string("the picture could not be written: ") + IMG_GetError();
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+Color SdlRenderer::ReadPixel(int32_t x, int32_t y) {
+    const int h = Height();
+    SDL_Rect r{x, h - 1 - y, 1, 1};
+    uint32_t px = 0;
+    if (_surface) SDL_RenderFlush(_renderer);
+    if (SDL_RenderReadPixels(_renderer, &r, SDL_PIXELFORMAT_ARGB8888, &px, 4) != 0) return Color::Clear();
+    return Color::FromBytes(static_cast<uint8_t>(px >> 16), static_cast<uint8_t>(px >> 8), static_cast<uint8_t>(px),
+                            static_cast<uint8_t>(px >> 24));
+}
+
+}  // namespace engine

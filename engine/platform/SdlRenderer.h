@@ -1,0 +1,73 @@
+// The SDL2 backend of the renderer: into a window, or into an off-screen software surface for
+// screenshots and tests. Textures are uploaded once and again only when their version changes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/platform/SdlFonts.h"
+#include "engine/ui/Renderer.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Window;
+
+namespace engine {
+
+class SdlRenderer final : public Renderer {
+public:
+    // Use ForWindow or Offscreen; a renderer made directly has no target.
+    SdlRenderer() = default;
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // Null with `error` set when SDL refuses.
+    static std::unique_ptr<SdlRenderer> ForWindow(SDL_Window* window, std::string& error);
+    static std::unique_ptr<SdlRenderer> Offscreen(int32_t width, int32_t height, std::string& error);
+
+    int32_t Width() const override;
+    int32_t Height() const override;
+    void BeginFrame(Color clear) override;
+    void EndFrame() override;
+    void SetClip(std::optional<Rect> screenRect) override;
+    void DrawTriangles(const TexturePtr& texture, std::span<const UiVertex> vertices,
+                       std::span<const int32_t> indices) override;
+    void DrawQuad(const TexturePtr& texture, const Vector2 corners[4], Rect uv, Color color) override;
+    FontBackend* Fonts() override { return &_fonts; }
+    SdlFonts& TextFonts() { return _fonts; }
+
+    // The last finished frame as PNG; false with Error() on failure.
+    bool SavePng(const std::string& path);
+    // A pixel of the last finished frame, screen space (origin lower left).
+    Color ReadPixel(int32_t x, int32_t y);
+    const std::string& Error() const { return _error; }
+    // Textures currently uploaded.
+    size_t UploadedTextures() const { return _textures.size(); }
+
+private:
+    SDL_Texture* Upload(const TexturePtr& texture);
+    SDL_Surface* Capture();
+    void Purge();
+
+    struct Uploaded {
+        std::weak_ptr<Texture> Source;
+        SDL_Texture* Handle = nullptr;
+        uint64_t Version = 0;
+        int32_t Width = 0;
+        int32_t Height = 0;
+    };
+
+    SDL_Renderer* _renderer = nullptr;
+    SDL_Surface* _surface = nullptr;  // the off-screen target, when there is one
+    bool _imageInit = false;
+    SdlFonts _fonts;
+    std::unordered_map<const Texture*, Uploaded> _textures;
+    int64_t _frames = 0;
+    std::string _error;
+};
+
+}  // namespace engine

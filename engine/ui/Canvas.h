@@ -1,0 +1,41 @@
+// The root of a UI tree: lays its 1920x1080 reference rectangle out on the screen, scaled to fit
+// and centred (letterboxed), so the world space below it is screen pixels (origin lower left).
+// Canvases draw in sorting order, lower first; within one, the hierarchy order is the draw order.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Canvas : public Component {
+public:
+    static constexpr Vector2 ReferenceResolution{1920.0f, 1080.0f};
+
+    int32_t SortingOrder() const { return _sortingOrder; }
+    void SetSortingOrder(int32_t order) { _sortingOrder = order; }
+    float ScaleFactor() const { return _scaleFactor; }
+    // Whether no canvas sits above this one; nested canvases draw as part of their root.
+    bool IsRootCanvas() const;
+    // Places the root rectangle against the current screen size.
+    void UpdateRootTransform();
+    // The reference rectangle on the screen (the area inside the letterbox bars).
+    Rect ScreenRect() const;
+
+    // Root canvases of the loaded scenes, in draw order (lowest sorting order first).
+    static std::vector<Canvas*> RootCanvasesInOrder();
+    // Before input and drawing: root placement, then every layout group, top down.
+    static void UpdateAll();
+
+protected:
+    void Awake() override;
+
+private:
+    int32_t _sortingOrder = 0;
+    float _scaleFactor = 1.0f;
+};
+
+}  // namespace engine

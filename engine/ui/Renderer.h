@@ -1,0 +1,88 @@
+// The drawing interface the UI (and later the props) draw through, with its backends: SDL2 in
+// engine/platform (a window or an off-screen surface) and NullRenderer here (headless; it only
+// counts what it was asked to draw). Fonts sit behind FontBackend so the UI needs no SDL header.
+//
+// Screen space everywhere in this interface: pixels of the output, origin at the lower-left
+// corner, y up. That is the world space of screen canvases and the space of a camera's screen
+// points, so both can hand their corners over unchanged; backends flip to their own rows.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Math.h"
+#include "engine/core/Texture.h"
+
+namespace engine {
+
+struct UiVertex {
+    Vector2 Position;  // screen space
+    Vector2 Uv;        // 0..1, v up (v = 0 is the bottom row of the texture)
+    Color Tint;
+};
+
+struct FontMetrics {
+    float Ascent = 0.0f;
+    float Descent = 0.0f;  // positive, below the baseline
+    float LineHeight = 0.0f;
+};
+
+// Rasterising and measuring text. Sizes are in output pixels. Implementations cache what they
+// render, so asking for the same string again costs a look-up.
+class FontBackend {
+public:
+    virtual ~FontBackend() = default;
+    virtual FontMetrics Metrics(const std::string& font, int32_t pixelSize) = 0;
+    virtual float MeasureWidth(const std::string& font, int32_t pixelSize, std::string_view utf8) = 0;
+    // One line of text as white pixels whose alpha is the glyph coverage; null for empty text or
+    // when the font cannot be had.
+    virtual TexturePtr RenderLine(const std::string& font, int32_t pixelSize, std::string_view utf8) = 0;
+};
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+
+    virtual int32_t Width() const = 0;
+    virtual int32_t Height() const = 0;
+    virtual void BeginFrame(Color clear) = 0;
+    virtual void EndFrame() = 0;
+    // Later draws are cut to the rectangle (screen space); nullopt draws everywhere.
+    virtual void SetClip(std::optional<Rect> screenRect) = 0;
+    // A null texture draws the tint alone.
+    virtual void DrawTriangles(const TexturePtr& texture, std::span<const UiVertex> vertices,
+                               std::span<const int32_t> indices) = 0;
+    // Corners lower-left, upper-left, upper-right, lower-right; `uv` is the part of the texture
+    // stretched over them. The quads of images, texts and props all come through here.
+    virtual void DrawQuad(const TexturePtr& texture, const Vector2 corners[4], Rect uv, Color color);
+    virtual FontBackend* Fonts() { return nullptr; }
+};
+
+// The headless backend: nothing is drawn, the calls are counted (tests look at them).
+class NullRenderer final : public Renderer {
+public:
+    NullRenderer(int32_t width = 1920, int32_t height = 1080) : _width(width), _height(height) {}
+    int32_t Width() const override { return _width; }
+    int32_t Height() const override { return _height; }
+    void BeginFrame(Color) override { _quadsThisFrame = 0; ++_frames; }
+    void EndFrame() override {}
+    void SetClip(std::optional<Rect>) override {}
+    void DrawTriangles(const TexturePtr&, std::span<const UiVertex>, std::span<const int32_t> indices) override {
+        _quadsThisFrame += indices.size() / 6;
+    }
+    void DrawQuad(const TexturePtr&, const Vector2*, Rect, Color) override { ++_quadsThisFrame; }
+
+    size_t QuadsThisFrame() const { return _quadsThisFrame; }
+    int64_t Frames() const { return _frames; }
+
+private:
+    int32_t _width;
+    int32_t _height;
+    size_t _quadsThisFrame = 0;
+    int64_t _frames = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,182 @@
+// Text layout (wrapping, alignment) and drawing from cached line textures.
+#include "engine/ui/Text.h"
+
+#include <cmath>
+
+#include "engine/core/Transform.h"
+#include "engine/core/Utf8.h"
+#include "engine/ui/Renderer.h"
+
+namespace engine {
+
+namespace {
+
+// Without a font backend (a headless run) texts still lay out, with widths a Korean font
+// roughly has: full width for Hangul and other wide letters, half for the rest.
+class EstimatedFonts final : public FontBackend {
+public:
+    FontMetrics Metrics(const std::string&, int32_t px) override {
+        const float s = static_cast<float>(px);
+        return {s * 0.9f, s * 0.25f, s * 1.15f};
+    }
+    float MeasureWidth(const std::string&, int32_t px, std::string_view utf8) override {
+        float w = 0;
+        for (char32_t c : Utf8::CodePoints(utf8)) w += (c >= 0x1100 ? 1.0f : 0.5f) * static_cast<float>(px);
+        return w;
+    }
+    TexturePtr RenderLine(const std::string&, int32_t, std::string_view) override { return nullptr; }
+};
+
+EstimatedFonts s_estimated;
+
+bool IsBreakSpace(char32_t c) { return c == U' ' || c == U'\t'; }
+
+}  // namespace
+
+std::string Text::StripMarkup(std::string_view text) {
+    static constexpr std::string_view Tags[] = {"b", "i", "color", "size", "material", "quad"};
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] == '<') {
+            const size_t close = text.find('>', i);
+            if (close != std::string_view::npos) {
+                std::string_view inner = text.substr(i + 1, close - i - 1);
+                if (!inner.empty() && inner.front() == '/') inner.remove_prefix(1);
+                const size_t eq = inner.find('=');
+                const std::string_view name = inner.substr(0, eq);
+                bool known = false;
+                for (std::string_view t : Tags) known = known || name == t;
+                if (known) {
+                    i = close + 1;
+                    continue;
+                }
+            }
+        }
+        out.push_back(text[i]);
+        ++i;
+    }
+    return out;
+}
+
+void Text::Layout(FontBackend* fonts, float scale) {
+    FontBackend& f = fonts ? *fonts : s_estimated;
+    const RectTransform* rt = GetRectTransform();
+    const float width = rt ? rt->GetRect().width : 0.0f;
+    if (scale <= 0.0f) scale = 1.0f;
+    Key key{_text, _font, std::max(1, static_cast<int32_t>(std::lround(static_cast<float>(_fontSize) * scale))),
+            width, static_cast<int32_t>(_horizontalOverflow), _richText, fonts};
+    if (_haveLayout && key == _key) return;
+    _key = key;
+    _haveLayout = true;
+    _layoutScale = scale;
+    ++_layoutBuilds;
+    _lines.clear();
+    _metrics = f.Metrics(_font, key.PixelSize);
+
+    const std::string shown = _richText ? StripMarkup(_text) : _text;
+    const std::vector<char32_t> cps = Utf8::CodePoints(shown);
+    const bool wrap = _horizontalOverflow == eHorizontalOverflow::Wrap && width > 0.0f;
+    const float limit = width * scale;
+    auto measure = [&](size_t from, size_t to) {
+        return f.MeasureWidth(_font, key.PixelSize,
+                              Utf8::FromCodePoints(std::vector<char32_t>(cps.begin() + static_cast<std::ptrdiff_t>(from),
+                                                                         cps.begin() + static_cast<std::ptrdiff_t>(to))));
+    };
+    auto emit = [&](size_t from, size_t to) {
+        Line line;
+        line.Text = Utf8::FromCodePoints(std::vector<char32_t>(cps.begin() + static_cast<std::ptrdiff_t>(from),
+                                                               cps.begin() + static_cast<std::ptrdiff_t>(to)));
+        line.Width = f.MeasureWidth(_font, key.PixelSize, line.Text) / scale;
+        line.FirstCodePoint = static_cast<int32_t>(from);
+        line.CodePoints = static_cast<int32_t>(to - from);
+        _lines.push_back(std::move(line));
+    };
+
+    size_t start = 0;
+    while (start <= cps.size()) {
+        size_t end = start;
+        while (end < cps.size() && cps[end] != U'\n') ++end;
+        // One paragraph [start, end): greedy word wrap; a word wider than the line breaks
+        // between letters (long Korean words and numbers have no spaces to break at).
+        size_t lineStart = start;
+        while (wrap && lineStart < end && measure(lineStart, end) > limit) {
+            size_t lastFit = lineStart;
+            size_t breakAt = 0;
+            for (size_t i = lineStart + 1; i <= end; ++i) {
+                if (measure(lineStart, i) > limit) break;
+                lastFit = i;
+                if (i < end && IsBreakSpace(cps[i])) breakAt = i;
+            }
+            if (lastFit == lineStart) lastFit = lineStart + 1;  // not even one letter fits
+            size_t cut = breakAt > lineStart ? breakAt : lastFit;
+            emit(lineStart, cut);
+            while (cut < end && IsBreakSpace(cps[cut])) ++cut;
+            lineStart = cut;
+        }
+        emit(lineStart, end);
+        if (end >= cps.size()) break;
+        start = end + 1;
+    }
+}
+
+void Text::Draw(DrawContext& context) {
+    const RectTransform* rt = GetRectTransform();
+    if (!rt) return;
+    Layout(context.Fonts, context.Scale);
+    const engine::Color color = DrawColor(context);
+    const Rect rect = rt->GetRect();
+    const float scale = _layoutScale;
+    const float lineHeight = _metrics.LineHeight / scale * _lineSpacing;
+
+    size_t count = _lines.size();
+    if (_verticalOverflow == eVerticalOverflow::Truncate && lineHeight > 0.0f) {
+        const size_t fit = static_cast<size_t>(std::floor((rect.height + 0.01f) / lineHeight));
+        count = std::min(count, std::max<size_t>(fit, 1));
+    }
+    const float blockHeight = lineHeight * static_cast<float>(count);
+    const int32_t a = static_cast<int32_t>(_alignment);
+    const int32_t row = a / 3;
+    const int32_t col = a % 3;
+    float top = rect.YMax();
+    if (row == 1) top = rect.Center().y + blockHeight * 0.5f;
+    if (row == 2) top = rect.y + blockHeight;
+
+    const bool caretOn = _caret >= 0 && std::fmod(context.Time, 1.0) < 0.5;
+    for (size_t i = 0; i < count; ++i) {
+        Line& line = _lines[i];
+        float x = rect.x;
+        if (col == 1) x = rect.Center().x - line.Width * 0.5f;
+        if (col == 2) x = rect.XMax() - line.Width;
+        const float lineTop = top - lineHeight * static_cast<float>(i);
+        if (!line.Text.empty() && color.a > 0.0f && context.Fonts) {
+            if (!line.Texture) line.Texture = context.Fonts->RenderLine(_font, _key.PixelSize, line.Text);
+            if (line.Texture) {
+                const float w = static_cast<float>(line.Texture->Width()) / scale;
+                const float h = static_cast<float>(line.Texture->Height()) / scale;
+                const float y = lineTop - (lineHeight - h) * 0.5f - h;
+                EmitQuad(context, line.Texture, {x, y, w, h}, {0, 0, 1, 1}, color);
+            }
+        }
+        const bool lastLine = i + 1 == count;
+        if (caretOn && _caret >= line.FirstCodePoint &&
+            (_caret < line.FirstCodePoint + line.CodePoints || (lastLine && _caret >= line.FirstCodePoint))) {
+            const std::vector<char32_t> cps = Utf8::CodePoints(line.Text);
+            const size_t n = std::min(static_cast<size_t>(_caret - line.FirstCodePoint), cps.size());
+            const float prefix =
+                context.Fonts ? context.Fonts->MeasureWidth(_font, _key.PixelSize,
+                                                            Utf8::FromCodePoints(std::vector<char32_t>(cps.begin(), cps.begin() + static_cast<std::ptrdiff_t>(n)))) / scale
+                              : 0.0f;
+            engine::Color cc = _caretColor;
+            cc.a *= context.Alpha;
+            EmitQuad(context, nullptr, {x + prefix, lineTop - lineHeight, std::max(2.0f / scale, 2.0f), lineHeight}, {0, 0, 1, 1}, cc);
+        }
+    }
+    if (caretOn && count == 0) {
+        engine::Color cc = _caretColor;
+        cc.a *= context.Alpha;
+        EmitQuad(context, nullptr, {rect.x, top - lineHeight, 2.0f, lineHeight}, {0, 0, 1, 1}, cc);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+// The draw walk over the UI trees.
+#include "engine/ui/UiRenderSystem.h"
+
+#include <algorithm>
+
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Renderer.h"
+#include "engine/ui/Screen.h"
+
+namespace engine {
+
+UiRenderSystem& UiRenderSystem::Current() { return *Engine::Current().GetOrAddSystem<UiRenderSystem>(); }
+
+int32_t UiRenderSystem::AddRenderPass(int32_t sortingOrder, RenderPass pass) {
+    const int32_t id = _nextPassId++;
+    _passes.push_back({id, sortingOrder, std::move(pass)});
+    std::stable_sort(_passes.begin(), _passes.end(), [](const Pass& a, const Pass& b) { return a.Order < b.Order; });
+    return id;
+}
+
+void UiRenderSystem::RemoveRenderPass(int32_t id) {
+    std::erase_if(_passes, [id](const Pass& p) { return p.Id == id; });
+}
+
+static void DrawTree(SceneObject& object, DrawContext& context) {
+    if (!object.ActiveInHierarchy()) return;
+    const float inherited = context.Alpha;
+    for (CanvasGroup* g : object.GetComponents<CanvasGroup>())
+        if (g->Enabled()) context.Alpha = g->IgnoreParentGroups() ? g->Alpha() : context.Alpha * g->Alpha();
+    if (context.Alpha > 0.0f) {
+        for (Graphic* g : object.GetComponents<Graphic>())
+            if (g->Enabled()) g->Draw(context);
+        for (size_t i = 0; i < object.ChildCount(); ++i) DrawTree(*object.Child(i), context);
+    }
+    context.Alpha = inherited;
+}
+
+void UiRenderSystem::RenderNow() {
+    if (_renderer) Screen::SetSize(_renderer->Width(), _renderer->Height());
+    Canvas::UpdateAll();
+    if (!_renderer) return;
+    Renderer& out = *_renderer;
+    out.BeginFrame(ClearColor);
+    const std::vector<Canvas*> canvases = Canvas::RootCanvasesInOrder();
+    size_t pass = 0;
+    auto passesUpTo = [&](int32_t order, bool inclusive) {
+        while (pass < _passes.size() && (inclusive ? _passes[pass].Order <= order : _passes[pass].Order < order)) {
+            out.SetClip(std::nullopt);
+            _passes[pass].Draw(out);
+            ++pass;
+        }
+    };
+    for (Canvas* c : canvases) {
+        if (!c->IsActiveAndEnabled()) continue;
+        passesUpTo(c->SortingOrder(), false);
+        // The letterbox: nothing of a canvas shows outside its reference rectangle.
+        out.SetClip(c->ScreenRect());
+        DrawContext context{out, out.Fonts(), 1.0f, c->ScaleFactor(), Engine::Current().UnscaledTimeSinceStart()};
+        DrawTree(c->Owner(), context);
+    }
+    passesUpTo(INT32_MAX, true);
+    out.SetClip(std::nullopt);
+    out.EndFrame();
+}
+
+void UiRenderSystem::OnRender() {
+    if (_renderer && _drawing) {
+        RenderNow();
+        return;
+    }
+    Canvas::UpdateAll();
+}
+
+}  // namespace engine

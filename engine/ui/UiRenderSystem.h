@@ -1,0 +1,51 @@
+// Draws the UI at the render step of the frame: every root canvas in sorting order, each tree in
+// hierarchy order (so SetAsLastSibling draws on top), alpha multiplied down the canvas groups.
+// Other drawers (props through a camera) add a render pass at a sorting order of their own.
+// Layout runs every frame, drawn or not, so positions read by game code are current.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Renderer;
+
+class UiRenderSystem final : public EngineSystem {
+public:
+    static UiRenderSystem& Current();
+
+    // The output; null draws nothing (layout still runs).
+    void SetRenderer(Renderer* renderer) { _renderer = renderer; }
+    Renderer* GetRenderer() const { return _renderer; }
+    // A headless run draws only the frames it keeps.
+    void SetDrawing(bool drawing) { _drawing = drawing; }
+    Color ClearColor = Color::Black();
+
+    using RenderPass = std::function<void(Renderer&)>;
+    // Drawn before the canvases of a higher sorting order and after those of a lower or equal one.
+    int32_t AddRenderPass(int32_t sortingOrder, RenderPass pass);
+    void RemoveRenderPass(int32_t id);
+
+    // Lays out and draws one frame now, into the renderer that is set.
+    void RenderNow();
+    void OnRender() override;
+
+private:
+    struct Pass {
+        int32_t Id;
+        int32_t Order;
+        RenderPass Draw;
+    };
+
+    Renderer* _renderer = nullptr;
+    bool _drawing = true;
+    std::vector<Pass> _passes;
+    int32_t _nextPassId = 1;
+};
+
+}  // namespace engine
