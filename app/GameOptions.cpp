@@ -38,6 +38,25 @@ void DescribeGameOptions(CommandLine& cli, GameOptions& o) {
         return std::string();
     });
     cli.Flag("fullscreen", "open the window full screen", &o.Fullscreen);
+    cli.Option("screenshot", "FILE", "write a PNG of the frame at the time given by --at (repeatable)",
+               [&o](const std::string& v) {
+                   if (v.empty()) return std::string("expected a file name");
+                   o.Screenshots.push_back({v, 0.0});
+                   return std::string();
+               });
+    cli.Option("at", "SECONDS", "game time of the screenshot before it (default 0: the first frame)",
+               [&o](const std::string& v) {
+                   if (o.Screenshots.empty()) return std::string("--at follows a --screenshot FILE");
+                   double s = 0;
+                   std::string e = CommandLine::ReadDouble(v, 0.0, 1e7, s);
+                   if (e.empty()) o.Screenshots.back().At = s;
+                   return e;
+               });
+    cli.Option("demo", "NAME", "show an engine demo instead of the game (ui)", [&o](const std::string& v) {
+        if (v != "ui") return std::string("the only demo is 'ui'");
+        o.Demo = v;
+        return std::string();
+    });
 }
 
 }  // namespace yolkara::app

@@ -4,10 +4,16 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/CommandLine.h"
 
 namespace yolkara::app {
+
+struct Screenshot {
+    std::string File;
+    double At = 0.0;  // seconds of game time
+};
 
 struct GameOptions {
     bool Headless = false;
@@ -17,6 +23,9 @@ struct GameOptions {
     int32_t WindowWidth = 1280;
     int32_t WindowHeight = 720;
     bool Fullscreen = false;
+    // In the order given; each --at applies to the --screenshot before it.
+    std::vector<Screenshot> Screenshots;
+    std::string Demo;
 };
 
 void DescribeGameOptions(CommandLine& cli, GameOptions& options);

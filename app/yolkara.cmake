@@ -1,8 +1,9 @@
-yk_program(yolkara SOURCES yolkara_main.cpp DEPS app_cli engine_core engine_async engine_platform SDL2::SDL2)
+yk_program(yolkara SOURCES yolkara_main.cpp DemoUi.cpp
+           DEPS app_cli engine_core engine_async engine_ui engine_anim engine_audio engine_platform SDL2::SDL2)
 
 if(YK_BUILD_TESTS)
     # The program as a user starts it: help, a bad option, a headless run, a window on the dummy
-    # video driver.
+    # video driver, and the UI demo's screenshot.
     add_test(NAME yolkara.Help COMMAND yolkara --help)
     set_tests_properties(yolkara.Help PROPERTIES PASS_REGULAR_EXPRESSION "--headless")
     add_test(NAME yolkara.BadOptionExitsWithUsageHint COMMAND yolkara --frames ten)
@@ -10,4 +11,11 @@ if(YK_BUILD_TESTS)
     add_test(NAME yolkara.HeadlessFrames COMMAND yolkara --headless --frames 120)
     add_test(NAME yolkara.WindowOnDummyVideo COMMAND yolkara --frames 5)
     set_tests_properties(yolkara.WindowOnDummyVideo PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy")
+    add_test(NAME yolkara.DemoUiScreenshot
+             COMMAND yolkara --demo ui --headless --screenshot demo-ui.png --at 1 --screenshot demo-ui-start.png)
+    set_tests_properties(yolkara.DemoUiScreenshot PROPERTIES
+                         PASS_REGULAR_EXPRESSION "wrote demo-ui-start.png.*wrote demo-ui.png"
+                         ENVIRONMENT "SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null")
+    add_test(NAME yolkara.ScreenshotAfterTheRunFails COMMAND yolkara --headless --frames 10 --screenshot late.png --at 5)
+    set_tests_properties(yolkara.ScreenshotAfterTheRunFails PROPERTIES WILL_FAIL TRUE)
 endif()

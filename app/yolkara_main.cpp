@@ -1,16 +1,21 @@
 // The game: parses the command line, builds the engine and runs it in a window or headless.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/DemoUi.h"
 #include "app/GameOptions.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/SdlRenderer.h"
 #include "engine/platform/SdlWindow.h"
+#include "engine/ui/UiRenderSystem.h"
 
 namespace {
 
@@ -23,6 +28,52 @@ void BuildGameScene() {
     engine::CreateObject("Yolkara");
 }
 
+// Headless screenshots are drawn at the reference size of the canvas.
+constexpr int32_t ShotWidth = 1920;
+constexpr int32_t ShotHeight = 1080;
+// A headless run with screenshots and no frame limit ends after its last picture; this bounds
+// it when game time stands still (a time scale of 0) and that picture never comes.
+constexpr double MaxShotWaitSeconds = 600.0;
+
+// Screenshots in order of time; each frame asks the renderer to keep the ones that fall in it.
+class Screenshots {
+public:
+    explicit Screenshots(std::vector<yolkara::app::Screenshot> shots) : _shots(std::move(shots)) {
+        std::stable_sort(_shots.begin(), _shots.end(),
+                         [](const auto& a, const auto& b) { return a.At < b.At; });
+    }
+    bool Pending() const { return _next < _shots.size(); }
+    // Before a frame: asks `renderer` to write the pictures due by the end of that frame.
+    bool Arm(engine::Engine& engine, engine::SdlRenderer& renderer, double step) {
+        const double end = engine.TimeSinceStart() + step * engine.TimeScale() + 1e-6;
+        bool any = false;
+        for (; _next < _shots.size() && _shots[_next].At <= end; ++_next) {
+            renderer.CaptureNextFrame(_shots[_next].File);
+            any = true;
+        }
+        return any;
+    }
+    const std::vector<yolkara::app::Screenshot>& All() const { return _shots; }
+
+private:
+    std::vector<yolkara::app::Screenshot> _shots;
+    size_t _next = 0;
+};
+
+// Prints what the renderer wrote; false when a picture could not be written.
+bool ReportCaptures(engine::SdlRenderer& renderer) {
+    bool ok = true;
+    for (const auto& [file, error] : renderer.TakeCaptureResults()) {
+        if (error.empty()) {
+            std::printf("yolkara: wrote %s\n", file.c_str());
+        } else {
+            std::fprintf(stderr, "yolkara: %s: %s\n", file.c_str(), error.c_str());
+            ok = false;
+        }
+    }
+    return ok;
+}
+
 int64_t FrameLimit(const yolkara::app::GameOptions& o) {
     if (o.Frames) return *o.Frames;
     if (o.Seconds) return static_cast<int64_t>(*o.Seconds / FixedStep + 0.5);
@@ -31,8 +82,33 @@ int64_t FrameLimit(const yolkara::app::GameOptions& o) {
 
 int RunHeadless(engine::Engine& engine, const yolkara::app::GameOptions& o) {
     const int64_t limit = FrameLimit(o);
-    for (int64_t frame = 0; (limit < 0 || frame < limit) && !engine.QuitRequested(); ++frame) engine.Tick(FixedStep);
-    return 0;
+    Screenshots shots(o.Screenshots);
+    std::unique_ptr<engine::SdlRenderer> offscreen;
+    auto& render = engine::UiRenderSystem::Current();
+    if (shots.Pending()) {
+        std::string error;
+        offscreen = engine::SdlRenderer::Offscreen(ShotWidth, ShotHeight, error);
+        if (!offscreen) {
+            std::fprintf(stderr, "yolkara: %s\n", error.c_str());
+            return 1;
+        }
+        render.SetRenderer(offscreen.get());
+    }
+    bool ok = true;
+    for (int64_t frame = 0; (limit < 0 || frame < limit) && !engine.QuitRequested(); ++frame) {
+        if (limit < 0 && offscreen && !shots.Pending()) break;
+        if (limit < 0 && offscreen && engine.UnscaledTimeSinceStart() > MaxShotWaitSeconds) break;
+        // Only the frames that are kept are drawn: a long headless run stays fast.
+        render.SetDrawing(offscreen && shots.Arm(engine, *offscreen, FixedStep));
+        engine.Tick(FixedStep);
+        if (offscreen) ok = ReportCaptures(*offscreen) && ok;
+    }
+    render.SetRenderer(nullptr);
+    if (shots.Pending()) {
+        std::fprintf(stderr, "yolkara: the run ended before every screenshot's time\n");
+        return 1;
+    }
+    return ok ? 0 : 1;
 }
 
 int RunWindow(engine::Engine& engine, const yolkara::app::GameOptions& o) {
@@ -42,6 +118,13 @@ int RunWindow(engine::Engine& engine, const yolkara::app::GameOptions& o) {
         std::fprintf(stderr, "yolkara: to play without a screen, use --headless\n");
         return 1;
     }
+    std::string error;
+    std::unique_ptr<engine::SdlRenderer> renderer = engine::SdlRenderer::ForWindow(window.Native(), error);
+    auto& render = engine::UiRenderSystem::Current();
+    if (renderer) render.SetRenderer(renderer.get());
+    else engine::Log::Warning("yolkara: " + error + "; the window stays empty");
+    Screenshots shots(o.Screenshots);
+    bool ok = true;
     const int64_t limit = FrameLimit(o);
     double last = engine::SdlWindow::Now();
     for (int64_t frame = 0; (limit < 0 || frame < limit) && !engine.QuitRequested(); ++frame) {
@@ -50,11 +133,15 @@ int RunWindow(engine::Engine& engine, const yolkara::app::GameOptions& o) {
         double dt = now - last;
         last = now;
         if (dt > MaxRealStep) dt = MaxRealStep;
+        if (renderer) shots.Arm(engine, *renderer, dt);
         engine.Tick(dt);
+        if (renderer) ok = ReportCaptures(*renderer) && ok;
         SDL_Delay(1);
     }
+    render.SetRenderer(nullptr);
+    renderer.reset();
     window.Close();
-    return 0;
+    return ok ? 0 : 1;
 }
 
 }  // namespace
@@ -75,7 +162,7 @@ int main(int argc, char** argv) {
     engine::Application::SetArguments(args);
 
     engine::Engine engine(engine::EngineOptions{options.Seed.value_or(0), options.Headless});
-    engine.RegisterScene("Game", BuildGameScene);
+    engine.RegisterScene("Game", options.Demo == "ui" ? yolkara::app::BuildUiDemo : BuildGameScene);
     engine.LoadScene("Game");
     return options.Headless ? RunHeadless(engine, options) : RunWindow(engine, options);
 }

@@ -76,6 +76,8 @@ void SdlRenderer::BeginFrame(Color clear) {
 }
 
 void SdlRenderer::EndFrame() {
+    for (const std::string& path : _captures) _captureResults.emplace_back(path, SavePng(path) ? std::string() : _error);
+    _captures.clear();
     if (_surface) SDL_RenderFlush(_renderer);
     else SDL_RenderPresent(_renderer);
     if (++_frames % 120 == 0) Purge();

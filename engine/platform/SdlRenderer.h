@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/platform/SdlFonts.h"
 #include "engine/ui/Renderer.h"
@@ -40,6 +42,10 @@ public:
     FontBackend* Fonts() override { return &_fonts; }
     SdlFonts& TextFonts() { return _fonts; }
 
+    // Writes the next finished frame to `path` as PNG (before it is shown, for a window).
+    void CaptureNextFrame(std::string path) { _captures.push_back(std::move(path)); }
+    // Files written since the last call, each with an empty error or what went wrong.
+    std::vector<std::pair<std::string, std::string>> TakeCaptureResults() { return std::exchange(_captureResults, {}); }
     // The last finished frame as PNG; false with Error() on failure.
     bool SavePng(const std::string& path);
     // A pixel of the last finished frame, screen space (origin lower left).
@@ -66,6 +72,8 @@ private:
     bool _imageInit = false;
     SdlFonts _fonts;
     std::unordered_map<const Texture*, Uploaded> _textures;
+    std::vector<std::string> _captures;
+    std::vector<std::pair<std::string, std::string>> _captureResults;
     int64_t _frames = 0;
     std::string _error;
 };

@@ -33,6 +33,8 @@ void Canvas::UpdateRootTransform() {
     const float h = static_cast<float>(Screen::Height());
     _scaleFactor = std::min(w / ReferenceResolution.x, h / ReferenceResolution.y);
     rt->SetRootSize(ReferenceResolution);
+    rt->SetAnchors({0, 0}, {1, 1});
+    rt->SetSizeDelta({0, 0});
     rt->SetPivot({0.5f, 0.5f});
     rt->SetLocalScale({_scaleFactor, _scaleFactor, 1.0f});
     rt->SetLocalRotation(Quaternion::Identity());
