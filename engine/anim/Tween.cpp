@@ -11,6 +11,10 @@
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
+#include "engine/props/PropRenderer.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
 
@@ -265,6 +269,42 @@ Tween Tweens::AnchorPosY(RectTransform& target, float to, float duration) {
         [t](float y) { t->SetAnchoredPosition({t->AnchoredPosition().x, y}); }, to, duration);
 }
 
+Tween Tweens::Color(Graphic& target, engine::Color to, float duration) {
+    Graphic* g = &target;
+    return To(
+        g, [g] { return g->Color(); }, [g](engine::Color c) { g->SetColor(c); }, to, duration);
+}
+
+Tween Tweens::Fade(Graphic& target, float to, float duration) {
+    Graphic* g = &target;
+    return To(
+        g, [g] { return g->Color().a; }, [g](float a) { g->SetColor(g->Color().WithAlpha(a)); }, to, duration);
+}
+
+Tween Tweens::Fade(CanvasGroup& target, float to, float duration) {
+    CanvasGroup* g = &target;
+    return To(
+        g, [g] { return g->Alpha(); }, [g](float a) { g->SetAlpha(a); }, to, duration);
+}
+
+Tween Tweens::Color(SpriteRenderer& target, engine::Color to, float duration) {
+    SpriteRenderer* r = &target;
+    return To(
+        r, [r] { return r->Color(); }, [r](engine::Color c) { r->SetColor(c); }, to, duration);
+}
+
+Tween Tweens::Fade(SpriteRenderer& target, float to, float duration) {
+    SpriteRenderer* r = &target;
+    return To(
+        r, [r] { return r->Color().a; }, [r](float a) { r->SetColor(r->Color().WithAlpha(a)); }, to, duration);
+}
+
+Tween Tweens::Text(engine::Text& target, std::string text, float duration, bool richText) {
+    engine::Text* t = &target;
+    return Text(
+        t, [t](const std::string& shown) { t->SetText(shown); }, std::move(text), duration, richText);
+}
+
 Tween Tweens::ShakePosition(Transform& target, float duration, float strength, int32_t vibrato, float randomness,
                             bool snapping, bool fadeOut) {
     return Start(&target,
@@ -318,9 +358,9 @@ Tween Tweens::To(Object* target, std::function<Vector3()> getter, std::function<
                  duration);
 }
 
-Tween Tweens::To(Object* target, std::function<Color()> getter, std::function<void(Color)> setter, Color to,
-                 float duration) {
-    return Start(target, std::make_unique<detail::ValueDriver<Color>>(std::move(getter), std::move(setter), to),
+Tween Tweens::To(Object* target, std::function<engine::Color()> getter, std::function<void(engine::Color)> setter,
+                 engine::Color to, float duration) {
+    return Start(target, std::make_unique<detail::ValueDriver<engine::Color>>(std::move(getter), std::move(setter), to),
                  duration);
 }
 

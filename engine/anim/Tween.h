@@ -26,6 +26,10 @@ namespace engine {
 class Object;
 class Transform;
 class RectTransform;
+class Graphic;
+class CanvasGroup;
+class Text;
+class SpriteRenderer;
 class TweenSystem;
 
 // What a tween drives. Begin reads the start values when the tween starts (after its delay);
@@ -75,6 +79,18 @@ public:
     static Tween AnchorPos(RectTransform& target, Vector2 to, float duration);
     static Tween AnchorPosY(RectTransform& target, float to, float duration);
 
+    // ---- colour and alpha (alpha tweens leave the colour's r, g, b to others) ----
+    static Tween Color(Graphic& target, engine::Color to, float duration);
+    static Tween Fade(Graphic& target, float to, float duration);
+    static Tween Fade(CanvasGroup& target, float to, float duration);
+    static Tween Color(SpriteRenderer& target, engine::Color to, float duration);
+    static Tween Fade(SpriteRenderer& target, float to, float duration);
+
+    // ---- letter by letter ----
+    // Empties the text and fills it with `text` over `duration`, one letter (code point) at a
+    // time; with richText, markup tags count as no letters and stay balanced.
+    static Tween Text(engine::Text& target, std::string text, float duration, bool richText = true);
+
     // ---- shakes ----
     // The local position (or scale) moves through about `vibrato` shakes a second in directions
     // that turn by up to `randomness` degrees away from straight back; with fadeOut the strength
@@ -99,8 +115,8 @@ public:
                     float duration);
     static Tween To(Object* target, std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 to,
                     float duration);
-    static Tween To(Object* target, std::function<Color()> getter, std::function<void(Color)> setter, Color to,
-                    float duration);
+    static Tween To(Object* target, std::function<engine::Color()> getter, std::function<void(engine::Color)> setter,
+                    engine::Color to, float duration);
     // Reveals `text` letter by letter over `duration`, starting from an empty text and handing
     // every change to `setter`. With richText, tags such as <color=#ff0>…</color> count as no
     // letters and every shown prefix keeps its tags balanced.

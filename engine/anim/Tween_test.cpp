@@ -12,6 +12,10 @@
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/props/PropRenderer.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "tests/support/World.h"
 
 namespace {
@@ -167,6 +171,64 @@ TEST_F(TweenTest, ACompletionMayStartTheNextTween) {
     world.Frames(30);
     EXPECT_EQ(transform.LocalScale().x, 4.0f);
     EXPECT_EQ(Tweens::ActiveCount(), 0);
+}
+
+// ---- colour, alpha and text of UI and props ----
+
+class UiTweenTest : public ::testing::Test {
+protected:
+    yktest::World world;
+    engine::SceneObject* object = engine::CreateUIObject("combo");
+    engine::Image* image = object->AddComponent<engine::Image>();
+};
+
+TEST_F(UiTweenTest, AColourTweenEndsOnItsColourAndAFadeKeepsTheColour) {
+    world.Tick();
+    Tweens::Color(*image, engine::Color{1, 0.5f, 0, 1}, 0.3f);
+    world.Frames(18);
+    EXPECT_EQ(image->Color(), (engine::Color{1, 0.5f, 0, 1}));
+    Tweens::Fade(*image, 0.0f, 0.5f).SetEase(engine::eEase::Linear);
+    world.Frames(15);
+    EXPECT_NEAR(image->Color().a, 0.5f, 1e-3f);
+    EXPECT_EQ(image->Color().g, 0.5f);
+    world.Frames(15);
+    EXPECT_EQ(image->Color(), (engine::Color{1, 0.5f, 0, 0}));
+}
+
+TEST_F(UiTweenTest, KillingTheImageLeavesItsTransformTweensRunning) {
+    Tweens::Fade(*image, 0.0f, 1.0f);
+    Tweens::ShakePosition(object->GetTransform(), 1.0f, 10.0f, 20);
+    EXPECT_EQ(Tweens::Kill(*image), 1);
+    EXPECT_TRUE(Tweens::IsTweening(object->GetTransform()));
+}
+
+TEST_F(UiTweenTest, CanvasGroupsAndSpriteRenderersFadeToo) {
+    auto* group = object->AddComponent<engine::CanvasGroup>();
+    auto* sprite = engine::CreateObject("star")->AddComponent<engine::SpriteRenderer>();
+    sprite->SetColor(engine::Color::Yellow());
+    world.Tick();
+    Tweens::Fade(*group, 0.0f, 0.5f);
+    Tweens::Fade(*sprite, 0.0f, 0.5f);
+    world.Frames(30);
+    EXPECT_EQ(group->Alpha(), 0.0f);
+    EXPECT_EQ(sprite->Color(), engine::Color::Yellow().WithAlpha(0.0f));
+}
+
+TEST_F(UiTweenTest, WritesATextLetterByLetterAndCallsBackWhenItIsWhole) {
+    auto* text = engine::CreateUIObject("desc")->AddComponent<engine::Text>();
+    text->SetText("old");
+    const std::string line = "블럭을 선택하세요.";  // 10 letters
+    bool done = false;
+    world.Tick();
+    Tweens::Text(*text, line, 10 * 0.04f).OnComplete([&] { done = true; });
+    world.Tick();
+    EXPECT_EQ(text->GetText(), "");
+    world.Frames(12);  // 0.217 s: 5 letters
+    EXPECT_EQ(text->GetText(), "블럭을 선");
+    EXPECT_FALSE(done);
+    world.Frames(12);
+    EXPECT_EQ(text->GetText(), line);
+    EXPECT_TRUE(done);
 }
 
 // ---- shakes ----
