@@ -1,6 +1,9 @@
 // Operand splitting and whole-number, decimal and fraction arithmetic of the questions.
 #include "game/content/YkUtil.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "engine/core/Utf8.h"
 #include "framework/utilities/KWrap.h"
 #include "game/content/YkQuizEnums.h"
@@ -85,6 +88,43 @@ YkUtil::FractionResult YkUtil::CalculateFraction(int32_t a, Fraction fa, int32_t
     const int32_t reducedD = Div(D, h);
     const int32_t whole = Div(reducedN, reducedD);
     return {whole, Sub(reducedN, Mul(whole, reducedD)), reducedD};
+}
+
+float YkUtil::Round2(float value) {
+    const double scaled = static_cast<double>(value) * 100.0;
+    // nearbyint follows the current rounding mode, which the game never changes from nearest-even.
+    return static_cast<float>(std::nearbyint(scaled) / 100.0);
+}
+
+std::string YkUtil::DecimalText(float value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    if (value == 0.0f) return "0";
+    // Seven significant digits, rounded from the float's exact value, as d.dddddde±x.
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6e", static_cast<double>(std::fabs(value)));
+    std::string digits;
+    digits += buf[0];
+    digits.append(buf + 2, 6);
+    const int exponent = std::atoi(buf + 9);
+    const int pointAt = exponent + 1;  // digits before the decimal point
+
+    std::string integerPart;
+    std::string fractionPart;
+    if (pointAt <= 0) {
+        integerPart = "0";
+        fractionPart = std::string(static_cast<size_t>(-pointAt), '0') + digits;
+    } else if (pointAt >= static_cast<int>(digits.size())) {
+        integerPart = digits + std::string(static_cast<size_t>(pointAt) - digits.size(), '0');
+    } else {
+        integerPart = digits.substr(0, static_cast<size_t>(pointAt));
+        fractionPart = digits.substr(static_cast<size_t>(pointAt));
+    }
+    while (!fractionPart.empty() && fractionPart.back() == '0') fractionPart.pop_back();
+    std::string text = value < 0 ? "-" : "";
+    text += integerPart;
+    if (!fractionPart.empty()) text += "." + fractionPart;
+    return text;
 }
 
 std::string YkUtil::FractionToString(Fraction fraction) {

@@ -30,6 +30,14 @@ public:
     // ignored. An unknown operator gives (0, 0, 0).
     static FractionResult CalculateFraction(int32_t a, Fraction fa, int32_t b, Fraction fb, char16_t separator);
 
+    // Rounds to 2 decimal places, ties to even, in double precision (x * 100 rounded to an even
+    // integer, then / 100), back to single precision: the form in which decimal answers are
+    // stored and compared.
+    static float Round2(float value);
+    // Plain decimal text: "." as the point, no exponent, no trailing zeros, at most 7
+    // significant digits (0.75, 2, 0.3, 12345.68).
+    static std::string DecimalText(float value);
+
     // Euclid on the signed values: the result carries the signs the remainders leave.
     static int32_t CalculateGcd(int32_t num1, int32_t num2);
     static std::string FractionToString(Fraction fraction);
