@@ -181,6 +181,15 @@ struct Color {
     constexpr bool operator==(const Color&) const = default;
 };
 
+// A colour as four bytes, as image data holds it.
+struct Color32 {
+    uint8_t r = 0;
+    uint8_t g = 0;
+    uint8_t b = 0;
+    uint8_t a = 255;
+    constexpr bool operator==(const Color32&) const = default;
+};
+
 // An axis-aligned rectangle: position of its minimum corner and its size.
 struct Rect {
     float x = 0.0f;

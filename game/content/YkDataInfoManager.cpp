@@ -1,0 +1,95 @@
+// Question import by grade column, the cache content (grade → records) and its loading.
+#include "game/content/YkDataInfoManager.h"
+
+namespace K7v::Yolkara {
+
+namespace {
+
+// Smallest stored grade entry (key and list size) and record (type name size, Guid, field count).
+constexpr size_t MinGradeBytes = 4 + 8;
+constexpr size_t MinRecordBytes = 8 + 8 + 8;
+
+const bool s_registered = (YkDataInfoManager::RegisterSerialTypes(), true);
+
+}  // namespace
+
+void YkDataInfoManager::RegisterSerialTypes() {
+    auto& formatter = KSerialization::GetBinaryFormatter();
+    formatter.RegisterObjectType(std::string(SerialName), [] {
+        return std::unique_ptr<KSerializable>(new YkDataInfoManager(NoSingleton{}));
+    });
+    formatter.RegisterRecordType<YkDataInfo_Question>("YkDataInfo_Question");
+}
+
+YkDataInfoManager::YkDataInfoManager() { (void)s_registered; }
+
+YkDataInfoManager::YkDataInfoManager(NoSingleton tag) : KDataInfoManager(tag) {}
+
+YkDataInfoManager* YkDataInfoManager::Instance() { return dynamic_cast<YkDataInfoManager*>(KDataInfoManager::Instance()); }
+
+const YkQuestionTable& YkDataInfoManager::QuestionDatas() {
+    static const YkQuestionTable empty;
+    auto* manager = Instance();
+    return manager ? manager->_questionDatas : empty;
+}
+
+void YkDataInfoManager::LoadAll(std::string_view jsonText, std::string_view label) {
+    if (!KDataInfoManager::Instance()) AdoptInstance(std::make_unique<YkDataInfoManager>());
+    KDataInfoManager::Instance()->Clear();
+    ReadAllBinaryDataInfos(jsonText, label);
+}
+
+void YkDataInfoManager::Clear() {
+    KDataInfoManager::Clear();
+    _questionDatas.clear();
+}
+
+void YkDataInfoManager::ImportExcelDatas(const engine::Workbook& workBook) {
+    for (std::string_view sheet : SheetNames) {
+        for (const YkQuestionPtr& question : LoadExcelSheet<YkDataInfo_Question>(workBook, sheet)) {
+            if (question->Grade >= 3 && question->Grade <= 6) _questionDatas[question->Grade].push_back(question);
+        }
+    }
+}
+
+void YkDataInfoManager::OnLoad() {
+    for (auto& [grade, questions] : _questionDatas)
+        for (auto& question : questions) question->OnDeserialized();
+}
+
+void YkDataInfoManager::CloneDataInfos(KDataInfoManager& src) {
+    // The records are shared, not copied: whoever held the read manager's records holds ours.
+    if (auto* other = dynamic_cast<YkDataInfoManager*>(&src)) _questionDatas = other->_questionDatas;
+}
+
+void YkDataInfoManager::WriteObject(const KBinaryFormatter& formatter, engine::BinaryWriter& writer) const {
+    writer.WriteSize(_questionDatas.size());
+    for (const auto& [grade, questions] : _questionDatas) {
+        writer.WriteInt32(grade);
+        writer.WriteSize(questions.size());
+        for (const auto& question : questions) formatter.WriteRecord(writer, *question);
+    }
+}
+
+void YkDataInfoManager::ReadObject(const KBinaryFormatter& formatter, engine::BinaryReader& reader) {
+    _questionDatas.clear();
+    size_t grades = reader.ReadSize(MinGradeBytes);
+    for (size_t g = 0; g < grades; ++g) {
+        int32_t grade = reader.ReadInt32();
+        auto& list = _questionDatas[grade];
+        size_t count = reader.ReadSize(MinRecordBytes);
+        list.reserve(list.size() + count);
+        for (size_t i = 0; i < count; ++i) {
+            std::unique_ptr<KDataInfo> record = formatter.ReadRecord(reader);
+            auto* question = dynamic_cast<YkDataInfo_Question*>(record.get());
+            if (!question)
+                throw KSerializationError("grade " + std::to_string(grade) + " holds a record that is no question");
+            record.release();
+            list.emplace_back(question);
+        }
+    }
+    if (reader.Remaining() != 0)
+        throw KSerializationError(std::to_string(reader.Remaining()) + " bytes left over after the manager");
+}
+
+}  // namespace K7v::Yolkara

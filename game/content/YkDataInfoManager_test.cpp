@@ -1,0 +1,188 @@
+// Question import from a workbook saved by openpyxl, the cache in file and byte form, and the
+// ways a cache can be unusable.
+#include "game/content/YkDataInfoManager.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/support/World.h"
+
+namespace K7v::Yolkara {
+namespace {
+
+using testing::HasSubstr;
+
+std::filesystem::path ImportFixture() {
+    return std::filesystem::path(YK_SOURCE_DIR) / "game/content/testdata/import_fixture.xlsx";
+}
+
+struct Row {
+    int32_t Grade, Stage;
+    eQuestionType Type;
+    std::string Question;
+    bool operator==(const Row&) const = default;
+};
+
+std::vector<Row> Rows(const YkQuestionTable& table, int32_t grade) {
+    std::vector<Row> rows;
+    auto it = table.find(grade);
+    if (it == table.end()) return rows;
+    for (const auto& q : it->second) rows.push_back({q->Grade, q->Stage, q->QuestionType, q->Question});
+    return rows;
+}
+
+class YkDataInfoManagerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        _dir = std::filesystem::temp_directory_path() / ("yk_cache_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(_dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(_dir); }
+
+    // The cache bytes of the fixture workbook, made by a manager that is gone again.
+    std::string FixtureCache() {
+        YkDataInfoManager manager;
+        manager.ImportExcelDatas(KDataInfoManager::LoadExcel(ImportFixture().string()));
+        return manager.WriteAllBinaryDataInfos();
+    }
+
+    yktest::LogCapture _log;
+    std::filesystem::path _dir;
+};
+
+TEST_F(YkDataInfoManagerTest, ImportGroupsByTheGradeColumn) {
+    YkDataInfoManager manager;
+    manager.ImportExcelDatas(KDataInfoManager::LoadExcel("file://" + ImportFixture().string()));
+    const auto& table = YkDataInfoManager::QuestionDatas();
+    EXPECT_EQ(&table, &manager.Questions());
+    EXPECT_THAT(Rows(table, 3), testing::ElementsAre(Row{3, 1, eQuestionType::Int, "12 × 3"},
+                                                    Row{3, 2, eQuestionType::Vf, "1/2 + 1/3"},
+                                                    Row{3, 3, eQuestionType::Int, "3/4 - 1/4"}));
+    EXPECT_THAT(Rows(table, 4), testing::ElementsAre(Row{4, 1, eQuestionType::Df, "0.5 + 0.25"},
+                                                    Row{4, 6, eQuestionType::Int, "7 ÷ 2"},
+                                                    Row{4, 2, eQuestionType::Int, "100 - 1"}));
+    EXPECT_THAT(Rows(table, 5), testing::ElementsAre(Row{5, 4, eQuestionType::Vf, "(2)1/3 + 1/3"}));
+    EXPECT_EQ(Rows(table, 6).size(), 1u);
+    EXPECT_EQ(table.size(), 4u) << "grades 7 and 0 are dropped";
+
+    // Every sheet reports its rows once, in blue; the header row is not counted.
+    EXPECT_TRUE(_log.Contains("<color=blue>[Excel]Load [Grade3]-3Rows</color>"));
+    EXPECT_TRUE(_log.Contains("[Excel]Load [Grade5]-4Rows"));
+    EXPECT_EQ(_log.Count("[Excel]Load ["), 4u);
+}
+
+TEST_F(YkDataInfoManagerTest, SheetRecordsAreMadeOnlyAsTheyAreAsked) {
+    engine::Workbook book = KDataInfoManager::LoadExcel(ImportFixture().string());
+    auto records = KDataInfoManager::LoadExcelSheet<YkDataInfo_Question>(book, "Grade5");
+    EXPECT_EQ(_log.Count("[Excel]Load"), 0u);
+    auto first = records.Next();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Question, "100 - 1");
+    EXPECT_EQ(records.Row(), 1);
+    EXPECT_EQ(_log.Count("[Excel]Load"), 0u) << "nothing is logged before the rows end";
+    int rest = 0;
+    while (records.Next()) ++rest;
+    EXPECT_EQ(rest, 3);
+    EXPECT_EQ(_log.Count("[Excel]Load [Grade5]-4Rows"), 1u);
+
+    auto missing = KDataInfoManager::LoadExcelSheet<YkDataInfo_Question>(book, "Grade7");
+    EXPECT_THAT([&] { missing.Next(); }, testing::ThrowsMessage<engine::WorkbookError>(HasSubstr("Grade7")));
+}
+
+TEST_F(YkDataInfoManagerTest, CacheFileRoundTripsAndASecondLoadAllDoesNotDouble) {
+    {
+        YkDataInfoManager writer;
+        writer.ImportExcelDatas(KDataInfoManager::LoadExcel(ImportFixture().string()));
+        writer.WriteAllBinaryDataInfos(_dir / "Data/00. DataInfo/QuestionTable.txt");
+    }
+    EXPECT_TRUE(_log.Contains("[DataInfoManager] WriteAllBinaryDataInfos:" +
+                              (_dir / "Data/00. DataInfo/QuestionTable.txt").string()));
+    EXPECT_EQ(KDataInfoManager::Instance(), nullptr) << "a destroyed manager leaves no dangling singleton";
+    std::vector<std::string> leftovers;
+    for (const auto& e : std::filesystem::directory_iterator(_dir / "Data/00. DataInfo"))
+        leftovers.push_back(e.path().filename().string());
+    EXPECT_THAT(leftovers, testing::ElementsAre("QuestionTable.txt")) << "no temporary file stays behind";
+
+    std::ifstream in(_dir / "Data/00. DataInfo/QuestionTable.txt", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    YkDataInfoManager::LoadAll(bytes);
+    ASSERT_NE(YkDataInfoManager::Instance(), nullptr);
+    const auto once = YkDataInfoManager::QuestionDatas();
+    YkDataInfoManager::LoadAll(bytes);
+    const auto& twice = YkDataInfoManager::QuestionDatas();
+    ASSERT_EQ(twice.size(), 4u);
+    for (int32_t grade : {3, 4, 5, 6}) EXPECT_EQ(Rows(twice, grade), Rows(once, grade)) << grade;
+    EXPECT_EQ(Rows(twice, 4).size(), 3u);
+    EXPECT_EQ(_log.Count("<color=cyan>[DataInfoManager] ReadAllBinaryDataInfos:</color>"), 2u);
+
+    // The file form reads into the same singleton and names the file in its log line.
+    YkDataInfoManager::Instance()->ReadAllBinaryDataInfos(_dir / "Data/00. DataInfo/QuestionTable.txt");
+    EXPECT_EQ(Rows(YkDataInfoManager::QuestionDatas(), 3), Rows(once, 3));
+    EXPECT_TRUE(_log.Contains("ReadAllBinaryDataInfos:" + (_dir / "Data/00. DataInfo/QuestionTable.txt").string()));
+}
+
+TEST_F(YkDataInfoManagerTest, UnusableCachesAreRejectedNamingTheFile) {
+    const std::string good = FixtureCache();
+    auto flipped = [&](size_t at) {
+        std::string b = good;
+        b[at] = static_cast<char>(b[at] ^ 0x10);
+        return b;
+    };
+    std::string newer = good;
+    newer[8] = 2;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"empty", "", "is not a data cache"},
+        {"a workbook", "PK\x03\x04 not a cache at all", "is not a data cache"},
+        {"header only", good.substr(0, 20), "is truncated"},
+        {"cut in the payload", good.substr(0, good.size() - 7), "is truncated"},
+        {"bit flipped in a question", flipped(good.size() - 3), "checksum does not match"},
+        {"bit flipped in the size", flipped(13), "is truncated"},
+        {"newer format", newer, "format version 2, newer than this program reads (1)"},
+        {"extra bytes", good + "x", "bytes after the payload"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::path file = _dir / "QuestionTable.bytes";
+        {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out << c.bytes;
+        }
+        YkDataInfoManager manager;
+        EXPECT_THAT([&] { manager.ReadAllBinaryDataInfos(file); },
+                    testing::ThrowsMessage<KDataCacheError>(testing::AllOf(HasSubstr(file.string()),
+                                                                           HasSubstr(c.message))))
+            << c.name;
+        EXPECT_THAT([&] { YkDataInfoManager::LoadAll(c.bytes, "assets/QuestionTable.bytes"); },
+                    testing::ThrowsMessage<KDataCacheError>(HasSubstr("assets/QuestionTable.bytes")))
+            << c.name;
+        EXPECT_TRUE(manager.Questions().empty()) << c.name;
+    }
+    YkDataInfoManager manager;
+    EXPECT_THAT([&] { manager.ReadAllBinaryDataInfos(_dir / "absent.bytes"); },
+                testing::ThrowsMessage<KDataCacheError>(HasSubstr("absent.bytes is missing")));
+}
+
+TEST_F(YkDataInfoManagerTest, AFailedWriteLeavesTheOldCacheWhole) {
+    std::filesystem::path file = _dir / "QuestionTable.bytes";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "previous cache";
+    }
+    YkDataInfoManager manager;
+    // A directory where the temporary file should go makes the write fail before any rename.
+    std::filesystem::create_directories(_dir / ("QuestionTable.bytes.tmp-" + std::to_string(::getpid())) / "x");
+    EXPECT_THROW(manager.WriteAllBinaryDataInfos(file), KDataCacheError);
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, "previous cache");
+}
+
+}  // namespace
+}  // namespace K7v::Yolkara
