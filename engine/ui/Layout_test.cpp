@@ -1,0 +1,186 @@
+// Layout: anchors against the letterboxed canvas, grid placement, and horizontal rows.
+#include <gtest/gtest.h>
+
+#include "engine/core/Transform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
+#include "engine/ui/Screen.h"
+#include "tests/support/World.h"
+
+namespace {
+
+using engine::Rect;
+using engine::RectTransform;
+using engine::Vector2;
+
+struct LayoutTest : ::testing::Test {
+    yktest::World world;
+    engine::SceneObject* canvas = nullptr;
+
+    void SetUp() override {
+        engine::Screen::SetSize(1920, 1080);
+        canvas = engine::CreateUIObject("Canvas");
+        canvas->AddComponent<engine::Canvas>();
+    }
+    RectTransform* Child(engine::SceneObject* parent, Vector2 size) {
+        auto* rt = engine::CreateUIObject("Child", parent)->GetRectTransform();
+        rt->SetSizeDelta(size);
+        return rt;
+    }
+    static Rect Screen(const RectTransform* rt) { return rt->WorldRect(); }
+};
+
+void ExpectRect(Rect actual, Rect expected) {
+    EXPECT_NEAR(actual.x, expected.x, 0.01f);
+    EXPECT_NEAR(actual.y, expected.y, 0.01f);
+    EXPECT_NEAR(actual.width, expected.width, 0.01f);
+    EXPECT_NEAR(actual.height, expected.height, 0.01f);
+}
+
+TEST_F(LayoutTest, CanvasFitsTheScreenWithLetterboxAndAnchorsFollow) {
+    struct Case {
+        int32_t w, h;
+        Rect canvas;         // on screen
+        Rect topRightCorner; // a 100x50 child anchored top right, 10 in from each edge
+    };
+    const Case cases[] = {
+        {1920, 1080, {0, 0, 1920, 1080}, {1810, 1020, 100, 50}},
+        {960, 540, {0, 0, 960, 540}, {905, 510, 50, 25}},
+        // A taller screen: bars above and below.
+        {1920, 1440, {0, 180, 1920, 1080}, {1810, 1200, 100, 50}},
+        // A wider one: bars at the sides.
+        {2880, 1080, {480, 0, 1920, 1080}, {2290, 1020, 100, 50}},
+    };
+    RectTransform* corner = Child(canvas, {100, 50});
+    corner->SetAnchors({1, 1}, {1, 1});
+    corner->SetPivot({1, 1});
+    corner->SetAnchoredPosition({-10, -10});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        engine::Screen::SetSize(c.w, c.h);
+        world.Tick();
+        ExpectRect(canvas->GetComponent<engine::Canvas>()->ScreenRect(), c.canvas);
+        ExpectRect(Screen(canvas->GetRectTransform()), c.canvas);
+        ExpectRect(Screen(corner), c.topRightCorner);
+    }
+}
+
+TEST_F(LayoutTest, StretchedChildKeepsItsMargins) {
+    RectTransform* panel = Child(canvas, {0, 0});
+    panel->StretchToParent(20, 30, 40, 50);
+    world.Tick();
+    ExpectRect(Screen(panel), {20, 30, 1920 - 60, 1080 - 80});
+}
+
+TEST_F(LayoutTest, GridPlacesCellsFromItsStartCorner) {
+    struct Case {
+        engine::GridLayoutGroup::eCorner corner;
+        Vector2 first;  // lower-left of child 0, relative to the grid's lower-left corner
+        Vector2 fourth; // child 3: second row, first column (three columns)
+    };
+    // Grid 400x300 with padding 10, cells 100x80, spacing 20x10: rows at top 10 and 100.
+    const Case cases[] = {
+        {engine::GridLayoutGroup::eCorner::UpperLeft, {10, 210}, {10, 120}},
+        {engine::GridLayoutGroup::eCorner::UpperRight, {250, 210}, {250, 120}},
+        {engine::GridLayoutGroup::eCorner::LowerLeft, {10, 120}, {10, 210}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.corner));
+        engine::SceneObject* gridObj = engine::CreateUIObject("Grid", canvas);
+        RectTransform* grid = gridObj->GetRectTransform();
+        grid->SetSizeDelta({400, 300});
+        auto* g = gridObj->AddComponent<engine::GridLayoutGroup>();
+        g->CellSize = {100, 80};
+        g->Spacing = {20, 10};
+        g->Padding = {10, 10, 10, 10};
+        g->StartCorner = c.corner;
+        g->Constraint = engine::GridLayoutGroup::eConstraint::FixedColumnCount;
+        g->ConstraintCount = 3;
+        std::vector<RectTransform*> cells;
+        for (int i = 0; i < 5; ++i) cells.push_back(Child(gridObj, {7, 7}));
+        engine::LayoutRebuilder::ForceRebuildLayoutImmediate(grid);
+        const Rect origin = Screen(grid);
+        ExpectRect(Screen(cells[0]), {origin.x + c.first.x, origin.y + c.first.y, 100, 80});
+        ExpectRect(Screen(cells[3]), {origin.x + c.fourth.x, origin.y + c.fourth.y, 100, 80});
+        // The third cell is two steps along the row from the first.
+        const float dir = c.corner == engine::GridLayoutGroup::eCorner::UpperRight ? -1.0f : 1.0f;
+        EXPECT_NEAR(Screen(cells[2]).x, Screen(cells[0]).x + dir * 240, 0.01f);
+        engine::DestroyImmediate(gridObj);
+    }
+}
+
+TEST_F(LayoutTest, GridSkipsInactiveChildrenAndRebuildsEveryFrame) {
+    engine::SceneObject* gridObj = engine::CreateUIObject("Grid", canvas);
+    gridObj->GetRectTransform()->SetSizeDelta({300, 100});
+    auto* g = gridObj->AddComponent<engine::GridLayoutGroup>();
+    g->CellSize = {100, 100};
+    RectTransform* a = Child(gridObj, {1, 1});
+    RectTransform* b = Child(gridObj, {1, 1});
+    RectTransform* c = Child(gridObj, {1, 1});
+    b->Owner().SetActive(false);
+    world.Tick();
+    EXPECT_NEAR(Screen(c).x - Screen(a).x, 100, 0.01f);
+    b->Owner().SetActive(true);
+    world.Tick();
+    EXPECT_NEAR(Screen(c).x - Screen(a).x, 200, 0.01f);
+}
+
+// A game grid derives from the engine's and changes one step of the layout.
+class SquareCells final : public engine::GridLayoutGroup {
+public:
+    void CalculateLayoutInputHorizontal() override {
+        const float side = OwnRect().GetRect().width / static_cast<float>(ConstraintCount);
+        CellSize = {side, side};
+    }
+};
+
+TEST_F(LayoutTest, DerivedGridOverridesALayoutStep) {
+    engine::SceneObject* gridObj = engine::CreateUIObject("Board", canvas);
+    gridObj->GetRectTransform()->SetSizeDelta({600, 600});
+    auto* g = gridObj->AddComponent<SquareCells>();
+    g->Constraint = engine::GridLayoutGroup::eConstraint::FixedColumnCount;
+    g->ConstraintCount = 4;
+    RectTransform* cell = Child(gridObj, {1, 1});
+    engine::LayoutRebuilder::ForceRebuildLayoutImmediate(gridObj->GetRectTransform());
+    EXPECT_NEAR(Screen(cell).width, 150, 0.01f);
+}
+
+TEST_F(LayoutTest, HorizontalRowPacksOrSharesTheWidth) {
+    struct Case {
+        const char* name;
+        bool control;
+        bool expand;
+        engine::eTextAnchor align;
+        float x0, w0, x1, w1;  // relative to the row's left edge
+    };
+    // Row 500 wide, padding left 10 right 10, spacing 20; children 100 and 60 wide.
+    const Case cases[] = {
+        {"packed left", false, false, engine::eTextAnchor::UpperLeft, 10, 100, 130, 60},
+        {"packed centre", false, false, engine::eTextAnchor::MiddleCenter, 160, 100, 280, 60},
+        {"controlled and expanded", true, true, engine::eTextAnchor::UpperLeft, 10, 230, 260, 230},
+        {"slots, sizes kept", false, true, engine::eTextAnchor::UpperLeft, 10, 100, 280, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::SceneObject* rowObj = engine::CreateUIObject("Row", canvas);
+        rowObj->GetRectTransform()->SetSizeDelta({500, 100});
+        auto* h = rowObj->AddComponent<engine::HorizontalLayoutGroup>();
+        h->Padding = {10, 10, 0, 0};
+        h->Spacing = 20;
+        h->ChildControlWidth = c.control;
+        h->ChildForceExpandWidth = c.expand;
+        h->ChildAlignment = c.align;
+        RectTransform* a = Child(rowObj, {100, 40});
+        RectTransform* b = Child(rowObj, {60, 40});
+        engine::LayoutRebuilder::ForceRebuildLayoutImmediate(rowObj->GetRectTransform());
+        const float left = Screen(rowObj->GetRectTransform()).x;
+        EXPECT_NEAR(Screen(a).x - left, c.x0, 0.01f);
+        EXPECT_NEAR(Screen(a).width, c.w0, 0.01f);
+        EXPECT_NEAR(Screen(b).x - left, c.x1, 0.01f);
+        EXPECT_NEAR(Screen(b).width, c.w1, 0.01f);
+        engine::DestroyImmediate(rowObj);
+    }
+}
+
+}  // namespace
