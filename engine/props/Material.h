@@ -1,6 +1,6 @@
 // Materials of the prop renderers: a main texture and named colour properties ("_Color",
-// "_OutlineColor", ...). Renderers hold them by shared pointer, so one material set on several
-// renderers changes them all.
+// "_OutlineColor", ...). A builder may set one material on several renderers; each renderer's
+// GetMaterial() then gives it a copy of its own.
 #pragma once
 
 #include <map>

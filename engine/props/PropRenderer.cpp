@@ -94,7 +94,10 @@ void PropRenderer::EmitLocalQuad(const Camera& camera, Vector2 size, Vector2 piv
 }
 
 const MaterialPtr& MeshRenderer::GetMaterial() {
-    if (!_material) _material = std::make_shared<Material>(Name());
+    if (!_ownsMaterial) {
+        _material = _material ? std::make_shared<Material>(*_material) : std::make_shared<Material>(Name());
+        _ownsMaterial = true;
+    }
     return _material;
 }
 

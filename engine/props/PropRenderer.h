@@ -44,21 +44,31 @@ protected:
                        Color tint, std::vector<PropQuad>& out) const;
 };
 
-// A mesh drawn flat: the material's main texture over a quad of `Size` world units.
+// A mesh drawn flat: the material's main texture, tinted by its "_Color", over a quad of
+// `Size` world units.
 class MeshRenderer : public PropRenderer {
 public:
     Vector2 Size{1.0f, 1.0f};
     Vector2 Pivot{0.5f, 0.5f};
 
-    // A renderer without a material gets a white one on first use.
+    // This renderer's own material: on first use a copy of the shared one (a white one when
+    // none is set), so that changing it changes this renderer alone, as the egg's shell pieces
+    // each fade their own "_Color".
     const MaterialPtr& GetMaterial();
+    // The material as given, possibly shared with other renderers.
     const MaterialPtr& SharedMaterial() const { return _material; }
-    void SetMaterial(MaterialPtr material) { _material = std::move(material); }
+    // Setting the renderer's own material back keeps it its own.
+    void SetMaterial(MaterialPtr material) {
+        if (material == _material) return;
+        _material = std::move(material);
+        _ownsMaterial = false;
+    }
 
     void CollectQuads(const Camera& camera, std::vector<PropQuad>& out) const override;
 
 private:
     MaterialPtr _material;
+    bool _ownsMaterial = false;
 };
 
 // Skinned meshes (the egg's shell pieces) draw like mesh renderers.

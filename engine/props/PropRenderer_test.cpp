@@ -53,6 +53,24 @@ TEST_F(PropQuadTest, AMeshIsItsMaterialOnAQuadOfItsSize) {
     }
 }
 
+TEST_F(PropQuadTest, ASharedMaterialIsCopiedOnceARendererChangesItsOwn) {
+    auto shared = std::make_shared<engine::Material>("shell");
+    shared->SetColor("_Color", engine::Color::White());
+    auto* a = engine::CreateObject("piece a")->AddComponent<engine::SkinnedMeshRenderer>();
+    auto* b = engine::CreateObject("piece b")->AddComponent<engine::SkinnedMeshRenderer>();
+    a->SetMaterial(shared);
+    b->SetMaterial(shared);
+    for (auto* piece : {a, b}) {
+        const auto& m = piece->GetMaterial();
+        m->SetColor("_Color", m->Color().WithAlpha(m->Color().a - 0.25f));
+        piece->SetMaterial(m);
+    }
+    EXPECT_EQ(a->GetMaterial()->Color().a, 0.75f);
+    EXPECT_EQ(b->GetMaterial()->Color().a, 0.75f);
+    EXPECT_EQ(shared->Color().a, 1.0f);
+    EXPECT_EQ(a->GetMaterial(), a->SharedMaterial());
+}
+
 TEST_F(PropQuadTest, TurningAboutTheVerticalAxisSqueezesHorizontally) {
     auto* mesh = engine::CreateObject("card")->AddComponent<engine::MeshRenderer>();
     mesh->GetTransform().SetEulerAngles({0, 60, 0});
