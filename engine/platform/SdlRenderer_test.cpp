@@ -1,0 +1,193 @@
+// Off-screen SDL rendering of a UI tree: the pixels show the images, the fills, the Korean text
+// and the canvas-group alpha; text lines and textures are made once, not every frame.
+#include "engine/platform/SdlRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/core/Transform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiRenderSystem.h"
+#include "tests/support/World.h"
+
+namespace {
+
+using engine::Color;
+using engine::Vector2;
+
+struct OffscreenTest : ::testing::Test {
+    yktest::World world;
+    std::unique_ptr<engine::SdlRenderer> renderer;
+    engine::SceneObject* canvas = nullptr;
+
+    void SetUp() override {
+        std::string error;
+        // Half the reference size: the canvas scales by 0.5.
+        renderer = engine::SdlRenderer::Offscreen(960, 540, error);
+        ASSERT_TRUE(renderer) << error;
+        engine::UiRenderSystem::Current().SetRenderer(renderer.get());
+        engine::UiRenderSystem::Current().ClearColor = Color::Black();
+        canvas = engine::CreateUIObject("Canvas");
+        canvas->AddComponent<engine::Canvas>();
+    }
+    void TearDown() override { engine::UiRenderSystem::Current().SetRenderer(nullptr); }
+
+    // An object placed by its centre in canvas units from the canvas centre.
+    engine::SceneObject* Place(const char* name, Vector2 centre, Vector2 size, engine::SceneObject* parent = nullptr) {
+        engine::SceneObject* o = engine::CreateUIObject(name, parent ? parent : canvas);
+        o->GetRectTransform()->SetAnchoredPosition(centre);
+        o->GetRectTransform()->SetSizeDelta(size);
+        return o;
+    }
+    // The output pixel at a canvas point (canvas centre at 480, 270; half scale).
+    Color At(Vector2 canvasPoint) {
+        return renderer->ReadPixel(static_cast<int32_t>(480 + canvasPoint.x * 0.5f),
+                                   static_cast<int32_t>(270 + canvasPoint.y * 0.5f));
+    }
+    // Bright pixels in a rectangle of the output (screen space).
+    int CountBright(int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const Color c = renderer->ReadPixel(x, y);
+                if (c.r + c.g + c.b > 1.5f) ++n;
+            }
+        return n;
+    }
+};
+
+void ExpectColor(Color actual, Color expected, float tolerance = 0.02f) {
+    EXPECT_NEAR(actual.r, expected.r, tolerance);
+    EXPECT_NEAR(actual.g, expected.g, tolerance);
+    EXPECT_NEAR(actual.b, expected.b, tolerance);
+}
+
+TEST_F(OffscreenTest, ImagesDrawInHierarchyOrderWithTexturesAndGroupAlpha) {
+    auto tex = std::make_shared<engine::Texture>(2, 2, "quarters");
+    // Top row first: red, green over blue, white.
+    tex->SetPixel(0, 0, Color::Red());
+    tex->SetPixel(1, 0, Color::Green());
+    tex->SetPixel(0, 1, Color::Blue());
+    tex->SetPixel(1, 1, Color::White());
+    auto* picture = Place("Picture", {-400, 0}, {400, 400})->AddComponent<engine::Image>();
+    picture->SetSprite(engine::Sprite::FromTexture(tex));
+
+    Place("Under", {400, 0}, {200, 200})->AddComponent<engine::Image>()->SetColor(Color::Red());
+    Place("Over", {400, 0}, {100, 100})->AddComponent<engine::Image>()->SetColor(Color::Blue());
+
+    engine::SceneObject* faded = Place("Faded", {0, 300}, {200, 200});
+    faded->AddComponent<engine::CanvasGroup>()->SetAlpha(0.5f);
+    Place("Inner", {0, 0}, {200, 200}, faded)->AddComponent<engine::Image>()->SetColor(Color::White());
+
+    world.Tick();
+    ExpectColor(At({-500, 100}), Color::Red());     // upper left of the texture
+    ExpectColor(At({-300, 100}), Color::Green());
+    ExpectColor(At({-500, -100}), Color::Blue());
+    ExpectColor(At({-300, -100}), Color::White());
+    ExpectColor(At({400, 0}), Color::Blue());        // the later sibling is on top
+    ExpectColor(At({470, 0}), Color::Red());
+    ExpectColor(At({0, 300}), Color{0.5f, 0.5f, 0.5f, 1}, 0.03f);
+    ExpectColor(At({0, -300}), Color::Black());      // nothing drawn there
+}
+
+TEST_F(OffscreenTest, FilledImagesCoverTheirFillAmount) {
+    auto* bar = Place("Bar", {0, 200}, {400, 100})->AddComponent<engine::Image>();
+    bar->SetType(engine::Image::eType::Filled);
+    bar->SetFillMethod(engine::Image::eFillMethod::Horizontal);
+    bar->SetFillAmount(0.25f);
+    auto* pie = Place("Pie", {0, -200}, {200, 200})->AddComponent<engine::Image>();
+    pie->SetType(engine::Image::eType::Filled);
+    pie->SetFillMethod(engine::Image::eFillMethod::Radial360);
+    pie->SetFillOrigin(engine::Image::eOrigin::Top);
+    pie->SetFillAmount(0.25f);  // clockwise from the top: the upper-right quarter
+    world.Tick();
+    ExpectColor(At({-180, 200}), Color::White());
+    ExpectColor(At({-60, 200}), Color::Black());
+    ExpectColor(At({50, -150}), Color::White());
+    ExpectColor(At({-50, -150}), Color::Black());
+    ExpectColor(At({50, -250}), Color::Black());
+}
+
+TEST_F(OffscreenTest, KoreanTextIsDrawnAndItsLinesAreCached) {
+    ASSERT_FALSE(engine::SdlFonts::ResolveFontFile(engine::Text::DefaultFont).empty()) << "the Nanum fonts are missing";
+    engine::SceneObject* label = Place("Label", {0, 0}, {800, 200});
+    auto* text = label->AddComponent<engine::Text>();
+    text->SetText("안녕하세요");
+    text->SetFontSize(80);
+    text->SetAlignment(engine::eTextAnchor::MiddleCenter);
+    world.Tick();
+    // Text centred at the canvas centre; 80 units is 40 pixels at this scale.
+    const int inside = CountBright(380, 250, 580, 290);
+    EXPECT_GT(inside, 400) << "the glyphs cover part of the text box";
+    EXPECT_LT(inside, 200 * 40) << "but not all of it";
+    EXPECT_EQ(CountBright(0, 0, 300, 540), 0);
+
+    const int64_t rendered = renderer->TextFonts().LinesRendered();
+    const int64_t builds = text->LayoutBuilds();
+    world.Frames(5);
+    EXPECT_EQ(renderer->TextFonts().LinesRendered(), rendered) << "an unchanged text is not rasterised again";
+    EXPECT_EQ(text->LayoutBuilds(), builds);
+    text->SetText("반가워요");
+    world.Tick();
+    EXPECT_EQ(renderer->TextFonts().LinesRendered(), rendered + 1);
+}
+
+TEST_F(OffscreenTest, TextWrapsAtSpacesWithinItsWidth) {
+    auto* text = Place("Label", {0, 0}, {400, 400})->AddComponent<engine::Text>();
+    text->SetFontSize(40);
+    text->SetText("하나 둘 셋 넷 다섯 여섯 일곱 여덟");
+    world.Tick();
+    ASSERT_GT(text->Lines().size(), 1u);
+    for (const auto& line : text->Lines()) {
+        EXPECT_LE(line.Width, 400.0f) << line.Text;
+        EXPECT_NE(line.Text.front(), ' ');
+    }
+}
+
+TEST_F(OffscreenTest, ChangedTextureIsUploadedAgain) {
+    auto tex = std::make_shared<engine::Texture>(4, 4, "pad");
+    tex->Fill(Color::Red());
+    auto* raw = Place("Pad", {0, 0}, {200, 200})->AddComponent<engine::RawImage>();
+    raw->SetTexture(tex);
+    world.Tick();
+    ExpectColor(At({0, 0}), Color::Red());
+    tex->Fill(Color::Green());
+    world.Tick();
+    ExpectColor(At({0, 0}), Color::Green());
+    EXPECT_EQ(renderer->UploadedTextures(), 1u);
+}
+
+TEST_F(OffscreenTest, CardTurnedAboutItsVerticalAxisIsSqueezed) {
+    engine::SceneObject* card = Place("Card", {0, 0}, {400, 200});
+    card->AddComponent<engine::Image>();
+    card->GetTransform().SetLocalEulerAngles({0, 60, 0});  // cos 60 = half as wide
+    world.Tick();
+    ExpectColor(At({90, 0}), Color::White());
+    ExpectColor(At({110, 0}), Color::Black());
+}
+
+TEST_F(OffscreenTest, FrameIsWrittenAsPng) {
+    Place("Box", {0, 0}, {200, 200})->AddComponent<engine::Image>();
+    const auto path = std::filesystem::temp_directory_path() / "yk_offscreen_test.png";
+    std::filesystem::remove(path);
+    renderer->CaptureNextFrame(path.string());
+    world.Tick();
+    const auto results = renderer->TakeCaptureResults();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].second, "");
+    EXPECT_GT(std::filesystem::file_size(path), 100u);
+    std::filesystem::remove(path);
+
+    renderer->CaptureNextFrame("/nonexistent-folder/x.png");
+    world.Tick();
+    const auto failed = renderer->TakeCaptureResults();
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_NE(failed[0].second, "");
+}
+
+}  // namespace
