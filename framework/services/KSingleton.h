@@ -10,7 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
-#include "framework/services/KTypeName.h"
+#include "framework/runtime/KTypeName.h"
 
 namespace K7v {
 

@@ -17,7 +17,7 @@ protected:
     void Awake() override { ++Awakes; }
 };
 }  // namespace K7v
-K7V_TYPE_NAME(K7v::KTestManager, "K7v.KTestManager");
+K7V_TYPE_NAME(K7v::KTestManager, "K7v.KTestManager")
 
 class TestNetworkManager : public SingletonDonDestoryMono<TestNetworkManager> {
 public:
@@ -29,7 +29,7 @@ protected:
         ++OwnAwakes;
     }
 };
-K7V_TYPE_NAME(TestNetworkManager, "TestNetworkManager");
+K7V_TYPE_NAME(TestNetworkManager, "TestNetworkManager")
 
 namespace {
 

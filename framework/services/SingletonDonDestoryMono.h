@@ -9,7 +9,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 #include "framework/services/BaseComponent.h"
-#include "framework/services/KTypeName.h"
+#include "framework/runtime/KTypeName.h"
 
 template <class T>
 class SingletonDonDestoryMono : public BaseComponent {
