@@ -34,46 +34,73 @@ float OutBounce(float t) {
 
 float Curve(eEase ease, float t) {
     switch (ease) {
-        case eEase::Linear: return t;
-        case eEase::InSine: return 1.0f - std::cos(t * Pi / 2.0f);
-        case eEase::OutSine: return std::sin(t * Pi / 2.0f);
-        case eEase::InOutSine: return -(std::cos(Pi * t) - 1.0f) / 2.0f;
-        case eEase::InQuad: return t * t;
-        case eEase::OutQuad: return 1.0f - (1.0f - t) * (1.0f - t);
-        case eEase::InOutQuad: return t < 0.5f ? 2.0f * t * t : 1.0f - std::pow(-2.0f * t + 2.0f, 2.0f) / 2.0f;
-        case eEase::InCubic: return t * t * t;
-        case eEase::OutCubic: return 1.0f - std::pow(1.0f - t, 3.0f);
-        case eEase::InOutCubic: return t < 0.5f ? 4.0f * t * t * t : 1.0f - std::pow(-2.0f * t + 2.0f, 3.0f) / 2.0f;
-        case eEase::InQuart: return t * t * t * t;
-        case eEase::OutQuart: return 1.0f - std::pow(1.0f - t, 4.0f);
-        case eEase::InOutQuart: return t < 0.5f ? 8.0f * t * t * t * t : 1.0f - std::pow(-2.0f * t + 2.0f, 4.0f) / 2.0f;
-        case eEase::InQuint: return t * t * t * t * t;
-        case eEase::OutQuint: return 1.0f - std::pow(1.0f - t, 5.0f);
+        case eEase::Linear:
+            return t;
+        case eEase::InSine:
+            return 1.0f - std::cos(t * Pi / 2.0f);
+        case eEase::OutSine:
+            return std::sin(t * Pi / 2.0f);
+        case eEase::InOutSine:
+            return -(std::cos(Pi * t) - 1.0f) / 2.0f;
+        case eEase::InQuad:
+            return t * t;
+        case eEase::OutQuad:
+            return 1.0f - (1.0f - t) * (1.0f - t);
+        case eEase::InOutQuad:
+            return t < 0.5f ? 2.0f * t * t : 1.0f - std::pow(-2.0f * t + 2.0f, 2.0f) / 2.0f;
+        case eEase::InCubic:
+            return t * t * t;
+        case eEase::OutCubic:
+            return 1.0f - std::pow(1.0f - t, 3.0f);
+        case eEase::InOutCubic:
+            return t < 0.5f ? 4.0f * t * t * t : 1.0f - std::pow(-2.0f * t + 2.0f, 3.0f) / 2.0f;
+        case eEase::InQuart:
+            return t * t * t * t;
+        case eEase::OutQuart:
+            return 1.0f - std::pow(1.0f - t, 4.0f);
+        case eEase::InOutQuart:
+            return t < 0.5f ? 8.0f * t * t * t * t : 1.0f - std::pow(-2.0f * t + 2.0f, 4.0f) / 2.0f;
+        case eEase::InQuint:
+            return t * t * t * t * t;
+        case eEase::OutQuint:
+            return 1.0f - std::pow(1.0f - t, 5.0f);
         case eEase::InOutQuint:
             return t < 0.5f ? 16.0f * t * t * t * t * t : 1.0f - std::pow(-2.0f * t + 2.0f, 5.0f) / 2.0f;
-        case eEase::InExpo: return std::pow(2.0f, 10.0f * t - 10.0f);
-        case eEase::OutExpo: return 1.0f - std::pow(2.0f, -10.0f * t);
+        case eEase::InExpo:
+            return std::pow(2.0f, 10.0f * t - 10.0f);
+        case eEase::OutExpo:
+            return 1.0f - std::pow(2.0f, -10.0f * t);
         case eEase::InOutExpo:
-            return t < 0.5f ? std::pow(2.0f, 20.0f * t - 10.0f) / 2.0f : (2.0f - std::pow(2.0f, -20.0f * t + 10.0f)) / 2.0f;
-        case eEase::InCirc: return 1.0f - std::sqrt(std::max(0.0f, 1.0f - t * t));
-        case eEase::OutCirc: return std::sqrt(std::max(0.0f, 1.0f - (t - 1.0f) * (t - 1.0f)));
+            return t < 0.5f ? std::pow(2.0f, 20.0f * t - 10.0f) / 2.0f
+                            : (2.0f - std::pow(2.0f, -20.0f * t + 10.0f)) / 2.0f;
+        case eEase::InCirc:
+            return 1.0f - std::sqrt(std::max(0.0f, 1.0f - t * t));
+        case eEase::OutCirc:
+            return std::sqrt(std::max(0.0f, 1.0f - (t - 1.0f) * (t - 1.0f)));
         case eEase::InOutCirc:
             return t < 0.5f ? (1.0f - std::sqrt(std::max(0.0f, 1.0f - 4.0f * t * t))) / 2.0f
                             : (std::sqrt(std::max(0.0f, 1.0f - std::pow(-2.0f * t + 2.0f, 2.0f))) + 1.0f) / 2.0f;
         case eEase::InElastic:
             return -std::pow(2.0f, 10.0f * t - 10.0f) * std::sin((t * 10.0f - 10.75f) * ElasticC4);
-        case eEase::OutElastic: return std::pow(2.0f, -10.0f * t) * std::sin((t * 10.0f - 0.75f) * ElasticC4) + 1.0f;
+        case eEase::OutElastic:
+            return std::pow(2.0f, -10.0f * t) * std::sin((t * 10.0f - 0.75f) * ElasticC4) + 1.0f;
         case eEase::InOutElastic:
-            return t < 0.5f ? -(std::pow(2.0f, 20.0f * t - 10.0f) * std::sin((20.0f * t - 11.125f) * ElasticC5)) / 2.0f
-                            : std::pow(2.0f, -20.0f * t + 10.0f) * std::sin((20.0f * t - 11.125f) * ElasticC5) / 2.0f + 1.0f;
-        case eEase::InBack: return BackC3 * t * t * t - BackC1 * t * t;
+            return t < 0.5f
+                       ? -(std::pow(2.0f, 20.0f * t - 10.0f) * std::sin((20.0f * t - 11.125f) * ElasticC5)) / 2.0f
+                       : std::pow(2.0f, -20.0f * t + 10.0f) * std::sin((20.0f * t - 11.125f) * ElasticC5) / 2.0f + 1.0f;
+        case eEase::InBack:
+            return BackC3 * t * t * t - BackC1 * t * t;
         case eEase::OutBack:
             return 1.0f + BackC3 * std::pow(t - 1.0f, 3.0f) + BackC1 * std::pow(t - 1.0f, 2.0f);
         case eEase::InOutBack:
-            return t < 0.5f ? (std::pow(2.0f * t, 2.0f) * ((BackC2 + 1.0f) * 2.0f * t - BackC2)) / 2.0f
-                            : (std::pow(2.0f * t - 2.0f, 2.0f) * ((BackC2 + 1.0f) * (t * 2.0f - 2.0f) + BackC2) + 2.0f) / 2.0f;
-        case eEase::InBounce: return 1.0f - OutBounce(1.0f - t);
-        case eEase::OutBounce: return OutBounce(t);
+            return t < 0.5f
+                       ? (std::pow(2.0f * t, 2.0f) * ((BackC2 + 1.0f) * 2.0f * t - BackC2)) / 2.0f
+                       : (std::pow(2.0f * t - 2.0f, 2.0f) * ((BackC2 + 1.0f) * (t * 2.0f - 2.0f) + BackC2) + 2.0f) /
+                             2.0f;
+        case eEase::InBounce:
+            return 1.0f - OutBounce(1.0f - t);
+        case eEase::OutBounce:
+            return OutBounce(t);
         case eEase::InOutBounce:
             return t < 0.5f ? (1.0f - OutBounce(1.0f - 2.0f * t)) / 2.0f : (1.0f + OutBounce(2.0f * t - 1.0f)) / 2.0f;
     }

@@ -242,7 +242,9 @@ Tween Tweens::Scale(Transform& target, Vector3 to, float duration) {
         t, [t] { return t->LocalScale(); }, [t](Vector3 v) { t->SetLocalScale(v); }, to, duration);
 }
 
-Tween Tweens::Scale(Transform& target, float to, float duration) { return Scale(target, Vector3{to, to, to}, duration); }
+Tween Tweens::Scale(Transform& target, float to, float duration) {
+    return Scale(target, Vector3{to, to, to}, duration);
+}
 
 Tween Tweens::Move(Transform& target, Vector3 to, float duration) {
     Transform* t = &target;
@@ -266,7 +268,10 @@ Tween Tweens::AnchorPosY(RectTransform& target, float to, float duration) {
     RectTransform* t = &target;
     return To(
         t, [t] { return t->AnchoredPosition().y; },
-        [t](float y) { t->SetAnchoredPosition({t->AnchoredPosition().x, y}); }, to, duration);
+        [t](float y) {
+            t->SetAnchoredPosition({t->AnchoredPosition().x, y});
+        },
+        to, duration);
 }
 
 Tween Tweens::Color(Graphic& target, engine::Color to, float duration) {
@@ -301,6 +306,8 @@ Tween Tweens::Fade(SpriteRenderer& target, float to, float duration) {
 
 Tween Tweens::Text(engine::Text& target, std::string text, float duration, bool richText) {
     engine::Text* t = &target;
+    // Emptied at once, not at the first step, so the old text is not drawn in between.
+    t->SetText({});
     return Text(
         t, [t](const std::string& shown) { t->SetText(shown); }, std::move(text), duration, richText);
 }
@@ -309,26 +316,26 @@ Tween Tweens::ShakePosition(Transform& target, float duration, float strength, i
                             bool snapping, bool fadeOut) {
     return Start(&target,
                  std::make_unique<detail::ShakeDriver>(target, detail::ShakeDriver::eChannel::Position,
-                                                       Vector3{strength, strength, 0.0f}, duration, vibrato,
-                                                       randomness, snapping, fadeOut, TweenSystem::Get().Rng()),
+                                                       Vector3{strength, strength, 0.0f}, duration, vibrato, randomness,
+                                                       snapping, fadeOut, TweenSystem::Get().Rng()),
                  duration, eEase::Linear);
 }
 
 Tween Tweens::ShakePosition(Transform& target, float duration, Vector3 strength, int32_t vibrato, float randomness,
                             bool snapping, bool fadeOut) {
-    return Start(&target,
-                 std::make_unique<detail::ShakeDriver>(target, detail::ShakeDriver::eChannel::Position, strength,
-                                                       duration, vibrato, randomness, snapping, fadeOut,
-                                                       TweenSystem::Get().Rng()),
-                 duration, eEase::Linear);
+    return Start(
+        &target,
+        std::make_unique<detail::ShakeDriver>(target, detail::ShakeDriver::eChannel::Position, strength, duration,
+                                              vibrato, randomness, snapping, fadeOut, TweenSystem::Get().Rng()),
+        duration, eEase::Linear);
 }
 
 Tween Tweens::ShakeScale(Transform& target, float duration, float strength, int32_t vibrato, float randomness,
                          bool fadeOut) {
     return Start(&target,
                  std::make_unique<detail::ShakeDriver>(target, detail::ShakeDriver::eChannel::Scale,
-                                                       Vector3{strength, strength, 0.0f}, duration, vibrato,
-                                                       randomness, false, fadeOut, TweenSystem::Get().Rng()),
+                                                       Vector3{strength, strength, 0.0f}, duration, vibrato, randomness,
+                                                       false, fadeOut, TweenSystem::Get().Rng()),
                  duration, eEase::Linear);
 }
 

@@ -120,8 +120,8 @@ public:
     // Reveals `text` letter by letter over `duration`, starting from an empty text and handing
     // every change to `setter`. With richText, tags such as <color=#ff0>…</color> count as no
     // letters and every shown prefix keeps its tags balanced.
-    static Tween Text(Object* target, std::function<void(const std::string&)> setter, std::string text,
-                      float duration, bool richText = true);
+    static Tween Text(Object* target, std::function<void(const std::string&)> setter, std::string text, float duration,
+                      bool richText = true);
     // A tween of any driver.
     static Tween Start(Object* target, std::unique_ptr<TweenDriver> driver, float duration,
                        eEase ease = eEase::OutQuad);

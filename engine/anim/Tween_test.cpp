@@ -43,10 +43,10 @@ TEST_P(TweenTimingTest, EndsOnItsFrameWithItsExactValueAndCallsBackOnce) {
     const TimingCase& c = GetParam();
     world.Tick();
     int completions = 0;
-    auto tween = Tweens::Scale(transform, 3.0f, c.duration)
-                     .SetEase(engine::eEase::Linear)
-                     .SetDelay(c.delay)
-                     .OnComplete([&] { ++completions; });
+    auto tween =
+        Tweens::Scale(transform, 3.0f, c.duration).SetEase(engine::eEase::Linear).SetDelay(c.delay).OnComplete([&] {
+            ++completions;
+        });
     world.Frames(c.framesToEnd - 1);
     EXPECT_TRUE(tween.IsActive());
     EXPECT_EQ(completions, 0);
@@ -221,6 +221,7 @@ TEST_F(UiTweenTest, WritesATextLetterByLetterAndCallsBackWhenItIsWhole) {
     bool done = false;
     world.Tick();
     Tweens::Text(*text, line, 10 * 0.04f).OnComplete([&] { done = true; });
+    EXPECT_EQ(text->GetText(), "");
     world.Tick();
     EXPECT_EQ(text->GetText(), "");
     world.Frames(12);  // 0.217 s: 5 letters
@@ -250,7 +251,8 @@ TEST_P(ShakeTest, MovesWithinItsStrengthAndEndsExactlyWhereItStarted) {
     const Vector3 start{3.25f, -7.5f, 2.0f};
     transform.SetLocalPosition(start);
     world.Tick();
-    auto tween = Tweens::ShakePosition(transform, c.duration, c.strength, c.vibrato, c.randomness, c.snapping, c.fadeOut);
+    auto tween =
+        Tweens::ShakePosition(transform, c.duration, c.strength, c.vibrato, c.randomness, c.snapping, c.fadeOut);
     float farthest = 0.0f;
     while (tween.IsActive()) {
         world.Tick();

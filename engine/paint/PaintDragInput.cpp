@@ -48,7 +48,9 @@ void PaintDragInput::OnPointerDown(PointerEventData& data) {
     surface->BeginStroke(ScreenToTexture(data.Position));
 }
 
-void PaintDragInput::OnInitializePotentialDrag(PointerEventData& data) { data.UseDragThreshold = false; }
+void PaintDragInput::OnInitializePotentialDrag(PointerEventData& data) {
+    data.UseDragThreshold = false;
+}
 
 void PaintDragInput::OnDrag(PointerEventData& data) {
     if (!_painting || data.PointerId != _pointerId) return;

@@ -37,7 +37,8 @@ protected:
 
     float AlphaAt(Vector2 texturePoint) const {
         const auto& t = *surface->GetTexture();
-        return t.GetPixel(static_cast<int32_t>(texturePoint.x), t.Height() - 1 - static_cast<int32_t>(texturePoint.y)).a;
+        return t.GetPixel(static_cast<int32_t>(texturePoint.x), t.Height() - 1 - static_cast<int32_t>(texturePoint.y))
+            .a;
     }
 
     yktest::World world;

@@ -16,7 +16,9 @@ float DistanceToSegment(Vector2 p, Vector2 a, Vector2 b) {
     return Vector2::Distance(p, a + ab * t);
 }
 
-uint8_t ToByte(float v) { return static_cast<uint8_t>(Mathf::Clamp01(v) * 255.0f + 0.5f); }
+uint8_t ToByte(float v) {
+    return static_cast<uint8_t>(Mathf::Clamp01(v) * 255.0f + 0.5f);
+}
 
 }  // namespace
 
@@ -37,7 +39,9 @@ float PaintSurface::CurrentBrushSize() const {
     return shared.UseSharedSettings ? shared.BrushSize : BrushSize;
 }
 
-float PaintSurface::BrushWidthPixels() const { return std::max(1.0f, CurrentBrushSize() * BrushScale); }
+float PaintSurface::BrushWidthPixels() const {
+    return std::max(1.0f, CurrentBrushSize() * BrushScale);
+}
 
 void PaintSurface::BeginStroke(Vector2 point) {
     _stroking = true;
@@ -60,7 +64,9 @@ void PaintSurface::EndStroke(Vector2 point) {
     _stroking = false;
 }
 
-void PaintSurface::ResetDrawingStates() { _stroking = false; }
+void PaintSurface::ResetDrawingStates() {
+    _stroking = false;
+}
 
 void PaintSurface::ClearTexture() {
     if (_texture) _texture->Fill(ClearColor);

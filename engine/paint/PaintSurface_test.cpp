@@ -36,7 +36,8 @@ protected:
     float MinAlphaAlong(Vector2 a, Vector2 b) const {
         const int steps = static_cast<int>(Vector2::Distance(a, b) * 2.0f) + 1;
         float least = 1.0f;
-        for (int i = 0; i <= steps; ++i) least = std::min(least, AlphaAt(a + (b - a) * (static_cast<float>(i) / steps)));
+        for (int i = 0; i <= steps; ++i)
+            least = std::min(least, AlphaAt(a + (b - a) * (static_cast<float>(i) / steps)));
         return least;
     }
 

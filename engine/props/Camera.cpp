@@ -16,7 +16,9 @@ void Camera::SetScreenSize(int32_t width, int32_t height) {
     s_screenSize = {static_cast<float>(width > 0 ? width : 1), static_cast<float>(height > 0 ? height : 1)};
 }
 
-Vector2 Camera::ScreenSize() { return s_screenSize; }
+Vector2 Camera::ScreenSize() {
+    return s_screenSize;
+}
 
 Rect Camera::PixelRect() const {
     return {Viewport.x * s_screenSize.x, Viewport.y * s_screenSize.y, Viewport.width * s_screenSize.x,

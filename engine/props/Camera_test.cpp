@@ -45,13 +45,13 @@ TEST_P(CameraProjectionTest, MapsWorldPointsToScreenPixels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CameraProjectionTest,
-    ::testing::Values(
-        ProjectionCase{"OrthoCentre", true, {0, 0, -10}, 0, {0, 0, 0}, {960, 540, 10}},
-        ProjectionCase{"OrthoTopRight", true, {0, 0, -10}, 0, {5.0f * 16 / 9, 5, 3}, {1920, 1080, 13}},
-        ProjectionCase{"OrthoMovedCamera", true, {2, 1, -10}, 0, {2, -1.5f, 0}, {960, 270, 10}},
-        ProjectionCase{"OrthoTurnedAround", true, {0, 0, 10}, 180, {1, 0, 0}, {960 - 108, 540, 10}},
-        ProjectionCase{"PerspectiveTopEdge", false, {0, 0, -10}, 0, {0, 10, 0}, {960, 1080, 10}},
-        ProjectionCase{"PerspectiveFartherIsSmaller", false, {0, 0, -10}, 0, {0, 10, 10}, {960, 810, 20}}),
+    ::testing::Values(ProjectionCase{"OrthoCentre", true, {0, 0, -10}, 0, {0, 0, 0}, {960, 540, 10}},
+                      ProjectionCase{"OrthoTopRight", true, {0, 0, -10}, 0, {5.0f * 16 / 9, 5, 3}, {1920, 1080, 13}},
+                      ProjectionCase{"OrthoMovedCamera", true, {2, 1, -10}, 0, {2, -1.5f, 0}, {960, 270, 10}},
+                      ProjectionCase{"OrthoTurnedAround", true, {0, 0, 10}, 180, {1, 0, 0}, {960 - 108, 540, 10}},
+                      ProjectionCase{"PerspectiveTopEdge", false, {0, 0, -10}, 0, {0, 10, 0}, {960, 1080, 10}},
+                      ProjectionCase{
+                          "PerspectiveFartherIsSmaller", false, {0, 0, -10}, 0, {0, 10, 10}, {960, 810, 20}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CameraTest, TheMainCameraIsTheTaggedOneElseTheFirstActive) {

@@ -3,9 +3,13 @@
 
 namespace engine {
 
-Material::Material(std::string name) : _name(std::move(name)) { _colors[ColorProperty] = Color::White(); }
+Material::Material(std::string name) : _name(std::move(name)) {
+    _colors[ColorProperty] = Color::White();
+}
 
-bool Material::HasProperty(std::string_view name) const { return _colors.find(name) != _colors.end(); }
+bool Material::HasProperty(std::string_view name) const {
+    return _colors.find(name) != _colors.end();
+}
 
 Color Material::GetColor(std::string_view name) const {
     auto it = _colors.find(name);

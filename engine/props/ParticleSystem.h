@@ -27,17 +27,17 @@ public:
     Vector2 StartSpeed{1.0f, 1.0f};     // world units a second
     Vector2 StartSize{0.1f, 0.1f};      // world units
     Color StartColor = Color::White();
-    Color EndColor = Color::White();    // the colour a particle fades to by the end of its life
-    float EndSize = 1.0f;               // size at the end of a life, as a factor of the start size
-    float EmissionRate = 10.0f;         // particles a second while emitting
-    int32_t BurstCount = 0;             // particles at the start of every cycle
-    float ShapeRadius = 0.0f;           // particles start within this circle around the object
-    float Direction = 90.0f;            // degrees in the object's x-y plane, 90 = up
-    float Spread = 360.0f;              // degrees around Direction
-    Vector2 Gravity{0.0f, 0.0f};        // world units a second squared
+    Color EndColor = Color::White();  // the colour a particle fades to by the end of its life
+    float EndSize = 1.0f;             // size at the end of a life, as a factor of the start size
+    float EmissionRate = 10.0f;       // particles a second while emitting
+    int32_t BurstCount = 0;           // particles at the start of every cycle
+    float ShapeRadius = 0.0f;         // particles start within this circle around the object
+    float Direction = 90.0f;          // degrees in the object's x-y plane, 90 = up
+    float Spread = 360.0f;            // degrees around Direction
+    Vector2 Gravity{0.0f, 0.0f};      // world units a second squared
     int32_t MaxParticles = 100;
-    TexturePtr Texture;                 // null: plain squares of colour
-    uint32_t RandomSeed = 0;            // 0: a seed of its own per system
+    TexturePtr Texture;       // null: plain squares of colour
+    uint32_t RandomSeed = 0;  // 0: a seed of its own per system
     eCullingMode CullingMode = eCullingMode::Automatic;
 
     // ---- playback ----

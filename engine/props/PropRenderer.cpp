@@ -64,7 +64,9 @@ private:
 
 }  // namespace
 
-void PropRenderer::OnEnable() { PropSystem::Get().Add(this); }
+void PropRenderer::OnEnable() {
+    PropSystem::Get().Add(this);
+}
 
 void PropRenderer::OnDisable() {
     if (PropSystem* system = PropSystem::Find()) system->Remove(this);

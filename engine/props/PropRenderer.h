@@ -17,8 +17,8 @@ class Camera;
 
 // One quad to draw, in screen pixels (origin lower-left, y up).
 struct PropQuad {
-    TexturePtr Texture;  // null: the tint alone
-    Vector2 Corners[4];  // lower-left, upper-left, upper-right, lower-right
+    TexturePtr Texture;               // null: the tint alone
+    Vector2 Corners[4];               // lower-left, upper-left, upper-right, lower-right
     Rect Uv{0.0f, 0.0f, 1.0f, 1.0f};  // fractions of the texture, v up
     Color Tint = Color::White();
     int32_t SortingOrder = 0;
