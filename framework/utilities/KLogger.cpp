@@ -77,15 +77,22 @@ std::string ApplyFormat(const KFormatArg& arg, std::string_view format) {
             out.append(digits);
             return out;
         }
-        default: return arg.Text;
+        default:
+            return arg.Text;
     }
 }
 
 }  // namespace
 
-std::string KFormatArg::ShortestText(float value) { return Shortest(value); }
-std::string KFormatArg::ShortestText(double value) { return Shortest(value); }
-std::string KFormatArg::FromCodePoint(char32_t cp) { return engine::Utf8::FromCodePoint(cp); }
+std::string KFormatArg::ShortestText(float value) {
+    return Shortest(value);
+}
+std::string KFormatArg::ShortestText(double value) {
+    return Shortest(value);
+}
+std::string KFormatArg::FromCodePoint(char32_t cp) {
+    return engine::Utf8::FromCodePoint(cp);
+}
 
 std::string KLogger::Format(std::string_view log, const std::vector<KFormatArg>& args) {
     std::string out;

@@ -16,7 +16,17 @@
 
 namespace K7v {
 
-enum class eLogColor : int32_t { BLACK = 0, RED = 1, YELLOW = 2, BLUE = 3, GRAY = 4, GREEN = 5, CYAN = 6, CLEAR = 7, WHITE = 8 };
+enum class eLogColor : int32_t {
+    BLACK = 0,
+    RED = 1,
+    YELLOW = 2,
+    BLUE = 3,
+    GRAY = 4,
+    GREEN = 5,
+    CYAN = 6,
+    CLEAR = 7,
+    WHITE = 8
+};
 
 const KEnumInfo& EnumInfo(eLogColor);
 

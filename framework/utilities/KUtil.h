@@ -64,8 +64,7 @@ public:
 
     // `fRate` is clamped to [0, 1]; XCustom stretches time (or scales the accelerating curves),
     // YCustom is added to the value except where a curve ends exactly at 0 or 1.
-    static float GetEaseCurveValue(eEaseCurveType curveType, float fRate, float XCustom = 1.0f,
-                                   float YCustom = 0.0f);
+    static float GetEaseCurveValue(eEaseCurveType curveType, float fRate, float XCustom = 1.0f, float YCustom = 0.0f);
     static float GetEaseCurveInverseValue(eEaseCurveType curveType, float fRate, float XCustom = 1.0f,
                                           float YCustom = 0.0f);
 

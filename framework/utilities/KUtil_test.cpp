@@ -21,8 +21,7 @@ TEST(KUtilEase, EveryCurveRunsFromZeroToOne) {
         SCOPED_TRACE(EnumToString(curve));
         EXPECT_NEAR(KUtil::GetEaseCurveValue(curve, 0.0f), 0.0f, 1e-6f);
         EXPECT_NEAR(KUtil::GetEaseCurveValue(curve, 1.0f), 1.0f, 1e-6f);
-        EXPECT_NEAR(KUtil::GetEaseCurveInverseValue(curve, 0.25f),
-                    1.0f - KUtil::GetEaseCurveValue(curve, 0.25f), 0.0f);
+        EXPECT_NEAR(KUtil::GetEaseCurveInverseValue(curve, 0.25f), 1.0f - KUtil::GetEaseCurveValue(curve, 0.25f), 0.0f);
     }
 }
 
@@ -41,7 +40,7 @@ TEST(KUtilEase, KnownValues) {
         {E::EaseOutBounce, 0.5f, 1, 0, 7.5625f * (0.5f - 0.54545456f) * (0.5f - 0.54545456f) + 0.75f, 0.0f},
         {E::EaseOutBounce, 0.5f, 1, 0, 0.765625f, 1e-6f},
         {E::EaseOutBounce, 1.0f, 1, 2, 3.0f, 1e-6f},
-        {E::EaseInQuad, 0.5f, 2, 1, 1.5f, 0.0f},  // X scales the accelerating curves
+        {E::EaseInQuad, 0.5f, 2, 1, 1.5f, 0.0f},      // X scales the accelerating curves
         {E::EaseOutQuad, 0.25f, 2, 0, 0.75f, 1e-6f},  // and stretches time elsewhere
         {E::EaseInOutCubic, 0.25f, 1, 0, 0.0625f, 1e-7f},
         {E::EaseInOutQuint, 0.75f, 1, 0, 1.0f - 0.5f * 0.03125f, 1e-6f},

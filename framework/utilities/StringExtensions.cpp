@@ -9,7 +9,9 @@ namespace K7v::StringExtensions {
 
 namespace {
 
-bool IsWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsWhite(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsWhite(s.front())) s.remove_prefix(1);
@@ -17,7 +19,9 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 template <class T>
 std::optional<T> ParseReal(std::string_view str) {
@@ -96,8 +100,12 @@ int64_t ToLong(std::string_view str) {
     return TryParseInteger(str, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()).value_or(0);
 }
 
-std::optional<float> TryParseFloat(std::string_view str) { return ParseReal<float>(str); }
+std::optional<float> TryParseFloat(std::string_view str) {
+    return ParseReal<float>(str);
+}
 
-std::optional<double> TryParseDouble(std::string_view str) { return ParseReal<double>(str); }
+std::optional<double> TryParseDouble(std::string_view str) {
+    return ParseReal<double>(str);
+}
 
 }  // namespace K7v::StringExtensions

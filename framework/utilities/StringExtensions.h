@@ -10,9 +10,15 @@
 namespace K7v::StringExtensions {
 
 // A missing text is empty too.
-inline bool IsEmpty(const std::string* str) { return str == nullptr || str->empty(); }
-inline bool IsEmpty(const std::optional<std::string>& str) { return !str || str->empty(); }
-inline bool IsEmpty(std::string_view str) { return str.empty(); }
+inline bool IsEmpty(const std::string* str) {
+    return str == nullptr || str->empty();
+}
+inline bool IsEmpty(const std::optional<std::string>& str) {
+    return !str || str->empty();
+}
+inline bool IsEmpty(std::string_view str) {
+    return str.empty();
+}
 
 // Optional sign and decimal digits, white space around them; nullopt when it does not parse or
 // does not fit.

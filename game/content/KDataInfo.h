@@ -54,8 +54,8 @@ using KScalarValue = std::variant<bool, int32_t, int64_t, float, double, std::st
 using KFieldSequence = std::vector<KScalarValue>;
 using KFieldEntries = std::vector<std::pair<KScalarValue, KScalarValue>>;
 // A converted field: a scalar, the parts of an array or list, or the entries of a map.
-using KFieldValue = std::variant<bool, int32_t, int64_t, float, double, std::string, engine::Vector3, KFieldSequence,
-                                 KFieldEntries>;
+using KFieldValue =
+    std::variant<bool, int32_t, int64_t, float, double, std::string, engine::Vector3, KFieldSequence, KFieldEntries>;
 
 class KDataInfo;
 
@@ -115,10 +115,9 @@ protected:
 namespace KFieldBinding {
 
 template <class T>
-inline constexpr bool IsScalar = std::is_same_v<T, bool> || std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t> ||
-                                 std::is_same_v<T, float> || std::is_same_v<T, double> ||
-                                 std::is_same_v<T, std::string> || std::is_same_v<T, engine::Vector3> ||
-                                 KNamedEnum<T>;
+inline constexpr bool IsScalar =
+    std::is_same_v<T, bool> || std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t> || std::is_same_v<T, float> ||
+    std::is_same_v<T, double> || std::is_same_v<T, std::string> || std::is_same_v<T, engine::Vector3> || KNamedEnum<T>;
 
 template <class T>
 KScalarType ScalarTypeOf() {

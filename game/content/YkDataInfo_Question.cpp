@@ -30,7 +30,9 @@ const KDataTable& YkDataInfo_Question::Table() {
 
 namespace {
 
-int32_t Int(std::string_view text) { return StringExtensions::ToInt(text); }
+int32_t Int(std::string_view text) {
+    return StringExtensions::ToInt(text);
+}
 
 eSeparatorType SeparatorTypeOf(char16_t op) {
     if (op == QuizSeparator[0]) return eSeparatorType::Add;
@@ -117,7 +119,8 @@ void YkDataInfo_Question::MakeAnswerText(std::shared_ptr<YkBlockData>& questionB
     switch (QuestionType) {
         case eQuestionType::Int: {
             expression->IntValue1 = {Int(left), Int(right)};
-            const int32_t v = YkUtil::CalculateInt(expression->IntValue1.first, expression->IntValue1.second, separator);
+            const int32_t v =
+                YkUtil::CalculateInt(expression->IntValue1.first, expression->IntValue1.second, separator);
             answer->IntValue1 = {KWrap::Add(v, shift()), 1};
             break;
         }
@@ -143,12 +146,12 @@ void YkDataInfo_Question::MakeAnswerText(std::shared_ptr<YkBlockData>& questionB
         case eQuestionType::Df: {
             const std::optional<float> lv = StringExtensions::TryParseFloat(left);
             if (!lv) {
-                KLogger::WriteError("QuestionType: Df [" + left + "] Error!!");
+                KLogger::WriteError("QuestionType: Df [{0}] Error!!", left);
                 return;
             }
             const std::optional<float> rv = StringExtensions::TryParseFloat(right);
             if (!rv) {
-                KLogger::WriteError("QuestionType: Df [" + right + "] Error!!");
+                KLogger::WriteError("QuestionType: Df [{0}] Error!!", right);
                 return;
             }
             expression->IntValue1 = ReadDecimalParts(left);
@@ -156,8 +159,8 @@ void YkDataInfo_Question::MakeAnswerText(std::shared_ptr<YkBlockData>& questionB
             expression->FloatValue = {*lv, *rv};
 
             const float v = YkUtil::CalculateFloat(*lv, *rv, separator);
-            const float r = isAnswer ? YkUtil::Round2(v)
-                                     : YkUtil::Round2(static_cast<float>(shift()) * 0.1f + YkUtil::Round2(v));
+            const float r =
+                isAnswer ? YkUtil::Round2(v) : YkUtil::Round2(static_cast<float>(shift()) * 0.1f + YkUtil::Round2(v));
             const std::string text = YkUtil::DecimalText(r);
             answer->FloatValue = {r, 0.0f};
 
@@ -177,7 +180,8 @@ void YkDataInfo_Question::MakeAnswerText(std::shared_ptr<YkBlockData>& questionB
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 

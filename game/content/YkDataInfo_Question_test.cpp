@@ -75,75 +75,162 @@ void RunCases(const std::vector<Case>& cases) {
 
 TEST(MakeAnswerText, WholeNumbers) {
     RunCases({
-        {T::Int, "12 × 3", "12×3", {T::Int, S::Mul, Mul, "12", "3", 0, {12, 3}}, {T::Int, S::None, 0, "", "", 0, {36, 1}}},
+        {T::Int,
+         "12 × 3",
+         "12×3",
+         {T::Int, S::Mul, Mul, "12", "3", 0, {12, 3}},
+         {T::Int, S::None, 0, "", "", 0, {36, 1}}},
         {T::Int, "7÷2", "7÷2", {T::Int, S::Div, Div, "7", "2", 0, {7, 2}}, {T::Int, S::None, 0, "", "", 0, {3, 1}}},
         {T::Int, "5 ÷ 0", "5÷0", {T::Int, S::Div, Div, "5", "0", 0, {5, 0}}, {T::Int, S::None, 0, "", "", 0, {0, 1}}},
-        {T::Int, " 3 + 4 ", "3+4", {T::Int, S::Add, u'+', "3", "4", 0, {3, 4}}, {T::Int, S::None, 0, "", "", 0, {7, 1}}},
-        {T::Int, "12-5", "12-5", {T::Int, S::Min, u'-', "12", "5", 0, {12, 5}}, {T::Int, S::None, 0, "", "", 0, {7, 1}}},
-        {T::Int, "7--2", "7--2", {T::Int, S::Min, u'-', "7", "-2", 0, {7, -2}}, {T::Int, S::None, 0, "", "", 0, {9, 1}}},
+        {T::Int,
+         " 3 + 4 ",
+         "3+4",
+         {T::Int, S::Add, u'+', "3", "4", 0, {3, 4}},
+         {T::Int, S::None, 0, "", "", 0, {7, 1}}},
+        {T::Int,
+         "12-5",
+         "12-5",
+         {T::Int, S::Min, u'-', "12", "5", 0, {12, 5}},
+         {T::Int, S::None, 0, "", "", 0, {7, 1}}},
+        {T::Int,
+         "7--2",
+         "7--2",
+         {T::Int, S::Min, u'-', "7", "-2", 0, {7, -2}},
+         {T::Int, S::None, 0, "", "", 0, {9, 1}}},
         // A leading minus is the operator; the right operand keeps every further character.
         {T::Int, "-5+3", "-5+3", {T::Int, S::Min, u'-', "", "5+3", 0, {0, 0}}, {T::Int, S::None, 0, "", "", 0, {0, 1}}},
-        {T::Int, "2147483647+1", "2147483647+1", {T::Int, S::Add, u'+', "2147483647", "1", 0, {INT32_MAX, 1}},
+        {T::Int,
+         "2147483647+1",
+         "2147483647+1",
+         {T::Int, S::Add, u'+', "2147483647", "1", 0, {INT32_MAX, 1}},
          {T::Int, S::None, 0, "", "", 0, {INT32_MIN, 1}}},
-        {T::Int, "-2147483648÷-1", "-2147483648÷-1", {T::Int, S::Min, u'-', "", "2147483648÷-1", 0, {0, 0}},
+        {T::Int,
+         "-2147483648÷-1",
+         "-2147483648÷-1",
+         {T::Int, S::Min, u'-', "", "2147483648÷-1", 0, {0, 0}},
          {T::Int, S::None, 0, "", "", 0, {0, 1}}},
-        {T::Int, "12a × 3", "12a×3", {T::Int, S::Mul, Mul, "12a", "3", 0, {0, 3}}, {T::Int, S::None, 0, "", "", 0, {0, 1}}},
+        {T::Int,
+         "12a × 3",
+         "12a×3",
+         {T::Int, S::Mul, Mul, "12a", "3", 0, {0, 3}},
+         {T::Int, S::None, 0, "", "", 0, {0, 1}}},
     });
 }
 
 TEST(MakeAnswerText, Fractions) {
     RunCases({
-        {T::Vf, "1/2 + 1/3", "1/2+1/3", {T::Vf, S::Add, u'+', "1/2", "1/3", 0, {1, 2}, 0, {1, 3}},
+        {T::Vf,
+         "1/2 + 1/3",
+         "1/2+1/3",
+         {T::Vf, S::Add, u'+', "1/2", "1/3", 0, {1, 2}, 0, {1, 3}},
          {T::Vf, S::None, 0, "", "", 0, {5, 6}}},
-        {T::Vf, "3/4+2/4", "3/4+2/4", {T::Vf, S::Add, u'+', "3/4", "2/4", 0, {3, 4}, 0, {2, 4}},
+        {T::Vf,
+         "3/4+2/4",
+         "3/4+2/4",
+         {T::Vf, S::Add, u'+', "3/4", "2/4", 0, {3, 4}, 0, {2, 4}},
          {T::Vf, S::None, 0, "", "", 1, {1, 4}}},
-        {T::Vf, "1/2+1/2", "1/2+1/2", {T::Vf, S::Add, u'+', "1/2", "1/2", 0, {1, 2}, 0, {1, 2}},
+        {T::Vf,
+         "1/2+1/2",
+         "1/2+1/2",
+         {T::Vf, S::Add, u'+', "1/2", "1/2", 0, {1, 2}, 0, {1, 2}},
          {T::Int, S::None, 0, "", "", 1, {1, 1}}},
-        {T::Vf, "1/2-1/2", "1/2-1/2", {T::Vf, S::Min, u'-', "1/2", "1/2", 0, {1, 2}, 0, {1, 2}},
+        {T::Vf,
+         "1/2-1/2",
+         "1/2-1/2",
+         {T::Vf, S::Min, u'-', "1/2", "1/2", 0, {1, 2}, 0, {1, 2}},
          {T::Int, S::None, 0, "", "", 0, {0, 1}}},
-        {T::Vf, "(2)1/3 + 1/3", "(2)1/3+1/3", {T::Vf, S::Add, u'+', "(2)1/3", "1/3", 2, {1, 3}, 0, {1, 3}},
+        {T::Vf,
+         "(2)1/3 + 1/3",
+         "(2)1/3+1/3",
+         {T::Vf, S::Add, u'+', "(2)1/3", "1/3", 2, {1, 3}, 0, {1, 3}},
          {T::Vf, S::None, 0, "", "", 2, {2, 3}}},
-        {T::Vf, "(2)1/3+(1)1/3", "(2)1/3+(1)1/3", {T::Vf, S::Add, u'+', "(2)1/3", "(1)1/3", 2, {1, 3}, 1, {1, 3}},
+        {T::Vf,
+         "(2)1/3+(1)1/3",
+         "(2)1/3+(1)1/3",
+         {T::Vf, S::Add, u'+', "(2)1/3", "(1)1/3", 2, {1, 3}, 1, {1, 3}},
          {T::Vf, S::None, 0, "", "", 3, {2, 3}}},
-        {T::Vf, "3/4 ÷ 2", "3/4÷2", {T::Vf, S::Div, Div, "3/4", "2", 0, {3, 4}, 0, {2, 1}},
+        {T::Vf,
+         "3/4 ÷ 2",
+         "3/4÷2",
+         {T::Vf, S::Div, Div, "3/4", "2", 0, {3, 4}, 0, {2, 1}},
          {T::Vf, S::None, 0, "", "", 0, {3, 8}}},
-        {T::Vf, "3×4", "3×4", {T::Vf, S::Mul, Mul, "3", "4", 0, {3, 1}, 0, {4, 1}}, {T::Int, S::None, 0, "", "", 12, {12, 1}}},
-        {T::Vf, "/3+1/3", "/3+1/3", {T::Vf, S::Add, u'+', "/3", "1/3", 0, {0, 1}, 0, {1, 3}},
+        {T::Vf,
+         "3×4",
+         "3×4",
+         {T::Vf, S::Mul, Mul, "3", "4", 0, {3, 1}, 0, {4, 1}},
+         {T::Int, S::None, 0, "", "", 12, {12, 1}}},
+        {T::Vf,
+         "/3+1/3",
+         "/3+1/3",
+         {T::Vf, S::Add, u'+', "/3", "1/3", 0, {0, 1}, 0, {1, 3}},
          {T::Vf, S::None, 0, "", "", 0, {1, 3}}},
-        {T::Vf, "1/6-1/3", "1/6-1/3", {T::Vf, S::Min, u'-', "1/6", "1/3", 0, {1, 6}, 0, {1, 3}},
+        {T::Vf,
+         "1/6-1/3",
+         "1/6-1/3",
+         {T::Vf, S::Min, u'-', "1/6", "1/3", 0, {1, 6}, 0, {1, 3}},
          {T::Vf, S::None, 0, "", "", 0, {1, -6}}},
     });
 }
 
 TEST(MakeAnswerText, Decimals) {
     RunCases({
-        {T::Df, "0.5 + 0.25", "0.5+0.25", {T::Df, S::Add, u'+', "0.5", "0.25", 0, {0, 5}, 0, {0, 25}, {0.5f, 0.25f}},
+        {T::Df,
+         "0.5 + 0.25",
+         "0.5+0.25",
+         {T::Df, S::Add, u'+', "0.5", "0.25", 0, {0, 5}, 0, {0, 25}, {0.5f, 0.25f}},
          {T::Df, S::None, 0, "0", "75", 0, {0, 75}, 0, {0, 0}, {0.75f, 0.0f}}},
-        {T::Df, "1.25+0.75", "1.25+0.75", {T::Df, S::Add, u'+', "1.25", "0.75", 0, {1, 25}, 0, {0, 75}, {1.25f, 0.75f}},
+        {T::Df,
+         "1.25+0.75",
+         "1.25+0.75",
+         {T::Df, S::Add, u'+', "1.25", "0.75", 0, {1, 25}, 0, {0, 75}, {1.25f, 0.75f}},
          {T::Int, S::None, 0, "", "", 0, {2, 0}, 0, {0, 0}, {2.0f, 0.0f}}},
-        {T::Df, "0.1×0.1", "0.1×0.1", {T::Df, S::Mul, Mul, "0.1", "0.1", 0, {0, 1}, 0, {0, 1}, {0.1f, 0.1f}},
+        {T::Df,
+         "0.1×0.1",
+         "0.1×0.1",
+         {T::Df, S::Mul, Mul, "0.1", "0.1", 0, {0, 1}, 0, {0, 1}, {0.1f, 0.1f}},
          {T::Df, S::None, 0, "0", "01", 0, {0, 1}, 0, {0, 0}, {0.01f, 0.0f}}},
-        {T::Df, "0.1+0.2", "0.1+0.2", {T::Df, S::Add, u'+', "0.1", "0.2", 0, {0, 1}, 0, {0, 2}, {0.1f, 0.2f}},
+        {T::Df,
+         "0.1+0.2",
+         "0.1+0.2",
+         {T::Df, S::Add, u'+', "0.1", "0.2", 0, {0, 1}, 0, {0, 2}, {0.1f, 0.2f}},
          {T::Df, S::None, 0, "0", "3", 0, {0, 3}, 0, {0, 0}, {0.3f, 0.0f}}},
-        {T::Df, "0.25-0.75", "0.25-0.75", {T::Df, S::Min, u'-', "0.25", "0.75", 0, {0, 25}, 0, {0, 75}, {0.25f, 0.75f}},
+        {T::Df,
+         "0.25-0.75",
+         "0.25-0.75",
+         {T::Df, S::Min, u'-', "0.25", "0.75", 0, {0, 25}, 0, {0, 75}, {0.25f, 0.75f}},
          {T::Df, S::None, 0, "-0", "5", 0, {0, 5}, 0, {0, 0}, {-0.5f, 0.0f}}},
-        {T::Df, "3 × 0.05", "3×0.05", {T::Df, S::Mul, Mul, "3", "0.05", 0, {3, 0}, 0, {0, 5}, {3.0f, 0.05f}},
+        {T::Df,
+         "3 × 0.05",
+         "3×0.05",
+         {T::Df, S::Mul, Mul, "3", "0.05", 0, {3, 0}, 0, {0, 5}, {3.0f, 0.05f}},
          {T::Df, S::None, 0, "0", "15", 0, {0, 15}, 0, {0, 0}, {0.15f, 0.0f}}},
         // 0.125 is exact in binary: the tie goes to the even 0.12.
-        {T::Df, "0.5×0.25", "0.5×0.25", {T::Df, S::Mul, Mul, "0.5", "0.25", 0, {0, 5}, 0, {0, 25}, {0.5f, 0.25f}},
+        {T::Df,
+         "0.5×0.25",
+         "0.5×0.25",
+         {T::Df, S::Mul, Mul, "0.5", "0.25", 0, {0, 5}, 0, {0, 25}, {0.5f, 0.25f}},
          {T::Df, S::None, 0, "0", "12", 0, {0, 12}, 0, {0, 0}, {0.12f, 0.0f}}},
-        {T::Df, "1÷3", "1÷3", {T::Df, S::Div, Div, "1", "3", 0, {1, 0}, 0, {3, 0}, {1.0f, 3.0f}},
+        {T::Df,
+         "1÷3",
+         "1÷3",
+         {T::Df, S::Div, Div, "1", "3", 0, {1, 0}, 0, {3, 0}, {1.0f, 3.0f}},
          {T::Df, S::None, 0, "0", "33", 0, {0, 33}, 0, {0, 0}, {0.33f, 0.0f}}},
-        {T::Df, "12345.6+0.08", "12345.6+0.08", {T::Df, S::Add, u'+', "12345.6", "0.08", 0, {12345, 6}, 0, {0, 8},
-          {12345.6f, 0.08f}}, {T::Df, S::None, 0, "12345", "68", 0, {12345, 68}, 0, {0, 0}, {12345.68f, 0.0f}}},
+        {T::Df,
+         "12345.6+0.08",
+         "12345.6+0.08",
+         {T::Df, S::Add, u'+', "12345.6", "0.08", 0, {12345, 6}, 0, {0, 8}, {12345.6f, 0.08f}},
+         {T::Df, S::None, 0, "12345", "68", 0, {12345, 68}, 0, {0, 0}, {12345.68f, 0.0f}}},
     });
 }
 
 TEST(MakeAnswerText, DecimalTextIsPlainWithSevenSignificantDigits) {
     const std::pair<float, const char*> cases[] = {
-        {0.75f, "0.75"},     {2.0f, "2"},           {0.3f, "0.3"},           {0.01f, "0.01"},
-        {-0.5f, "-0.5"},     {0.0f, "0"},           {-0.0f, "0"},            {12345.68f, "12345.68"},
-        {1e10f, "10000000000"}, {123456789.0f, "123456800"}, {1.5e-5f, "0.000015"}, {0.1f + 0.2f, "0.3"},
+        {0.75f, "0.75"},        {2.0f, "2"},
+        {0.3f, "0.3"},          {0.01f, "0.01"},
+        {-0.5f, "-0.5"},        {0.0f, "0"},
+        {-0.0f, "0"},           {12345.68f, "12345.68"},
+        {1e10f, "10000000000"}, {123456789.0f, "123456800"},
+        {1.5e-5f, "0.000015"},  {0.1f + 0.2f, "0.3"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(YkUtil::DecimalText(value), text) << value;
     EXPECT_EQ(YkUtil::Round2(0.125f), 0.12f);
@@ -171,7 +258,8 @@ TEST(MakeAnswerText, BadDecimalOperandLogsAndLeavesAnEmptyPair) {
     struct Bad {
         std::string Text, Named;
     };
-    for (const Bad& b : {Bad{"1,5+2", "1,5"}, Bad{"2+abc", "abc"}, Bad{"abc+1,5", "abc"}, Bad{"-1.5+2", ""}}) {
+    for (const Bad& b : {Bad{"1,5+2", "1,5"}, Bad{"2+abc", "abc"}, Bad{"abc+1,5", "abc"}, Bad{"-1.5+2", ""},
+                         Bad{"{{1}}+2", "{{1}}"}}) {
         SCOPED_TRACE(b.Text);
         yktest::LogCapture log;
         YkDataInfo_Question q = Make(T::Df, b.Text);
@@ -190,7 +278,8 @@ TEST(MakeAnswerText, BadDecimalOperandLogsAndLeavesAnEmptyPair) {
 }
 
 TEST(MakeAnswerText, SecondCallGivesTheSameBlocks) {
-    for (auto [type, text] : {std::pair{T::Int, "12 × 3"}, std::pair{T::Vf, " (2)1/3 + 1/3"}, std::pair{T::Df, "0.5 + 0.25"}}) {
+    for (auto [type, text] :
+         {std::pair{T::Int, "12 × 3"}, std::pair{T::Vf, " (2)1/3 + 1/3"}, std::pair{T::Df, "0.5 + 0.25"}}) {
         YkDataInfo_Question q = Make(type, text);
         std::shared_ptr<YkBlockData> e1, a1, e2, a2;
         q.MakeAnswerText(e1, a1, true);
@@ -198,10 +287,14 @@ TEST(MakeAnswerText, SecondCallGivesTheSameBlocks) {
         q.MakeAnswerText(e2, a2, true);
         EXPECT_EQ(q.Question, once);
         EXPECT_NE(e1, e2);
-        ExpectBlock(*e2, {e1->QuestionType, e1->SeparatorType, e1->Separator, e1->LeftWord, e1->RightWord, e1->Value1,
-                          e1->IntValue1, e1->Value2, e1->IntValue2, e1->FloatValue}, "expression");
-        ExpectBlock(*a2, {a1->QuestionType, a1->SeparatorType, a1->Separator, a1->LeftWord, a1->RightWord, a1->Value1,
-                          a1->IntValue1, a1->Value2, a1->IntValue2, a1->FloatValue}, "answer");
+        ExpectBlock(*e2,
+                    {e1->QuestionType, e1->SeparatorType, e1->Separator, e1->LeftWord, e1->RightWord, e1->Value1,
+                     e1->IntValue1, e1->Value2, e1->IntValue2, e1->FloatValue},
+                    "expression");
+        ExpectBlock(*a2,
+                    {a1->QuestionType, a1->SeparatorType, a1->Separator, a1->LeftWord, a1->RightWord, a1->Value1,
+                     a1->IntValue1, a1->Value2, a1->IntValue2, a1->FloatValue},
+                    "answer");
     }
 }
 

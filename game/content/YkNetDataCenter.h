@@ -22,8 +22,8 @@ public:
     static constexpr int32_t GradeSlots = 7;  // grades 0 to 6; only 3 to 6 are filled
 
     // [grade][stage - 1][sub-stage - 1]; empty (null) where no progress exists.
-    using StageInfoGrid = std::array<
-        std::array<std::array<std::shared_ptr<YkNetData_StageInfo>, MaxSubStage>, MaxStage>, GradeSlots>;
+    using StageInfoGrid =
+        std::array<std::array<std::array<std::shared_ptr<YkNetData_StageInfo>, MaxSubStage>, MaxStage>, GradeSlots>;
 
     YkNetDataCenter() = delete;
 

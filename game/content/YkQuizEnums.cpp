@@ -25,14 +25,8 @@ const KEnumInfo& EnumInfo(eBlockType) {
 }
 
 const KEnumInfo& EnumInfo(eGrade) {
-    static const KEnumInfo info("eGrade", {{"None", 0},
-                                           {"Es1", 1},
-                                           {"Es2", 2},
-                                           {"Es3", 3},
-                                           {"Es4", 4},
-                                           {"Es5", 5},
-                                           {"Es6", 6},
-                                           {"Max", 7}});
+    static const KEnumInfo info(
+        "eGrade", {{"None", 0}, {"Es1", 1}, {"Es2", 2}, {"Es3", 3}, {"Es4", 4}, {"Es5", 5}, {"Es6", 6}, {"Max", 7}});
     return info;
 }
 

@@ -13,10 +13,10 @@ TEST(YkQuizEnums, ValuesAndNamesRoundTrip) {
         int32_t Value;
     };
     const Case cases[] = {
-        {EnumInfoOf<eQuestionType>(), "Df", 2},        {EnumInfoOf<eQuestionType>(), "Max", 3},
-        {EnumInfoOf<eSeparatorType>(), "Div", 4},      {EnumInfoOf<eQuizType>(), "Type2", 1},
-        {EnumInfoOf<eBlockType>(), "IceNeighbor", 3},  {EnumInfoOf<eGrade>(), "Es6", 6},
-        {EnumInfoOf<eFontType>(), "Nine", 9},          {EnumInfoOf<eFontType>(), "Dot", 14},
+        {EnumInfoOf<eQuestionType>(), "Df", 2},       {EnumInfoOf<eQuestionType>(), "Max", 3},
+        {EnumInfoOf<eSeparatorType>(), "Div", 4},     {EnumInfoOf<eQuizType>(), "Type2", 1},
+        {EnumInfoOf<eBlockType>(), "IceNeighbor", 3}, {EnumInfoOf<eGrade>(), "Es6", 6},
+        {EnumInfoOf<eFontType>(), "Nine", 9},         {EnumInfoOf<eFontType>(), "Dot", 14},
         {EnumInfoOf<eItemType>(), "Magnifier", 2},
     };
     for (const Case& c : cases) {

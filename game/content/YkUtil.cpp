@@ -57,8 +57,7 @@ int32_t YkUtil::CalculateGcd(int32_t num1, int32_t num2) {
     return num1;
 }
 
-YkUtil::FractionResult YkUtil::CalculateFraction(int32_t a, Fraction fa, int32_t b, Fraction fb,
-                                                 char16_t separator) {
+YkUtil::FractionResult YkUtil::CalculateFraction(int32_t a, Fraction fa, int32_t b, Fraction fb, char16_t separator) {
     using namespace KWrap;
     const auto [p, q] = fa;
     const auto [r, s] = fb;

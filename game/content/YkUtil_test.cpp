@@ -18,9 +18,18 @@ TEST(YkUtil, CalculateIntTable) {
         int32_t Expected;
     };
     const Case cases[] = {
-        {12, 3, Mul, 36},       {7, 2, Div, 3},         {-7, 2, Div, -3},           {5, 0, Div, 0},
-        {2, 3, u'/', 0},        {2, 3, u'*', 0},        {7, -2, Sub, 9},            {INT32_MAX, 1, Add, INT32_MIN},
-        {INT32_MIN, 1, Sub, INT32_MAX}, {INT32_MIN, -1, Div, INT32_MIN}, {65536, 65536, Mul, 0}, {0, 0, Div, 0},
+        {12, 3, Mul, 36},
+        {7, 2, Div, 3},
+        {-7, 2, Div, -3},
+        {5, 0, Div, 0},
+        {2, 3, u'/', 0},
+        {2, 3, u'*', 0},
+        {7, -2, Sub, 9},
+        {INT32_MAX, 1, Add, INT32_MIN},
+        {INT32_MIN, 1, Sub, INT32_MAX},
+        {INT32_MIN, -1, Div, INT32_MIN},
+        {65536, 65536, Mul, 0},
+        {0, 0, Div, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.L) + " op " + std::to_string(c.R));
@@ -58,10 +67,10 @@ TEST(YkUtil, CalculateFractionTable) {
         {0, {1, 6}, 0, {1, 3}, Sub, {0, 1, -6}},  // the sign lands in the denominator
         {-1, {1, 2}, 0, {1, 2}, Add, {1, 0, 1}},  // whole parts below 1 are ignored
         {0, {1, 2}, 0, {1, 2}, Sub, {0, 0, 1}},
-        {0, {1, 0}, 0, {1, 0}, Add, {0, 0, 0}},   // both denominators zero
-        {0, {3, 0}, 0, {1, 5}, Mul, {0, 1, 0}},   // D = 0, N != 0
-        {0, {1, 2}, 0, {1, 3}, u'/', {0, 0, 0}},  // unknown operator
-        {0, {1, 2}, 0, {0, 1}, Div, {0, 1, 0}},   // dividing by zero
+        {0, {1, 0}, 0, {1, 0}, Add, {0, 0, 0}},                      // both denominators zero
+        {0, {3, 0}, 0, {1, 5}, Mul, {0, 1, 0}},                      // D = 0, N != 0
+        {0, {1, 2}, 0, {1, 3}, u'/', {0, 0, 0}},                     // unknown operator
+        {0, {1, 2}, 0, {0, 1}, Div, {0, 1, 0}},                      // dividing by zero
         {1, {INT32_MAX, 1}, 0, {1, 1}, Add, {INT32_MIN + 1, 0, 1}},  // wraps instead of trapping
     };
     for (const Case& c : cases) {
@@ -89,8 +98,8 @@ TEST(YkUtil, SplittingTexts) {
         std::string L, R;
     };
     const Case cases[] = {
-        {"12.5", u'.', true, "12", "5"}, {".5", u'.', false, "", ""},   {"3.", u'.', true, "3", ""},
-        {"3/4", u'/', true, "3", "4"},   {"/3", u'/', false, "", ""},   {"1/2/3", u'/', true, "1", "2/3"},
+        {"12.5", u'.', true, "12", "5"}, {".5", u'.', false, "", ""}, {"3.", u'.', true, "3", ""},
+        {"3/4", u'/', true, "3", "4"},   {"/3", u'/', false, "", ""}, {"1/2/3", u'/', true, "1", "2/3"},
         {"×2/3", u'/', true, "×2", "3"},  // positions count characters, not bytes
         {"", u'/', false, "", ""},
     };
