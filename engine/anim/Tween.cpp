@@ -106,10 +106,23 @@ public:
         ++s.generation;
         _free.push_back(index);
         // The slot is free from here on: callbacks may start new tweens, even in it.
-        if (!complete || !targetAlive) return;
-        if (!started) driver->Begin();
-        driver->Apply(1.0f);
-        if (callback) callback();
+        if (complete && targetAlive) {
+            if (!started) driver->Begin();
+            driver->Apply(1.0f);
+            if (callback) callback();
+        }
+        // A setter that ends its own tween is still running inside the driver: keep the driver
+        // until the step returns.
+        if (index == _applying && !_parked) _parked = std::move(driver);
+    }
+
+    // Begin or Apply of the driver in `index`, guarded against the driver ending its own tween.
+    template <class F>
+    void Drive(uint32_t index, TweenDriver* driver, F&& call) {
+        _applying = index;
+        call(*driver);
+        _applying = NoSlot;
+        _parked.reset();
     }
 
     void OnAnimate() override {
@@ -130,7 +143,7 @@ public:
             if (s->elapsed < static_cast<double>(s->delay)) continue;
             if (!s->started) {
                 s->started = true;
-                s->driver->Begin();
+                Drive(entry.index, s->driver.get(), [](TweenDriver& d) { d.Begin(); });
                 s = Resolve(entry.index, entry.generation);
                 if (!s) continue;
             }
@@ -140,7 +153,8 @@ public:
                 End(entry.index, true);
                 continue;
             }
-            s->driver->Apply(Ease::Evaluate(s->ease, static_cast<float>(run / s->duration)));
+            const float e = Ease::Evaluate(s->ease, static_cast<float>(run / s->duration));
+            Drive(entry.index, s->driver.get(), [e](TweenDriver& d) { d.Apply(e); });
         }
         // Drop ended entries, keeping those added during the pass, in creation order.
         size_t out = 0;
@@ -186,6 +200,9 @@ private:
     std::vector<uint32_t> _free;
     std::vector<Entry> _order;
     Xorshift128 _random;
+    static constexpr uint32_t NoSlot = 0xFFFFFFFFu;
+    uint32_t _applying = NoSlot;
+    std::unique_ptr<TweenDriver> _parked;
 };
 
 // ---- handle ----

@@ -162,6 +162,26 @@ TEST_F(TweenTest, StopsItselfWithoutCallingBackWhenItsTargetIsDestroyed) {
     EXPECT_EQ(Tweens::ActiveCount(), 0);
 }
 
+TEST_F(TweenTest, ASetterMayKillOrCompleteItsOwnTween) {
+    int completions = 0;
+    float last = 0.0f;
+    for (bool complete : {false, true}) {
+        Tweens::To(
+            object, [] { return 0.0f; },
+            [&, complete](float v) {
+                last = v;
+                if (v > 0.25f) Tweens::Kill(*object, complete);
+            },
+            1.0f, 1.0f)
+            .SetEase(engine::eEase::Linear)
+            .OnComplete([&] { ++completions; });
+        world.Frames(30);
+        EXPECT_EQ(Tweens::ActiveCount(), 0);
+    }
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(last, 1.0f);
+}
+
 TEST_F(TweenTest, ACompletionMayStartTheNextTween) {
     world.Tick();
     Tweens::Scale(transform, 2.0f, 0.5f).OnComplete([&] { Tweens::Scale(transform, 4.0f, 0.5f); });
