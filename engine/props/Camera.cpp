@@ -9,20 +9,23 @@
 namespace engine {
 
 namespace {
-Vector2 s_screenSize{1920.0f, 1080.0f};
+Rect s_screenRect{0.0f, 0.0f, 1920.0f, 1080.0f};
 }
 
-void Camera::SetScreenSize(int32_t width, int32_t height) {
-    s_screenSize = {static_cast<float>(width > 0 ? width : 1), static_cast<float>(height > 0 ? height : 1)};
+void Camera::SetScreenRect(Rect area) {
+    area.width = area.width > 0.0f ? area.width : 1.0f;
+    area.height = area.height > 0.0f ? area.height : 1.0f;
+    s_screenRect = area;
 }
 
-Vector2 Camera::ScreenSize() {
-    return s_screenSize;
+Rect Camera::ScreenRect() {
+    return s_screenRect;
 }
 
 Rect Camera::PixelRect() const {
-    return {Viewport.x * s_screenSize.x, Viewport.y * s_screenSize.y, Viewport.width * s_screenSize.x,
-            Viewport.height * s_screenSize.y};
+    const Rect& s = s_screenRect;
+    return {s.x + Viewport.x * s.width, s.y + Viewport.y * s.height, Viewport.width * s.width,
+            Viewport.height * s.height};
 }
 
 float Camera::Aspect() const {

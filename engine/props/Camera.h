@@ -19,10 +19,14 @@ public:
     // The part of the screen it draws into, in fractions of the screen.
     Rect Viewport{0.0f, 0.0f, 1.0f, 1.0f};
 
-    // The screen every camera maps to, in pixels; the renderer sets it to its output size
-    // (1920 × 1080 until then).
-    static void SetScreenSize(int32_t width, int32_t height);
-    static Vector2 ScreenSize();
+    // The area of the output every camera maps to, in pixels (1920 × 1080 until set). The prop
+    // pass sets it to the letterboxed reference area of the UI, so props stay where the UI
+    // around them is whatever the window's shape.
+    static void SetScreenRect(Rect area);
+    static void SetScreenSize(int32_t width, int32_t height) {
+        SetScreenRect({0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)});
+    }
+    static Rect ScreenRect();
 
     Rect PixelRect() const;
     float Aspect() const;
