@@ -222,6 +222,17 @@ TEST_F(UiTweenTest, KillingTheImageLeavesItsTransformTweensRunning) {
     EXPECT_TRUE(Tweens::IsTweening(object->GetTransform()));
 }
 
+TEST_F(UiTweenTest, AnAnchoredSlideEasesOutAndCompletesOnItsEnd) {
+    auto* rt = object->GetRectTransform();
+    rt->SetAnchoredPosition({12, -960});
+    world.Tick();
+    Tweens::AnchorPosY(*rt, 0.0f, 1.0f).SetEase(engine::eEase::OutCirc);
+    world.Frames(30);
+    EXPECT_NEAR(rt->AnchoredPosition().y, -960.0f * (1.0f - std::sqrt(0.75f)), 0.5f);
+    Tweens::Complete(*rt);
+    EXPECT_EQ(rt->AnchoredPosition(), (engine::Vector2{12, 0}));
+}
+
 TEST_F(UiTweenTest, CanvasGroupsAndSpriteRenderersFadeToo) {
     auto* group = object->AddComponent<engine::CanvasGroup>();
     auto* sprite = engine::CreateObject("star")->AddComponent<engine::SpriteRenderer>();
