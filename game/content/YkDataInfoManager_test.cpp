@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "tests/support/World.h"
 
@@ -182,6 +183,29 @@ TEST_F(YkDataInfoManagerTest, AFailedWriteLeavesTheOldCacheWhole) {
     std::ifstream in(file, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(bytes, "previous cache");
+}
+
+// The cache asset the build imported from the committed workbook: the game's whole question pool.
+TEST(YkDataInfoManagerShipped, TheBuiltCacheHoldsEveryStage) {
+    const std::filesystem::path cache = std::filesystem::path(YK_BINARY_DIR) / "assets/QuestionTable.bytes";
+    std::ifstream in(cache, std::ios::binary);
+    ASSERT_TRUE(in) << cache << " is missing: build the question_cache target";
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    YkDataInfoManager::LoadAll(bytes, cache.string());
+
+    const auto& table = YkDataInfoManager::QuestionDatas();
+    ASSERT_EQ(table.size(), 4u);
+    for (int32_t grade = 3; grade <= 6; ++grade) {
+        ASSERT_TRUE(table.contains(grade)) << grade;
+        std::map<int32_t, int> perStage;
+        for (const auto& q : table.at(grade)) {
+            EXPECT_EQ(q->Grade, grade);
+            ++perStage[q->Stage];
+        }
+        for (int32_t stage = 1; stage <= 6; ++stage)
+            EXPECT_GE(perStage[stage], 60) << "grade " << grade << " stage " << stage;
+        EXPECT_EQ(perStage.size(), 6u) << "grade " << grade << " has questions outside stages 1-6";
+    }
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+# The content tool: question workbook → checked binary question cache.
+yk_program(yolkara-import SOURCES yolkara_import_main.cpp
+           DEPS game_content engine_data engine_core framework_utilities nlohmann_json::nlohmann_json)
+
+if(YK_BUILD_TESTS)
+    add_test(NAME yolkara-import.Help COMMAND yolkara-import --help)
+    set_tests_properties(yolkara-import.Help PROPERTIES PASS_REGULAR_EXPRESSION "--dump")
+    # The shipped workbook imports without a single bad row, every stage well stocked.
+    add_test(NAME yolkara-import.ShippedWorkbook
+             COMMAND yolkara-import "${CMAKE_SOURCE_DIR}/content/questions.xlsx"
+                     -o "${CMAKE_CURRENT_BINARY_DIR}/import-test/QuestionTable.bytes")
+    set_tests_properties(yolkara-import.ShippedWorkbook PROPERTIES
+        PASS_REGULAR_EXPRESSION "24 stages, every one with at least 60 questions"
+        FAIL_REGULAR_EXPRESSION "row [0-9]+:")
+    add_test(NAME yolkara-import.Answer COMMAND yolkara-import --answer Vf "(2)1/3 + 1/3")
+    set_tests_properties(yolkara-import.Answer PROPERTIES
+        PASS_REGULAR_EXPRESSION "\"answer\": {[^}]*\"IntValue1\": \\[[ \n]*2,[ \n]*3[ \n]*\\][^}]*\"Value1\": 2,")
+    add_test(NAME yolkara-import.RejectsBadRowsAndKeepsTheOldCache
+             COMMAND "${CMAKE_COMMAND}" -DTOOL=$<TARGET_FILE:yolkara-import>
+                     -DWORKBOOK=${CMAKE_CURRENT_SOURCE_DIR}/tests/bad_questions.xlsx
+                     -DCACHE=${CMAKE_CURRENT_BINARY_DIR}/import-test/Rejected.bytes
+                     -P "${CMAKE_CURRENT_SOURCE_DIR}/tests/ImportRejects.cmake")
+    add_test(NAME yolkara-import.MissingCache COMMAND yolkara-import --dump "${CMAKE_CURRENT_BINARY_DIR}/no-such.bytes")
+    set_tests_properties(yolkara-import.MissingCache PROPERTIES PASS_REGULAR_EXPRESSION "no-such.bytes is missing")
+endif()
