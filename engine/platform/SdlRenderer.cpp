@@ -16,6 +16,9 @@ uint8_t Byte(float v) { return static_cast<uint8_t>(Mathf::Clamp01(v) * 255.0f +
 }  // namespace
 
 SdlRenderer::~SdlRenderer() {
+    for (auto& [key, t] : _tinted)
+        if (t.Handle) SDL_DestroyTexture(t.Handle);
+    _tinted.clear();
     for (auto& [key, t] : _textures)
         if (t.Handle) SDL_DestroyTexture(t.Handle);
     _textures.clear();
@@ -35,6 +38,8 @@ std::unique_ptr<SdlRenderer> SdlRenderer::ForWindow(SDL_Window* window, std::str
     }
     r->_imageInit = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
     SDL_SetRenderDrawBlendMode(r->_renderer, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info{};
+    r->_software = SDL_GetRendererInfo(r->_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     return r;
 }
 
@@ -52,6 +57,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::Offscreen(int32_t width, int32_t heigh
     }
     r->_imageInit = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
     SDL_SetRenderDrawBlendMode(r->_renderer, SDL_BLENDMODE_BLEND);
+    r->_software = true;
     return r;
 }
 
@@ -80,7 +86,42 @@ void SdlRenderer::EndFrame() {
     _captures.clear();
     if (_surface) SDL_RenderFlush(_renderer);
     else SDL_RenderPresent(_renderer);
-    if (++_frames % 120 == 0) Purge();
+    ++_frames;
+    for (auto it = _tinted.begin(); it != _tinted.end();) {
+        if (it->second.LastFrame < _frames - 1 || it->second.Source.expired()) {
+            if (it->second.Handle) SDL_DestroyTexture(it->second.Handle);
+            it = _tinted.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (_frames % 120 == 0) Purge();
+}
+
+SDL_Texture* SdlRenderer::Tinted(const TexturePtr& texture, const Uploaded& source, uint32_t rgba) {
+    TintEntry& e = _tinted[TintKey{texture.get(), rgba}];
+    const bool same = !e.Source.expired() && e.Source.lock() == texture;
+    if (e.Handle && (!same || e.Version != source.Version)) {
+        SDL_DestroyTexture(e.Handle);
+        e.Handle = nullptr;
+    }
+    e.LastFrame = _frames;
+    if (e.Handle) return e.Handle;
+    e.Handle = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, source.Width, source.Height);
+    if (!e.Handle) return nullptr;
+    e.Source = texture;
+    e.Version = source.Version;
+    const uint32_t mr = rgba >> 24, mg = (rgba >> 16) & 0xFF, mb = (rgba >> 8) & 0xFF, ma = rgba & 0xFF;
+    const std::vector<uint8_t>& px = texture->Pixels();
+    _staging.resize(px.size() / 4);
+    for (size_t i = 0; i < _staging.size(); ++i) {
+        const uint8_t* p = px.data() + i * 4;
+        _staging[i] = ((p[3] * ma + 127) / 255) << 24 | ((p[0] * mr + 127) / 255) << 16 | ((p[1] * mg + 127) / 255) << 8 |
+                      ((p[2] * mb + 127) / 255);
+    }
+    SDL_UpdateTexture(e.Handle, nullptr, _staging.data(), source.Width * 4);
+    SDL_SetTextureBlendMode(e.Handle, SDL_BLENDMODE_BLEND);
+    return e.Handle;
 }
 
 void SdlRenderer::Purge() {
@@ -105,7 +146,7 @@ void SdlRenderer::SetClip(std::optional<Rect> r) {
     SDL_RenderSetClipRect(_renderer, &clip);
 }
 
-SDL_Texture* SdlRenderer::Upload(const TexturePtr& texture) {
+SdlRenderer::Uploaded* SdlRenderer::Upload(const TexturePtr& texture) {
     if (!texture || texture->Width() <= 0 || texture->Height() <= 0) return nullptr;
     Uploaded& u = _textures[texture.get()];
     // A different texture at the address of a freed one is a new upload.
@@ -115,20 +156,29 @@ SDL_Texture* SdlRenderer::Upload(const TexturePtr& texture) {
         u.Handle = nullptr;
     }
     if (!u.Handle) {
-        u.Handle = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, texture->Width(),
+        // The target's own layout, so the software renderer takes its fast blitters.
+        u.Handle = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, texture->Width(),
                                      texture->Height());
         if (!u.Handle) return nullptr;
-        SDL_SetTextureBlendMode(u.Handle, SDL_BLENDMODE_BLEND);
         u.Source = texture;
         u.Width = texture->Width();
         u.Height = texture->Height();
         u.Version = 0;
     }
     if (u.Version != texture->Version()) {
-        SDL_UpdateTexture(u.Handle, nullptr, texture->Pixels().data(), texture->Width() * 4);
+        const std::vector<uint8_t>& px = texture->Pixels();
+        _staging.resize(px.size() / 4);
+        bool opaque = true;
+        for (size_t i = 0; i < _staging.size(); ++i) {
+            const uint8_t* p = px.data() + i * 4;
+            _staging[i] = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | uint32_t{p[2]};
+            opaque = opaque && p[3] == 255;
+        }
+        SDL_UpdateTexture(u.Handle, nullptr, _staging.data(), texture->Width() * 4);
         u.Version = texture->Version();
+        u.Opaque = opaque;
     }
-    return u.Handle;
+    return &u;
 }
 
 void SdlRenderer::DrawQuad(const TexturePtr& texture, const Vector2 c[4], Rect uv, Color color) {
@@ -141,13 +191,26 @@ void SdlRenderer::DrawQuad(const TexturePtr& texture, const Vector2 c[4], Rect u
     }
     // The fast path of a plain rectangle: the software renderer blits these directly.
     const SDL_FRect dst{c[0].x, h - c[1].y, c[3].x - c[0].x, c[1].y - c[0].y};
+    const uint8_t alpha = Byte(color.a);
     if (!texture) {
-        SDL_SetRenderDrawColor(_renderer, Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a));
+        // Opaque fills skip blending: a full-screen background costs a plain fill.
+        SDL_SetRenderDrawBlendMode(_renderer, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(_renderer, Byte(color.r), Byte(color.g), Byte(color.b), alpha);
         SDL_RenderFillRectF(_renderer, &dst);
         return;
     }
-    SDL_Texture* t = Upload(texture);
-    if (!t) return;
+    Uploaded* u = Upload(texture);
+    if (!u) return;
+    SDL_Texture* t = u->Handle;
+    const uint32_t rgba = uint32_t{Byte(color.r)} << 24 | uint32_t{Byte(color.g)} << 16 | uint32_t{Byte(color.b)} << 8 | alpha;
+    if (_software && rgba != 0xFFFFFFFFu && u->Width * u->Height <= MaxTintedPixels) {
+        if (SDL_Texture* tinted = Tinted(texture, *u, rgba)) {
+            t = tinted;
+            color = Color::White();
+        }
+    }
+    if (t == u->Handle)
+        SDL_SetTextureBlendMode(t, u->Opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     const float tw = static_cast<float>(texture->Width());
     const float th = static_cast<float>(texture->Height());
     const SDL_Rect src{static_cast<int>(std::lround(uv.x * tw)), static_cast<int>(std::lround((1.0f - uv.YMax()) * th)),
@@ -168,8 +231,11 @@ void SdlRenderer::DrawTriangles(const TexturePtr& texture, std::span<const UiVer
         v.push_back({{u.Position.x, h - u.Position.y},
                      {Byte(u.Tint.r), Byte(u.Tint.g), Byte(u.Tint.b), Byte(u.Tint.a)},
                      {u.Uv.x, 1.0f - u.Uv.y}});
-    SDL_Texture* t = texture ? Upload(texture) : nullptr;
+    Uploaded* u = texture ? Upload(texture) : nullptr;
+    SDL_Texture* t = u ? u->Handle : nullptr;
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     if (t) {
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureColorMod(t, 255, 255, 255);
         SDL_SetTextureAlphaMod(t, 255);
     }

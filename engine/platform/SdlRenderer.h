@@ -55,7 +55,6 @@ public:
     size_t UploadedTextures() const { return _textures.size(); }
 
 private:
-    SDL_Texture* Upload(const TexturePtr& texture);
     SDL_Surface* Capture();
     void Purge();
 
@@ -65,13 +64,40 @@ private:
         uint64_t Version = 0;
         int32_t Width = 0;
         int32_t Height = 0;
+        bool Opaque = false;  // every pixel has full alpha: drawn without blending
     };
+    Uploaded* Upload(const TexturePtr& texture);
+    SDL_Texture* Tinted(const TexturePtr& texture, const Uploaded& source, uint32_t rgba);
+
+    // Software blitting of a colour-modulated texture is several times slower than a plain one,
+    // so small textures drawn with a colour (text lines) are kept pre-tinted per colour. An entry
+    // not drawn in the last frame is dropped, so a fading text holds one copy at a time.
+    struct TintKey {
+        const Texture* Source;
+        uint32_t Rgba;
+        bool operator==(const TintKey&) const = default;
+    };
+    struct TintKeyHash {
+        size_t operator()(const TintKey& k) const {
+            return std::hash<const void*>()(k.Source) ^ (std::hash<uint32_t>()(k.Rgba) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    struct TintEntry {
+        std::weak_ptr<Texture> Source;
+        SDL_Texture* Handle = nullptr;
+        uint64_t Version = 0;
+        int64_t LastFrame = 0;
+    };
+    static constexpr int32_t MaxTintedPixels = 256 * 1024;
 
     SDL_Renderer* _renderer = nullptr;
     SDL_Surface* _surface = nullptr;  // the off-screen target, when there is one
     bool _imageInit = false;
     SdlFonts _fonts;
     std::unordered_map<const Texture*, Uploaded> _textures;
+    std::unordered_map<TintKey, TintEntry, TintKeyHash> _tinted;
+    bool _software = false;
+    std::vector<uint32_t> _staging;
     std::vector<std::string> _captures;
     std::vector<std::pair<std::string, std::string>> _captureResults;
     int64_t _frames = 0;
