@@ -65,7 +65,7 @@ function(yk_tests library)
     target_link_libraries(${exe} PRIVATE ${library} ${ARG_DEPS} yk_test_support GTest::gmock GTest::gtest)
     target_compile_definitions(${exe} PRIVATE YK_SOURCE_DIR="${YK_SOURCE_ROOT}"
                                               YK_BINARY_DIR="${CMAKE_BINARY_DIR}")
-    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES NO_PRETTY_TYPES
                          WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
                          PROPERTIES TIMEOUT 120)
 endfunction()
