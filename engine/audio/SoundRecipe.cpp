@@ -115,7 +115,12 @@ AudioClipPtr SoundRecipe::Synthesize(std::string_view text, std::string name, st
     int lineNo = 0;
     while (std::getline(in, line)) {
         ++lineNo;
-        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        // A comment starts with a '#' that begins a word, so sharps such as F#5 stay notes.
+        for (size_t hash = line.find('#'); hash != std::string::npos; hash = line.find('#', hash + 1))
+            if (hash == 0 || std::isspace(static_cast<unsigned char>(line[hash - 1]))) {
+                line.erase(hash);
+                break;
+            }
         std::istringstream words(line);
         std::string cmd;
         if (!(words >> cmd)) continue;

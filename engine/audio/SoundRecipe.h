@@ -11,7 +11,8 @@
 //   notes START WAVE GAIN ATTACK RELEASE : NOTE/BEATS ... [xCOUNT]   START in beats
 //
 // WAVE is sine, triangle, square, saw or noise. NOTE is a name with octave (C4, F#5, Bb3), a
-// chord of names joined by '+' (C4+E4+G4), or r for a rest.
+// chord of names joined by '+' (C4+E4+G4), or r for a rest. A '#' that begins a word starts
+// a comment.
 #pragma once
 
 #include <string>

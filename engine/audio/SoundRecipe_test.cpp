@@ -37,7 +37,7 @@ TEST(SoundRecipe, NoteSequencesRepeatInBeatsAndLoopedClipsJoinWithoutAJump) {
     const char* recipe =
         "rate 8000\ntempo 120\nbeats 2\nloop\n"
         "notes 0 triangle 0.5 0.01 0.2 : C5/0.5 E5/0.25 x2\n"
-        "notes 1.5 sine 0.5 0.01 0.3 : G4/1\n";
+        "notes 1.5 sine 0.5 0.01 0.3 : F#4/1  # a sharp is a note, this is a comment\n";
     std::string error;
     auto clip = engine::SoundRecipe::Synthesize(recipe, "m", &error);
     ASSERT_TRUE(clip) << error;
