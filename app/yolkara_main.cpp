@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,9 +126,13 @@ int RunWindow(engine::Engine& engine, const yolkara::app::GameOptions& o) {
     else engine::Log::Warning("yolkara: " + error + "; the window stays empty");
     Screenshots shots(o.Screenshots);
     bool ok = true;
-    const int64_t limit = FrameLimit(o);
+    // Real time here: --seconds counts unscaled time, as the fixed steps of a headless run do.
+    const std::optional<int64_t> frames = o.Frames;
+    const std::optional<double> seconds = o.Frames ? std::nullopt : o.Seconds;
     double last = engine::SdlWindow::Now();
-    for (int64_t frame = 0; (limit < 0 || frame < limit) && !engine.QuitRequested(); ++frame) {
+    for (int64_t frame = 0; (!frames || frame < *frames) && (!seconds || engine.UnscaledTimeSinceStart() < *seconds - 1e-9) &&
+                            !engine.QuitRequested();
+         ++frame) {
         if (!window.PumpEvents()) break;
         const double now = engine::SdlWindow::Now();
         double dt = now - last;
@@ -137,6 +142,10 @@ int RunWindow(engine::Engine& engine, const yolkara::app::GameOptions& o) {
         engine.Tick(dt);
         if (renderer) ok = ReportCaptures(*renderer) && ok;
         SDL_Delay(1);
+    }
+    if (shots.Pending() && (frames || seconds)) {
+        std::fprintf(stderr, "yolkara: the run ended before every screenshot's time\n");
+        ok = false;
     }
     render.SetRenderer(nullptr);
     renderer.reset();

@@ -190,7 +190,12 @@ void SdlRenderer::DrawQuad(const TexturePtr& texture, const Vector2 c[4], Rect u
         return;
     }
     // The fast path of a plain rectangle: the software renderer blits these directly.
-    const SDL_FRect dst{c[0].x, h - c[1].y, c[3].x - c[0].x, c[1].y - c[0].y};
+    // Edges snap to whole pixels, each rounded the same way wherever it is shared, so the nine
+    // parts of a sliced frame meet without seams at any scale.
+    const float left = std::round(c[0].x), right = std::round(c[3].x);
+    const float top = std::round(h - c[1].y), bottom = std::round(h - c[0].y);
+    if (right <= left || bottom <= top) return;
+    const SDL_FRect dst{left, top, right - left, bottom - top};
     const uint8_t alpha = Byte(color.a);
     if (!texture) {
         // Opaque fills skip blending: a full-screen background costs a plain fill.
