@@ -67,9 +67,8 @@ void BM_EventHandlerFire(benchmark::State& state) {
     engine::Engine engine{engine::EngineOptions{1, true}};
     long long sum = 0;
     for (int i = 0; i < 10; ++i)
-        K7v::KEventHandler::RegisterEvent("OnScore", [&sum](int points, float scale) {
-            sum += points + static_cast<long long>(scale);
-        });
+        K7v::KEventHandler::RegisterEvent(
+            "OnScore", [&sum](int points, float scale) { sum += points + static_cast<long long>(scale); });
     int points = 0;
     const long long before = ykbench::Allocations();
     for (auto _ : state) K7v::KEventHandler::ExecuteEvent("OnScore", ++points, 1.5f);

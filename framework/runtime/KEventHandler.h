@@ -78,8 +78,7 @@ public:
     template <class... Args>
     void Invoke(const Args&... args) const {
         if (!Accepts<Args...>()) return;
-        for (const Entry& entry : _entries)
-            static_cast<const Typed<Args...>&>(*entry.Callback).Function(args...);
+        for (const Entry& entry : _entries) static_cast<const Typed<Args...>&>(*entry.Callback).Function(args...);
     }
 
 private:
@@ -159,7 +158,8 @@ public:
     static void ExecuteDelayedEvent(std::string_view eventName, Args&&... args) {
         static_assert(sizeof...(Args) <= MaxArguments, "an event carries at most six arguments");
         KScheduler::Instance().Schedule(
-            0.0f, [name = std::string(eventName), captured = std::make_tuple(std::decay_t<Args>(std::forward<Args>(args))...)] {
+            0.0f, [name = std::string(eventName),
+                   captured = std::make_tuple(std::decay_t<Args>(std::forward<Args>(args))...)] {
                 std::apply([&name](const auto&... a) { ExecuteEvent(name, a...); }, captured);
             });
     }

@@ -50,7 +50,12 @@ TEST_F(EventHandlerTest, OnlyHandlersOfExactlyTheFiredArgumentListRun) {
     const std::vector<Case> cases = {
         {"no arguments", [] { KEventHandler::ExecuteEvent("Score"); }, false},
         {"one int", [] { KEventHandler::ExecuteEvent("Score", 5); }, true},
-        {"an int variable", [] { const int n = 6; KEventHandler::ExecuteEvent("Score", n); }, true},
+        {"an int variable",
+         [] {
+             const int n = 6;
+             KEventHandler::ExecuteEvent("Score", n);
+         },
+         true},
         {"a long", [] { KEventHandler::ExecuteEvent("Score", 5L); }, false},
         {"a float", [] { KEventHandler::ExecuteEvent("Score", 5.0f); }, false},
         {"two ints", [] { KEventHandler::ExecuteEvent("Score", 5, 6); }, false},
@@ -78,7 +83,8 @@ TEST_F(EventHandlerTest, SixArgumentsArePassedInOrder) {
 }
 
 TEST_F(EventHandlerTest, AHandlerOfAnotherArgumentListIsRefusedAndTheEntryKeepsItsHandlers) {
-    KEventHandler::RegisterEvent("CloseWindow", [&](int button) { calls.push_back("button " + std::to_string(button)); });
+    KEventHandler::RegisterEvent("CloseWindow",
+                                 [&](int button) { calls.push_back("button " + std::to_string(button)); });
     try {
         KEventHandler::RegisterEvent("CloseWindow", Recorder("plain"));
         FAIL() << "combining another argument list must raise";
@@ -157,7 +163,8 @@ TEST_F(EventHandlerTest, AFailingCallbackStopsTheFiringAndReachesTheFiringCode) 
 TEST_F(EventHandlerTest, PerObjectTablesAreSeparateFromEachOtherAndFromTheGlobalOne) {
     engine::SceneObject* box = engine::CreateObject("MessageBox");
     engine::SceneObject* other = engine::CreateObject("Other");
-    KEventHandler::RegisterEvent(box, "CloseWindow", [&](int button) { calls.push_back("box " + std::to_string(button)); });
+    KEventHandler::RegisterEvent(box, "CloseWindow",
+                                 [&](int button) { calls.push_back("box " + std::to_string(button)); });
     KEventHandler::RegisterEvent("CloseWindow", [&](int) { calls.push_back("global"); });
 
     KEventHandler::ExecuteEvent(box, "CloseWindow", 1);

@@ -7,9 +7,13 @@
 
 namespace K7v {
 
-void KEventTimer::OnEnable() { Play(); }
+void KEventTimer::OnEnable() {
+    Play();
+}
 
-void KEventTimer::OnDisable() { Stop(); }
+void KEventTimer::OnDisable() {
+    Stop();
+}
 
 void KEventTimer::Play() {
     if (_scheduledEvent) {

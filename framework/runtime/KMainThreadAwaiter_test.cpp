@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/async/Task.h"
-#include "framework/runtime/KScheduler.h"
 #include "engine/core/Time.h"
+#include "framework/runtime/KScheduler.h"
 #include "tests/support/World.h"
 
 namespace K7v {

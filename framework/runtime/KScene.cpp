@@ -8,9 +8,13 @@ namespace K7v {
 
 engine::Ref<KScene> KScene::s_current;
 
-void KScene::OnEnable() { s_current = this; }
+void KScene::OnEnable() {
+    s_current = this;
+}
 
-void KScene::SetName(std::string name) { Owner().SetName(std::move(name)); }
+void KScene::SetName(std::string name) {
+    Owner().SetName(std::move(name));
+}
 
 engine::SceneObject* KScene::AddGroupObject(const std::string& groupName) {
     engine::SceneObject* group = engine::CreateObject(groupName, GetSceneObject());

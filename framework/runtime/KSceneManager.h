@@ -4,10 +4,10 @@
 #pragma once
 
 #include <functional>
-#include <utility>
-#include <vector>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/async/Task.h"
 #include "engine/core/Component.h"

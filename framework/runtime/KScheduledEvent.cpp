@@ -18,9 +18,13 @@ void KScheduledEvent::Repeat() {
     UpdateScheduler(false);
 }
 
-void KScheduledEvent::Pause() { UpdateScheduler(true); }
+void KScheduledEvent::Pause() {
+    UpdateScheduler(true);
+}
 
-void KScheduledEvent::Resume() { UpdateScheduler(false); }
+void KScheduledEvent::Resume() {
+    UpdateScheduler(false);
+}
 
 void KScheduledEvent::Stop() {
     UpdateScheduler(true);

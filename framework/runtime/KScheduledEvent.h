@@ -98,9 +98,7 @@ public:
     KScheduledEventInst(float delay, ActionType action, Args... args)
         : KScheduledEventInst(detail::DefaultScheduler(), delay, std::move(action), std::move(args)...) {}
     // No action: firing does nothing.
-    KScheduledEventInst()
-        requires(sizeof...(Args) == 0)
-        : KScheduledEvent(detail::DefaultScheduler(), 0.0f) {}
+    KScheduledEventInst() requires(sizeof...(Args) == 0) : KScheduledEvent(detail::DefaultScheduler(), 0.0f) {}
 
     const ActionType& Action() const { return _action; }
     const auto& Arg1() const requires(sizeof...(Args) >= 1) { return std::get<0>(_args); }

@@ -19,7 +19,9 @@ engine::Ref<KScheduler> KScheduler::s_instance;
 std::mutex KScheduler::s_syncobj;
 
 namespace detail {
-KScheduler* DefaultScheduler() { return &KScheduler::Instance(); }
+KScheduler* DefaultScheduler() {
+    return &KScheduler::Instance();
+}
 }  // namespace detail
 
 KScheduler::KScheduler() {
@@ -64,7 +66,10 @@ void KScheduler::FrameStep() {
     _deltaTime = engine::Time::DeltaTime();
 
     if (!_removeEvents.empty()) {
-        for (const auto& event : _removeEvents) {
+        // By index, holding the event: an event whose last owner was the list is destroyed after
+        // the erase, and whatever its callback's captures do on the way out cannot upset the loop.
+        for (size_t i = 0; i < _removeEvents.size(); ++i) {
+            KScheduledEventPtr event = _removeEvents[i];
             auto it = std::find(_activeEvents.begin(), _activeEvents.end(), event);
             if (it != _activeEvents.end()) _activeEvents.erase(it);
         }
@@ -90,9 +95,13 @@ void KScheduler::FrameStep() {
     }
 }
 
-void KScheduler::WarnZeroRepeat() { KLogger::WriteWarning("[Warning] Repeat Delay is Zero. Function Call Just Once."); }
+void KScheduler::WarnZeroRepeat() {
+    KLogger::WriteWarning("[Warning] Repeat Delay is Zero. Function Call Just Once.");
+}
 
-void KScheduler::QueueRemoval(KScheduledEventPtr event) { _removeEvents.push_back(std::move(event)); }
+void KScheduler::QueueRemoval(KScheduledEventPtr event) {
+    _removeEvents.push_back(std::move(event));
+}
 
 void KScheduler::Activate(KScheduledEventPtr event) {
     auto queued = std::find(_removeEvents.begin(), _removeEvents.end(), event);
@@ -126,7 +135,9 @@ WaitForMainThread KScheduler::WaitMainThread() {
     return WaitForMainThread{0.0f};
 }
 
-void KScheduler::AddMainThreadCommand(std::function<void()> fun) { RunOnMainScheduler(std::move(fun)); }
+void KScheduler::AddMainThreadCommand(std::function<void()> fun) {
+    RunOnMainScheduler(std::move(fun));
+}
 
 void KScheduler::RunOnMainScheduler(std::function<void()> action) {
     if (!action) return;
@@ -148,9 +159,13 @@ void KMainContextUtil::Install() {
     s_contextInstalled.store(true);
 }
 
-bool KMainContextUtil::IsInstalled() { return s_contextInstalled.load(); }
+bool KMainContextUtil::IsInstalled() {
+    return s_contextInstalled.load();
+}
 
-std::thread::id KMainContextUtil::MainThreadId() { return s_mainThreadId.load(); }
+std::thread::id KMainContextUtil::MainThreadId() {
+    return s_mainThreadId.load();
+}
 
 void KMainContextUtil::SetMainThreadId(std::thread::id id) {
     s_mainThreadId.store(id);
@@ -162,7 +177,9 @@ bool KMainContextUtil::IsMainThread() {
     return std::this_thread::get_id() == s_mainThreadId.load();
 }
 
-void KMainContextUtil::Post(std::function<void()> work) { engine::MainThread::Post(std::move(work)); }
+void KMainContextUtil::Post(std::function<void()> work) {
+    engine::MainThread::Post(std::move(work));
+}
 
 void KMainThreadAwaiter::OnCompleted(std::function<void()> continuation) {
     _continuation = std::move(continuation);

@@ -61,8 +61,9 @@ TEST_F(SchedulerTest, RepeatWithoutAPositiveDelayWarnsCallsOnceAtOnceAndReturnsN
             delay, [&](int a, const std::string& b) { seen.push_back(std::to_string(a) + b); }, 7, std::string("x"));
         EXPECT_EQ(event, nullptr);
         EXPECT_EQ(seen, std::vector<std::string>{"7x"});
-        EXPECT_EQ(world.Log().Count(engine::LogLevel::Warning, "[Warning] Repeat Delay is Zero. Function Call Just Once."),
-                  1u);
+        EXPECT_EQ(
+            world.Log().Count(engine::LogLevel::Warning, "[Warning] Repeat Delay is Zero. Function Call Just Once."),
+            1u);
         world.Frames(3);
         EXPECT_EQ(seen.size(), 1u);
     }

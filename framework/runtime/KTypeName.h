@@ -28,9 +28,9 @@ concept KNamedType = requires {
 
 }  // namespace K7v
 
-#define K7V_TYPE_NAME(Type, FullNameText)                                                  \
-    template <>                                                                            \
-    struct K7v::KTypeName<Type> {                                                          \
-        static constexpr std::string_view FullName = FullNameText;                         \
+#define K7V_TYPE_NAME(Type, FullNameText)                                                    \
+    template <>                                                                              \
+    struct K7v::KTypeName<Type> {                                                            \
+        static constexpr std::string_view FullName = FullNameText;                           \
         static constexpr std::string_view Name = ::K7v::detail::ShortTypeName(FullNameText); \
     };
