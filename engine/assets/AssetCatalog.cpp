@@ -49,11 +49,21 @@ void Complete(AssetHandle::State& state, AnyAsset result, std::string error) {
 
 }  // namespace
 
-bool AssetHandle::IsValid() const { return _state && !_state->Released; }
-bool AssetHandle::IsDone() const { return _state && _state->Done; }
-float AssetHandle::PercentComplete() const { return _state && _state->Done ? 1.0f : 0.0f; }
-eAsyncStatus AssetHandle::Status() const { return _state ? _state->Status : eAsyncStatus::None; }
-AnyAsset AssetHandle::Result() const { return IsValid() ? _state->Result : AnyAsset{}; }
+bool AssetHandle::IsValid() const {
+    return _state && !_state->Released;
+}
+bool AssetHandle::IsDone() const {
+    return _state && _state->Done;
+}
+float AssetHandle::PercentComplete() const {
+    return _state && _state->Done ? 1.0f : 0.0f;
+}
+eAsyncStatus AssetHandle::Status() const {
+    return _state ? _state->Status : eAsyncStatus::None;
+}
+AnyAsset AssetHandle::Result() const {
+    return IsValid() ? _state->Result : AnyAsset{};
+}
 
 const std::string& AssetHandle::Address() const {
     static const std::string s_none;
@@ -83,7 +93,9 @@ void AssetCatalog::AddAsset(const std::string& address, AnyAsset asset) {
     e.Given = std::move(asset);
 }
 
-bool AssetCatalog::Contains(const std::string& address) { return Entries().count(address) != 0; }
+bool AssetCatalog::Contains(const std::string& address) {
+    return Entries().count(address) != 0;
+}
 
 std::vector<std::string> AssetCatalog::Locations(const std::string& key) {
     auto it = Entries().find(key);
@@ -112,8 +124,9 @@ AssetHandle AssetCatalog::LoadAssetAsync(const std::string& address, std::type_i
         if (!asset) {
             const bool exists = e.Given || Resources::Exists(e.Location);
             Complete(*state, {},
-                     exists ? "The asset at '" + state->Address + "' is not of the type asked for."
-                            : "The asset at '" + state->Address + "' is missing from its location '" + e.Location + "'.");
+                     exists
+                         ? "The asset at '" + state->Address + "' is not of the type asked for."
+                         : "The asset at '" + state->Address + "' is missing from its location '" + e.Location + "'.");
             return;
         }
         if (!e.Given && !state->Released) e.Loaded = asset;
@@ -154,6 +167,8 @@ int32_t AssetCatalog::HoldCount(const std::string& address) {
     return it == Entries().end() ? 0 : it->second.Holds;
 }
 
-void AssetCatalog::Clear() { Entries().clear(); }
+void AssetCatalog::Clear() {
+    Entries().clear();
+}
 
 }  // namespace engine

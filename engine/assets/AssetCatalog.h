@@ -59,7 +59,8 @@ class AssetCatalog {
 public:
     // `address` resolves to the resource-folder path `location`; `dependencies` are other
     // addresses a download of this one brings along.
-    static void Add(const std::string& address, const std::string& location, std::vector<std::string> dependencies = {});
+    static void Add(const std::string& address, const std::string& location,
+                    std::vector<std::string> dependencies = {});
     // `address` resolves to an asset made in code.
     static void AddAsset(const std::string& address, AnyAsset asset);
     static bool Contains(const std::string& address);

@@ -22,7 +22,8 @@ size_t MountContent(const ContentPaths& paths) {
     if (std::filesystem::is_directory(paths.Sounds, ec)) added += Resources::AddFolder(paths.Sounds, "Sound/");
     if (std::filesystem::is_directory(paths.Art, ec)) added += Resources::AddFolder(paths.Art, "Art/");
     const std::string effects = "Sound/Etc/";
-    for (const std::string& path : Resources::Paths(effects)) AssetCatalog::Add("./" + path.substr(effects.size()), path);
+    for (const std::string& path : Resources::Paths(effects))
+        AssetCatalog::Add("./" + path.substr(effects.size()), path);
     return added;
 }
 

@@ -26,8 +26,8 @@ TexturePtr LoadPng(const std::filesystem::path& file, std::string* error) {
     const size_t row = static_cast<size_t>(rgba->w) * 4;
     SDL_LockSurface(rgba);
     for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(pixels.data() + row * static_cast<size_t>(y), static_cast<const uint8_t*>(rgba->pixels) + rgba->pitch * y,
-                    row);
+        std::memcpy(pixels.data() + row * static_cast<size_t>(y),
+                    static_cast<const uint8_t*>(rgba->pixels) + rgba->pitch * y, row);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     return texture;

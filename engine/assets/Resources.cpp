@@ -66,9 +66,13 @@ AnyAsset Materialise(Entry& entry) {
 
 }  // namespace
 
-void Resources::Add(const std::string& path, AnyAsset asset) { Registry()[path] = Entry{{}, std::move(asset), {}}; }
+void Resources::Add(const std::string& path, AnyAsset asset) {
+    Registry()[path] = Entry{{}, std::move(asset), {}};
+}
 
-void Resources::AddLoader(const std::string& path, Loader loader) { Registry()[path] = Entry{std::move(loader), {}, {}}; }
+void Resources::AddLoader(const std::string& path, Loader loader) {
+    Registry()[path] = Entry{std::move(loader), {}, {}};
+}
 
 size_t Resources::AddFolder(const std::filesystem::path& folder, const std::string& prefix) {
     std::error_code ec;
@@ -90,11 +94,14 @@ size_t Resources::AddFolder(const std::filesystem::path& folder, const std::stri
     return added;
 }
 
-bool Resources::Exists(const std::string& path) { return Registry().count(path) != 0; }
+bool Resources::Exists(const std::string& path) {
+    return Registry().count(path) != 0;
+}
 
 std::vector<std::string> Resources::Paths(const std::string& prefix) {
     std::vector<std::string> out;
-    for (auto it = Registry().lower_bound(prefix); it != Registry().end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it)
+    for (auto it = Registry().lower_bound(prefix);
+         it != Registry().end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it)
         out.push_back(it->first);
     return out;
 }
@@ -110,7 +117,8 @@ AnyAsset Resources::Load(const std::string& path, std::type_index type) {
     AnyAsset asset = Materialise(it->second);
     if (asset.Type() == type) return asset;
     if (type == std::type_index(typeid(Sprite)) && asset.Is<Texture>()) {
-        if (!it->second.Sprite) it->second.Sprite = Sprite::FromTexture(asset.As<Texture>(), asset.As<Texture>()->Name());
+        if (!it->second.Sprite)
+            it->second.Sprite = Sprite::FromTexture(asset.As<Texture>(), asset.As<Texture>()->Name());
         return AnyAsset::From(it->second.Sprite);
     }
     return {};
@@ -135,6 +143,8 @@ size_t Resources::UnloadUnusedAssets() {
     return dropped;
 }
 
-void Resources::Clear() { Registry().clear(); }
+void Resources::Clear() {
+    Registry().clear();
+}
 
 }  // namespace engine

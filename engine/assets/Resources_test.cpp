@@ -46,7 +46,8 @@ TEST_F(ResourcesTest, FolderFilesLoadAsTheKindTheirExtensionSays) {
     EXPECT_EQ(clip->Samples(), 2000);
     EXPECT_EQ(engine::Resources::Load<engine::AudioClip>("Res/Sound/Etc/Beep"), clip) << "cached";
     EXPECT_FALSE(engine::Resources::Exists("Res/ignored"));
-    EXPECT_EQ(engine::Resources::Paths("Res/Sound/"), (std::vector<std::string>{"Res/Sound/Etc/Beep", "Res/Sound/Etc/Broken"}));
+    EXPECT_EQ(engine::Resources::Paths("Res/Sound/"),
+              (std::vector<std::string>{"Res/Sound/Etc/Beep", "Res/Sound/Etc/Broken"}));
 }
 
 TEST_F(ResourcesTest, MissesAndWrongTypesGiveNothing) {

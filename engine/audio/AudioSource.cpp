@@ -8,7 +8,9 @@
 
 namespace engine {
 
-AudioSource::~AudioSource() { Detach(); }
+AudioSource::~AudioSource() {
+    Detach();
+}
 
 void AudioSource::Awake() {
     EnsureSystem();
@@ -21,9 +23,13 @@ void AudioSource::EnsureSystem() {
     _system->Register(this);
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
 
-void AudioSource::OnDestroy() { Detach(); }
+void AudioSource::OnDestroy() {
+    Detach();
+}
 
 void AudioSource::Detach() {
     if (!_system) return;
@@ -41,11 +47,21 @@ void AudioSource::SetClip(AudioClipPtr clip) {
     _clip = std::move(clip);
 }
 
-void AudioSource::SetVolume(float volume) { _volume = std::clamp(volume, 0.0f, 1.0f); }
-void AudioSource::SetPitch(float pitch) { _pitch = pitch; }
-void AudioSource::SetMinDistance(float distance) { _minDistance = std::max(distance, 0.0f); }
-void AudioSource::SetMaxDistance(float distance) { _maxDistance = std::max(distance, 0.0f); }
-void AudioSource::SetSpatialBlend(float blend) { _spatialBlend = std::clamp(blend, 0.0f, 1.0f); }
+void AudioSource::SetVolume(float volume) {
+    _volume = std::clamp(volume, 0.0f, 1.0f);
+}
+void AudioSource::SetPitch(float pitch) {
+    _pitch = pitch;
+}
+void AudioSource::SetMinDistance(float distance) {
+    _minDistance = std::max(distance, 0.0f);
+}
+void AudioSource::SetMaxDistance(float distance) {
+    _maxDistance = std::max(distance, 0.0f);
+}
+void AudioSource::SetSpatialBlend(float blend) {
+    _spatialBlend = std::clamp(blend, 0.0f, 1.0f);
+}
 
 void AudioSource::Play() {
     EnsureSystem();
@@ -108,7 +124,9 @@ void AudioSource::PlayOneShot(const AudioClipPtr& clip, float volumeScale) {
     _system->StartOneShot(*this, clip, volumeScale);
 }
 
-int32_t AudioSource::OneShotCount() const { return _system ? _system->OneShotCount(*this) : 0; }
+int32_t AudioSource::OneShotCount() const {
+    return _system ? _system->OneShotCount(*this) : 0;
+}
 
 void AudioSource::Sync() {
     if (!_system || !_voice) return;

@@ -78,7 +78,9 @@ protected:
     engine::AudioSource* source = nullptr;
 };
 
-TEST_F(AudioLoopback, TheDeviceIsALoopback) { EXPECT_EQ(_system->Mode(), engine::eAudioBackendMode::Loopback); }
+TEST_F(AudioLoopback, TheDeviceIsALoopback) {
+    EXPECT_EQ(_system->Mode(), engine::eAudioBackendMode::Loopback);
+}
 
 TEST_F(AudioLoopback, VolumeAndMuteScaleWhatSounds) {
     auto clip = Sine(440.0, 1.0);
@@ -89,7 +91,8 @@ TEST_F(AudioLoopback, VolumeAndMuteScaleWhatSounds) {
         bool mute;
         double expected;
     };
-    for (const Case c : {Case{0.5f, false, 0.5}, Case{0.25f, false, 0.25}, Case{1.0f, true, 0.0}, Case{0.0f, false, 0.0}}) {
+    for (const Case c :
+         {Case{0.5f, false, 0.5}, Case{0.25f, false, 0.25}, Case{1.0f, true, 0.0}, Case{0.0f, false, 0.0}}) {
         source->SetVolume(c.volume);
         source->SetMute(c.mute);
         source->Play();

@@ -28,7 +28,9 @@ AudioSystem::~AudioSystem() {
     _backend.Close();
 }
 
-AudioSystem& AudioSystem::Get() { return *Engine::Current().GetOrAddSystem<AudioSystem>(); }
+AudioSystem& AudioSystem::Get() {
+    return *Engine::Current().GetOrAddSystem<AudioSystem>();
+}
 
 void AudioSystem::Open() {
     const bool headless = Engine::HasCurrent() && Engine::Current().Headless();
@@ -43,12 +45,15 @@ void AudioSystem::Open() {
     }
     if (want == eAudioDevice::Loopback) {
         _paced = _options.Paced;
-        if (!_backend.OpenLoopback(_options.Frequency)) Log::Warning("Audio: no mixer available; the game plays silently.");
+        if (!_backend.OpenLoopback(_options.Frequency))
+            Log::Warning("Audio: no mixer available; the game plays silently.");
     }
     for (OneShot& shot : _oneShots) shot.Voice = _backend.CreateVoice();
 }
 
-void AudioSystem::Render(float* out, int32_t frames) { _backend.Render(out, frames); }
+void AudioSystem::Render(float* out, int32_t frames) {
+    _backend.Render(out, frames);
+}
 
 void AudioSystem::OnAudio() {
     for (size_t i = 0; i < _sources.size(); ++i) _sources[i]->Sync();

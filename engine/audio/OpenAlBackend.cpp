@@ -19,7 +19,9 @@ namespace {
 OpenAlBackend* s_live = nullptr;
 std::atomic<uint64_t> s_serial{0};
 
-ALCdevice* AsDevice(void* p) { return static_cast<ALCdevice*>(p); }
+ALCdevice* AsDevice(void* p) {
+    return static_cast<ALCdevice*>(p);
+}
 }  // namespace
 
 namespace detail {
@@ -29,9 +31,13 @@ void ReleaseClipBuffer(uint32_t buffer, uint64_t deviceSerial) {
 }
 }  // namespace detail
 
-OpenAlBackend::~OpenAlBackend() { Close(); }
+OpenAlBackend::~OpenAlBackend() {
+    Close();
+}
 
-OpenAlBackend* OpenAlBackend::Live() { return s_live; }
+OpenAlBackend* OpenAlBackend::Live() {
+    return s_live;
+}
 
 bool OpenAlBackend::OpenDevice() {
     Close();
@@ -63,8 +69,8 @@ bool OpenAlBackend::Finish(void* rawDevice, bool loopback, int32_t frequency) {
     ALCdevice* device = AsDevice(rawDevice);
     std::vector<ALCint> attributes;
     if (loopback) {
-        attributes = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                      ALC_FREQUENCY, frequency};
+        attributes = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                      ALC_FLOAT_SOFT,           ALC_FREQUENCY,   frequency};
     }
     // One-shots overlap freely, so ask for room for many voices at once.
     attributes.insert(attributes.end(), {ALC_MONO_SOURCES, 96, ALC_STEREO_SOURCES, 32, 0});

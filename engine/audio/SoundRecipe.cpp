@@ -26,23 +26,33 @@ struct Voice {
 };
 
 bool ParseWave(const std::string& word, eWave& wave) {
-    if (word == "sine") wave = eWave::Sine;
-    else if (word == "triangle") wave = eWave::Triangle;
-    else if (word == "square") wave = eWave::Square;
-    else if (word == "saw") wave = eWave::Saw;
-    else if (word == "noise") wave = eWave::Noise;
-    else return false;
+    if (word == "sine")
+        wave = eWave::Sine;
+    else if (word == "triangle")
+        wave = eWave::Triangle;
+    else if (word == "square")
+        wave = eWave::Square;
+    else if (word == "saw")
+        wave = eWave::Saw;
+    else if (word == "noise")
+        wave = eWave::Noise;
+    else
+        return false;
     return true;
 }
 
 double Sample(eWave wave, double phase, uint32_t& noise) {
     const double frac = phase - std::floor(phase);
     switch (wave) {
-        case eWave::Sine: return std::sin(2.0 * 3.14159265358979323846 * frac);
-        case eWave::Triangle: return frac < 0.5 ? 4.0 * frac - 1.0 : 3.0 - 4.0 * frac;
+        case eWave::Sine:
+            return std::sin(2.0 * 3.14159265358979323846 * frac);
+        case eWave::Triangle:
+            return frac < 0.5 ? 4.0 * frac - 1.0 : 3.0 - 4.0 * frac;
         // Softened edges keep the square and the saw from sounding harsh to small ears.
-        case eWave::Square: return std::tanh(6.0 * std::sin(2.0 * 3.14159265358979323846 * frac)) * 0.7;
-        case eWave::Saw: return (2.0 * frac - 1.0) * 0.6;
+        case eWave::Square:
+            return std::tanh(6.0 * std::sin(2.0 * 3.14159265358979323846 * frac)) * 0.7;
+        case eWave::Saw:
+            return (2.0 * frac - 1.0) * 0.6;
         case eWave::Noise:
             noise = noise * 1664525u + 1013904223u;
             return static_cast<double>(noise >> 8) / static_cast<double>(1u << 23) - 1.0;
@@ -78,7 +88,9 @@ void Render(const Voice& v, std::vector<float>& out, int32_t rate, bool wrap, ui
     }
 }
 
-std::string LineError(int line, const std::string& what) { return "line " + std::to_string(line) + ": " + what; }
+std::string LineError(int line, const std::string& what) {
+    return "line " + std::to_string(line) + ": " + what;
+}
 
 }  // namespace
 
@@ -89,8 +101,10 @@ double SoundRecipe::NoteFrequency(std::string_view note) {
     if (letter < 'A' || letter > 'G') return 0.0;
     int semitone = Semitones[letter - 'A'];
     size_t i = 1;
-    if (note[i] == '#') ++semitone, ++i;
-    else if (note[i] == 'b') --semitone, ++i;
+    if (note[i] == '#')
+        ++semitone, ++i;
+    else if (note[i] == 'b')
+        --semitone, ++i;
     if (i + 1 != note.size() || note[i] < '0' || note[i] > '8') return 0.0;
     const int octave = note[i] - '0';
     const int midi = (octave + 1) * 12 + semitone;

@@ -57,11 +57,11 @@ TEST(SoundRecipe, MistakesNameTheirLine) {
         const char* text;
         const char* says;
     };
-    for (const Case c : {Case{"tone 0 1 sine 440\nwobble 3\n", "line 2: unknown word wobble"},
-                         Case{"tone 0 1 buzz 440\n", "line 1: tone needs"},
-                         Case{"notes 0 sine 1 0.01 0.1 : Q4/1\n", "line 1: unknown note Q4"},
-                         Case{"notes 0 sine 1 0.01 0.1 : C4\n", "note without /BEATS"},
-                         Case{"# nothing\n", "makes no sound"}}) {
+    for (const Case c :
+         {Case{"tone 0 1 sine 440\nwobble 3\n", "line 2: unknown word wobble"},
+          Case{"tone 0 1 buzz 440\n", "line 1: tone needs"},
+          Case{"notes 0 sine 1 0.01 0.1 : Q4/1\n", "line 1: unknown note Q4"},
+          Case{"notes 0 sine 1 0.01 0.1 : C4\n", "note without /BEATS"}, Case{"# nothing\n", "makes no sound"}}) {
         std::string error;
         EXPECT_FALSE(engine::SoundRecipe::Synthesize(c.text, "x", &error));
         EXPECT_NE(error.find(c.says), std::string::npos) << error;

@@ -17,7 +17,9 @@ float KAsset::GetLoadProgress() const {
     return _catalog_handle.IsDone() ? 1.0f : _catalog_handle.PercentComplete();
 }
 
-bool KAsset::IsLoadDone() const { return _assetType == eAssetType::CatalogAsset && _catalog_handle.IsDone(); }
+bool KAsset::IsLoadDone() const {
+    return _assetType == eAssetType::CatalogAsset && _catalog_handle.IsDone();
+}
 
 void KAsset::Release() {
     if (_catalog_handle.IsValid()) engine::AssetCatalog::Release(_catalog_handle);
@@ -51,7 +53,8 @@ engine::Task<engine::Ref<engine::SceneObject>> KAsset::InstantiateAsyncOf(std::s
             }
             case eAssetType::BuiltinResources:
                 co_return engine::Ref<engine::SceneObject>(self->Instantiate(pos, rot, parent.Get()));
-            default: co_return nullptr;
+            default:
+                co_return nullptr;
         }
     } catch (const std::exception& e) {
         KLogger::WriteError("[KAsset][{0}]{1}", self->_assetName, e.what());
@@ -59,7 +62,9 @@ engine::Task<engine::Ref<engine::SceneObject>> KAsset::InstantiateAsyncOf(std::s
     co_return nullptr;
 }
 
-bool KAsset::CatalogResourceExists(const std::string& key) { return !engine::AssetCatalog::Locations(key).empty(); }
+bool KAsset::CatalogResourceExists(const std::string& key) {
+    return !engine::AssetCatalog::Locations(key).empty();
+}
 
 engine::Task<void> KAsset::DownloadAllAssets(std::vector<std::string> keys) {
     _download_handler = engine::AssetCatalog::DownloadDependenciesAsync(keys);

@@ -52,8 +52,7 @@ void FireGameObjectAssetLoaded(const std::shared_ptr<const engine::Template>& lo
 
 class KAsset : public std::enable_shared_from_this<KAsset> {
 public:
-    KAsset(eAssetType asset_type, std::string asset_name)
-        : _assetType(asset_type), _assetName(std::move(asset_name)) {}
+    KAsset(eAssetType asset_type, std::string asset_name) : _assetType(asset_type), _assetName(std::move(asset_name)) {}
 
     const std::string& AssetName() const { return _assetName; }
     eAssetType AssetType() const { return _assetType; }
@@ -100,7 +99,8 @@ private:
     template <class T>
     static engine::Task<std::shared_ptr<T>> LoadAsyncOf(std::shared_ptr<KAsset> keep, KAsset* self);
     static engine::Task<engine::Ref<engine::SceneObject>> InstantiateAsyncOf(std::shared_ptr<KAsset> keep, KAsset* self,
-                                                                             engine::Vector3 pos, engine::Quaternion rot,
+                                                                             engine::Vector3 pos,
+                                                                             engine::Quaternion rot,
                                                                              engine::Ref<engine::SceneObject> parent);
 
     eAssetType _assetType;
@@ -125,9 +125,13 @@ template <class T>
 std::shared_ptr<T> KAsset::Load() {
     std::shared_ptr<T> result;
     switch (_assetType) {
-        case eAssetType::BuiltinResources: result = FromResources<T>(engine::Resources::LoadAny(_assetName)); break;
-        case eAssetType::CatalogAsset: throw KAssetException("[KAsset.Load] Not Available CatalogAsset");
-        default: break;
+        case eAssetType::BuiltinResources:
+            result = FromResources<T>(engine::Resources::LoadAny(_assetName));
+            break;
+        case eAssetType::CatalogAsset:
+            throw KAssetException("[KAsset.Load] Not Available CatalogAsset");
+        default:
+            break;
     }
     if constexpr (IsTemplate<T>) FireGameObjectAssetLoaded(result);
     return result;
@@ -159,7 +163,8 @@ engine::Task<std::shared_ptr<T>> KAsset::LoadAsyncOf(std::shared_ptr<KAsset> kee
             result = self->FromResources<T>(loaded);
             break;
         }
-        default: break;
+        default:
+            break;
     }
     if constexpr (IsTemplate<T>) FireGameObjectAssetLoaded(result);
     (void)keep;

@@ -31,8 +31,9 @@ void KAssetManager::ReleaseCachingAssets() {
     engine::Resources::UnloadUnusedAssets();
 }
 
-engine::SceneObject* KAssetManager::Instantiate(eAssetType asset_type, const std::string& assetName, engine::Vector3 pos,
-                                                engine::Quaternion rot, engine::SceneObject* parent) {
+engine::SceneObject* KAssetManager::Instantiate(eAssetType asset_type, const std::string& assetName,
+                                                engine::Vector3 pos, engine::Quaternion rot,
+                                                engine::SceneObject* parent) {
     if (assetName.empty()) return nullptr;
     KAssetPtr record = GetAsset(asset_type, assetName, false);
     if (!record->IsLoaded()) record->Load<engine::Template>();

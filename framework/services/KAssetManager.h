@@ -73,13 +73,13 @@ public:
 
     using ObjectTask = engine::Task<engine::Ref<engine::SceneObject>>;
     static ObjectTask InstantiateAsync(eAssetType asset_type, std::string assetName, engine::Vector3 pos,
-                                      engine::Quaternion rot, engine::SceneObject* parent, bool caching = false);
+                                       engine::Quaternion rot, engine::SceneObject* parent, bool caching = false);
     static ObjectTask InstantiateAsync(eAssetType asset_type, std::string assetName) {
-        return InstantiateAsync(asset_type, std::move(assetName), engine::Vector3::Zero(), engine::Quaternion::Identity(),
-                                nullptr, false);
+        return InstantiateAsync(asset_type, std::move(assetName), engine::Vector3::Zero(),
+                                engine::Quaternion::Identity(), nullptr, false);
     }
     static ObjectTask InstantiateAsync(std::string assetName, engine::Vector3 pos, engine::Quaternion rot,
-                                      engine::SceneObject* parent, bool caching = false) {
+                                       engine::SceneObject* parent, bool caching = false) {
         return InstantiateAsync(s_defaultAssetType, std::move(assetName), pos, rot, parent, caching);
     }
     static ObjectTask InstantiateAsync(std::string assetName) {
@@ -89,9 +89,9 @@ public:
     // T is engine::SceneObject for the copy itself, else a component looked for on its root;
     // the copy stays in the scene when the root has none.
     template <class T>
-    static engine::Task<engine::Ref<T>> InstantiateAsync(eAssetType asset_type, std::string assetName, engine::Vector3 pos,
-                                                         engine::Quaternion rot, engine::SceneObject* parent,
-                                                         bool caching = false) {
+    static engine::Task<engine::Ref<T>> InstantiateAsync(eAssetType asset_type, std::string assetName,
+                                                         engine::Vector3 pos, engine::Quaternion rot,
+                                                         engine::SceneObject* parent, bool caching = false) {
         return PartOf<T>(InstantiateAsync(asset_type, std::move(assetName), pos, rot, parent, caching));
     }
     template <class T>

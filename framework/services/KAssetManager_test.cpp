@@ -23,11 +23,10 @@ struct Absent : engine::Component {};
 class AssetManagerTest : public ::testing::Test {
 protected:
     AssetManagerTest() {
-        box = std::make_shared<const engine::Template>(engine::Template{
-            "Box", false, [](engine::SceneObject& root) {
-                root.AddComponent<Marker>();
-                engine::CreateObject("Lid", &root);
-            }});
+        box = std::make_shared<const engine::Template>(engine::Template{"Box", false, [](engine::SceneObject& root) {
+                                                                            root.AddComponent<Marker>();
+                                                                            engine::CreateObject("Lid", &root);
+                                                                        }});
         engine::Resources::Add("Prefabs/Box", box);
         engine::Resources::Add("Sound/Etc/Beep", engine::AudioClip::Create("Beep", 10, 1, 8000));
         engine::AssetCatalog::Add("UI/Box", "Prefabs/Box");
@@ -126,8 +125,10 @@ TEST_F(AssetManagerTest, AFailedCatalogueLoadIsLoggedAndGivesNone) {
 
 TEST_F(AssetManagerTest, CachedTemplatesLoadOnceAndEveryCopyComesFromThem) {
     auto* parent = engine::CreateObject("Parent");
-    auto first = Await(KAssetManager::InstantiateAsync("UI/Box", {5, 0, 0}, engine::Quaternion::Identity(), parent, true));
-    auto second = Await(KAssetManager::InstantiateAsync("UI/Box", {0, 5, 0}, engine::Quaternion::Identity(), parent, true));
+    auto first =
+        Await(KAssetManager::InstantiateAsync("UI/Box", {5, 0, 0}, engine::Quaternion::Identity(), parent, true));
+    auto second =
+        Await(KAssetManager::InstantiateAsync("UI/Box", {0, 5, 0}, engine::Quaternion::Identity(), parent, true));
     ASSERT_TRUE(first);
     ASSERT_TRUE(second);
     EXPECT_NE(first.Get(), second.Get());

@@ -177,8 +177,8 @@ engine::Task<engine::AudioClipPtr> KSoundManager::getEffectSoundAsync(std::strin
     // The empty entry keeps a second caller from starting a second load of the same name.
     _effectSounds[name] = nullptr;
     engine::Ref<KSoundManager> self(this);
-    engine::AudioClipPtr clip =
-        co_await KAssetManager::LoadAsync<engine::AudioClip>(KLogger::FormatText("{0}/{1}", EffectBasePath, name), false);
+    engine::AudioClipPtr clip = co_await KAssetManager::LoadAsync<engine::AudioClip>(
+        KLogger::FormatText("{0}/{1}", EffectBasePath, name), false);
     if (!self) co_return nullptr;
     if (clip) self->_effectSounds[name] = clip;
     co_return clip;
@@ -219,7 +219,8 @@ engine::Task<engine::AudioClipPtr> KSoundManager::PlayEffectAsyncOf(engine::Ref<
     co_return clip;
 }
 
-engine::Task<engine::AudioClipPtr> KSoundManager::PlayEffectAsync(std::string name, float volumeScale, int32_t iLoopNum) {
+engine::Task<engine::AudioClipPtr> KSoundManager::PlayEffectAsync(std::string name, float volumeScale,
+                                                                  int32_t iLoopNum) {
     return PlayEffectAsyncOf(this, std::move(name), std::nullopt, 0.0f, 0.0f, volumeScale, iLoopNum);
 }
 

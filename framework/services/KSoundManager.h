@@ -39,7 +39,8 @@ public:
 
     void SetMuteEffect(bool isMute);
     engine::AudioClipPtr PlayEffectSync(const std::string& name, float volumeScale = 1.0f, int32_t iLoopNum = 0);
-    engine::Task<engine::AudioClipPtr> PlayEffectAsync(std::string name, float volumeScale = 1.0f, int32_t iLoopNum = 0);
+    engine::Task<engine::AudioClipPtr> PlayEffectAsync(std::string name, float volumeScale = 1.0f,
+                                                       int32_t iLoopNum = 0);
     engine::Task<engine::AudioClipPtr> PlayEffectAsync(std::string name, engine::Vector3 position, float min_distance,
                                                        float max_distance, float volumeScale = 1.0f,
                                                        int32_t iLoopNum = 0);

@@ -24,7 +24,8 @@ engine::AudioClipPtr Sine(const std::string& name, double hz, double seconds) {
     const auto frames = static_cast<int32_t>(seconds * Rate);
     auto clip = engine::AudioClip::Create(name, frames, 1, Rate);
     for (int32_t i = 0; i < frames; ++i)
-        clip->MutableData()[static_cast<size_t>(i)] = 0.4f * static_cast<float>(std::sin(6.283185307179586 * hz * i / Rate));
+        clip->MutableData()[static_cast<size_t>(i)] =
+            0.4f * static_cast<float>(std::sin(6.283185307179586 * hz * i / Rate));
     return clip;
 }
 
