@@ -36,7 +36,8 @@ KEventHandle KEventHandler::Combine(Table& table, std::string_view eventName, Ne
     const KEventDelegate* current = it != table.end() ? it->second.get() : nullptr;
     const bool holdsHandlers = current && !current->Empty();
     if (holdsHandlers && current->Signature() != entry.Signature)
-        throw KEventHandlerError("Delegates must be of the same type.");
+        throw KEventHandlerError("KEventHandler.RegisterEvent error: the handlers of \"" + std::string(eventName) +
+                                 "\" take another argument list.");
     auto next = std::make_shared<KEventDelegate>();
     if (holdsHandlers) next->_entries = current->_entries;
     next->_signature = entry.Signature;

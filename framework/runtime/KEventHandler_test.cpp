@@ -89,7 +89,8 @@ TEST_F(EventHandlerTest, AHandlerOfAnotherArgumentListIsRefusedAndTheEntryKeepsI
         KEventHandler::RegisterEvent("CloseWindow", Recorder("plain"));
         FAIL() << "combining another argument list must raise";
     } catch (const KEventHandlerError& e) {
-        EXPECT_STREQ(e.what(), "Delegates must be of the same type.");
+        EXPECT_STREQ(e.what(),
+                     "KEventHandler.RegisterEvent error: the handlers of \"CloseWindow\" take another argument list.");
         static_assert(std::is_base_of_v<std::runtime_error, KEventHandlerError>);
     }
     EXPECT_THROW(KEventHandler::RegisterEvent("CloseWindow", [](int, int) {}), KEventHandlerError);

@@ -110,7 +110,6 @@ TEST_F(SchedulerTest, EventTimeScaleAndEngineTimeScale) {
     int calls = 0;
     auto event = scheduler.Schedule(1.0f, [&] { ++calls; });
     event->SetPlaySpeed(2.0f);
-    world.Frames(0);
     for (int i = 0; i < 3; ++i) world.Tick(0.125);
     EXPECT_EQ(calls, 0);
     world.Tick(0.125);
