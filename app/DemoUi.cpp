@@ -63,8 +63,8 @@ SceneObject* Ui(const char* name, SceneObject* parent, Vector2 position, Vector2
 }
 
 engine::Text* Label(SceneObject* parent, const std::string& text, Vector2 position, Vector2 size, int32_t fontSize,
-                    engine::eTextAnchor align = engine::eTextAnchor::MiddleCenter, const char* font = engine::Text::BoldFont,
-                    Color color = Ink) {
+                    engine::eTextAnchor align = engine::eTextAnchor::MiddleCenter,
+                    const char* font = engine::Text::BoldFont, Color color = Ink) {
     SceneObject* o = Ui("Text", parent, position, size);
     auto* t = o->AddComponent<engine::Text>();
     t->SetText(text);
@@ -101,10 +101,15 @@ engine::AudioClipPtr ClickSound() {
 void Pulse(engine::Image* image, bool up) {
     engine::Ref<engine::Image> ref(image);
     engine::Tweens::To(
-        image, [ref] { return ref ? ref->Color() : Color{}; }, [ref](Color c) { if (ref) ref->SetColor(c); },
+        image, [ref] { return ref ? ref->Color() : Color{}; },
+        [ref](Color c) {
+            if (ref) ref->SetColor(c);
+        },
         up ? Sun : Sky, 0.8f)
         .SetEase(engine::eEase::InOutSine)
-        .OnComplete([ref, up] { if (ref) Pulse(ref.Get(), !up); });
+        .OnComplete([ref, up] {
+            if (ref) Pulse(ref.Get(), !up);
+        });
 }
 
 }  // namespace
@@ -123,8 +128,9 @@ void BuildUiDemo() {
     // Korean text wrapped in a frame.
     SceneObject* textPanel = Ui("TextPanel", root, {-560, 230}, {700, 260});
     Panel(textPanel, rounded, Color::White());
-    auto* intro = Label(textPanel, "안녕하세요! 카드 두 장을 골라 식과 답을 맞혀 보세요. 긴 문장은 상자 너비에 맞춰 줄이 바뀝니다.",
-                        {0, 0}, {640, 220}, 36, engine::eTextAnchor::UpperLeft, engine::Text::DefaultFont);
+    auto* intro = Label(
+        textPanel, "안녕하세요! 카드 두 장을 골라 식과 답을 맞혀 보세요. 긴 문장은 상자 너비에 맞춰 줄이 바뀝니다.",
+        {0, 0}, {640, 220}, 36, engine::eTextAnchor::UpperLeft, engine::Text::DefaultFont);
     intro->SetLineSpacing(1.1f);
 
     // Buttons in a row, with a click counter and a click sound.
@@ -145,7 +151,9 @@ void BuildUiDemo() {
         Panel(b, rounded, color);
         auto* button = b->AddComponent<engine::Button>();
         Label(b, name, {0, 0}, {200, 100}, 44, engine::eTextAnchor::MiddleCenter, engine::Text::ExtraBoldFont,
-              Color::White())->GetRectTransform()->StretchToParent();
+              Color::White())
+            ->GetRectTransform()
+            ->StretchToParent();
         button->OnClick.AddListener([counterRef, soundRef, click, clicks] {
             ++*clicks;
             if (counterRef) counterRef->SetText("눌린 횟수: " + std::to_string(*clicks));
@@ -181,14 +189,16 @@ void BuildUiDemo() {
     auto* sliderText = Label(root, "붓 크기: 50%", {-560, -370}, {560, 50}, 32);
     engine::Ref<engine::Text> sliderTextRef(sliderText);
     slider->OnValueChanged.AddListener([sliderTextRef](float v) {
-        if (sliderTextRef) sliderTextRef->SetText("붓 크기: " + std::to_string(static_cast<int>(std::lround(v * 100))) + "%");
+        if (sliderTextRef)
+            sliderTextRef->SetText("붓 크기: " + std::to_string(static_cast<int>(std::lround(v * 100))) + "%");
     });
 
     // Password field: what is typed shows as masks, Korean composition included.
     Label(root, "비밀번호", {-560, -430}, {560, 50}, 32, engine::eTextAnchor::MiddleLeft);
     SceneObject* fieldObj = Ui("Password", root, {-560, -490}, {560, 80});
     Panel(fieldObj, rounded, Color::White());
-    auto* fieldText = Label(fieldObj, "", {0, 0}, {520, 70}, 40, engine::eTextAnchor::MiddleLeft, engine::Text::DefaultFont);
+    auto* fieldText =
+        Label(fieldObj, "", {0, 0}, {520, 70}, 40, engine::eTextAnchor::MiddleLeft, engine::Text::DefaultFont);
     auto* placeholder = Label(fieldObj, "비밀번호를 입력하세요", {0, 0}, {520, 70}, 32, engine::eTextAnchor::MiddleLeft,
                               engine::Text::DefaultFont, Color::FromRgb(0xA09080));
     auto* field = fieldObj->AddComponent<engine::InputField>();
@@ -227,17 +237,24 @@ void BuildUiDemo() {
     engine::Ref<engine::Image> coolRef(cool);
     engine::Tweens::To(
         cool, [coolRef] { return coolRef ? coolRef->FillAmount() : 0.0f; },
-        [coolRef](float v) { if (coolRef) coolRef->SetFillAmount(v); }, 1.0f, 2.0f)
+        [coolRef](float v) {
+            if (coolRef) coolRef->SetFillAmount(v);
+        },
+        1.0f, 2.0f)
         .SetEase(engine::eEase::Linear);
     Label(root, "채우기", {760, -70}, {200, 50}, 32);
 
     SceneObject* card = Ui("Card", root, {760, -220}, {160, 200});
     Panel(card, rounded, Sun);
-    Label(card, "7", {0, 0}, {160, 200}, 80, engine::eTextAnchor::MiddleCenter, engine::Text::ExtraBoldFont, Color::White());
+    Label(card, "7", {0, 0}, {160, 200}, 80, engine::eTextAnchor::MiddleCenter, engine::Text::ExtraBoldFont,
+          Color::White());
     engine::Ref<engine::Transform> cardRef(&card->GetTransform());
     engine::Tweens::To(
         &card->GetTransform(), [cardRef] { return cardRef ? cardRef->LocalEulerAngles().y : 0.0f; },
-        [cardRef](float y) { if (cardRef) cardRef->SetLocalEulerAngles({0, y, 0}); }, 60.0f, 1.0f)
+        [cardRef](float y) {
+            if (cardRef) cardRef->SetLocalEulerAngles({0, y, 0});
+        },
+        60.0f, 1.0f)
         .SetEase(engine::eEase::Linear);
     Label(root, "뒤집기", {760, -350}, {200, 50}, 32);
 

@@ -25,7 +25,8 @@ Result Parse(std::vector<std::string> args) {
 }
 
 TEST(GameScreenshotOptions, EachTimeBelongsToTheScreenshotBeforeIt) {
-    const Result r = Parse({"--headless", "--screenshot", "a.png", "--at", "1.5", "--screenshot=b.png", "--demo", "ui"});
+    const Result r =
+        Parse({"--headless", "--screenshot", "a.png", "--at", "1.5", "--screenshot=b.png", "--demo", "ui"});
     ASSERT_TRUE(r.ok) << r.error;
     ASSERT_EQ(r.options.Screenshots.size(), 2u);
     EXPECT_EQ(r.options.Screenshots[0].File, "a.png");

@@ -16,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/SdlRenderer.h"
 #include "engine/platform/SdlWindow.h"
+#include "engine/ui/Screen.h"
 #include "engine/ui/UiRenderSystem.h"
 
 namespace {
@@ -40,8 +41,7 @@ constexpr double MaxShotWaitSeconds = 600.0;
 class Screenshots {
 public:
     explicit Screenshots(std::vector<yolkara::app::Screenshot> shots) : _shots(std::move(shots)) {
-        std::stable_sort(_shots.begin(), _shots.end(),
-                         [](const auto& a, const auto& b) { return a.At < b.At; });
+        std::stable_sort(_shots.begin(), _shots.end(), [](const auto& a, const auto& b) { return a.At < b.At; });
     }
     bool Pending() const { return _next < _shots.size(); }
     // Before a frame: asks `renderer` to write the pictures due by the end of that frame.
@@ -122,16 +122,20 @@ int RunWindow(engine::Engine& engine, const yolkara::app::GameOptions& o) {
     std::string error;
     std::unique_ptr<engine::SdlRenderer> renderer = engine::SdlRenderer::ForWindow(window.Native(), error);
     auto& render = engine::UiRenderSystem::Current();
-    if (renderer) render.SetRenderer(renderer.get());
-    else engine::Log::Warning("yolkara: " + error + "; the window stays empty");
+    if (renderer) {
+        render.SetRenderer(renderer.get());
+        engine::Screen::SetSize(renderer->Width(), renderer->Height());
+    } else {
+        engine::Log::Warning("yolkara: " + error + "; the window stays empty");
+    }
     Screenshots shots(o.Screenshots);
     bool ok = true;
     // Real time here: --seconds counts unscaled time, as the fixed steps of a headless run do.
     const std::optional<int64_t> frames = o.Frames;
     const std::optional<double> seconds = o.Frames ? std::nullopt : o.Seconds;
     double last = engine::SdlWindow::Now();
-    for (int64_t frame = 0; (!frames || frame < *frames) && (!seconds || engine.UnscaledTimeSinceStart() < *seconds - 1e-9) &&
-                            !engine.QuitRequested();
+    for (int64_t frame = 0; (!frames || frame < *frames) &&
+                            (!seconds || engine.UnscaledTimeSinceStart() < *seconds - 1e-9) && !engine.QuitRequested();
          ++frame) {
         if (!window.PumpEvents()) break;
         const double now = engine::SdlWindow::Now();

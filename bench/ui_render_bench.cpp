@@ -56,7 +56,8 @@ void BM_RenderUiFrame(benchmark::State& state) {
         auto* rt = cell->GetRectTransform();
         rt->SetAnchors({0, 1}, {0, 1});
         rt->SetSizeDelta({120, 90});
-        rt->SetAnchoredPosition({70.0f + static_cast<float>(i % 15) * 125.0f, -60.0f - static_cast<float>(i / 15) * 78.0f});
+        rt->SetAnchoredPosition(
+            {70.0f + static_cast<float>(i % 15) * 125.0f, -60.0f - static_cast<float>(i / 15) * 78.0f});
         auto* img = cell->AddComponent<engine::Image>();
         if (i % 3 == 0) {
             img->SetSprite(frame);
@@ -72,7 +73,8 @@ void BM_RenderUiFrame(benchmark::State& state) {
         auto* rt = label->GetRectTransform();
         rt->SetAnchors({0, 1}, {0, 1});
         rt->SetSizeDelta({300, 50});
-        rt->SetAnchoredPosition({170.0f + static_cast<float>(i % 5) * 380.0f, -80.0f - static_cast<float>(i / 5) * 100.0f});
+        rt->SetAnchoredPosition(
+            {170.0f + static_cast<float>(i % 5) * 380.0f, -80.0f - static_cast<float>(i / 5) * 100.0f});
         auto* text = label->AddComponent<engine::Text>();
         text->SetText("문제 " + std::to_string(i + 1) + ": ½ + ¼ = ¾");
         text->SetFontSize(32);

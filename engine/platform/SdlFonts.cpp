@@ -17,7 +17,9 @@ constexpr const char* FontFolders[] = {"/usr/share/fonts/truetype/nanum", "/usr/
 constexpr const char* FallbackFont = "NanumSquareRoundR";
 }  // namespace
 
-SdlFonts::SdlFonts() { _ttfInit = TTF_Init() == 0; }
+SdlFonts::SdlFonts() {
+    _ttfInit = TTF_Init() == 0;
+}
 
 SdlFonts::~SdlFonts() {
     for (auto& [key, face] : _faces)
@@ -96,9 +98,10 @@ TexturePtr SdlFonts::RenderLine(const std::string& font, int32_t pixelSize, std:
     std::vector<uint8_t>& px = tex->MutablePixels();
     SDL_LockSurface(rgba);
     for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(px.data() + static_cast<size_t>(y) * static_cast<size_t>(rgba->w) * 4,
-                    static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * static_cast<size_t>(rgba->pitch),
-                    static_cast<size_t>(rgba->w) * 4);
+        std::memcpy(
+            px.data() + static_cast<size_t>(y) * static_cast<size_t>(rgba->w) * 4,
+            static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * static_cast<size_t>(rgba->pitch),
+            static_cast<size_t>(rgba->w) * 4);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     ++_linesRendered;

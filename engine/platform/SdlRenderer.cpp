@@ -11,7 +11,9 @@ namespace engine {
 
 namespace {
 
-uint8_t Byte(float v) { return static_cast<uint8_t>(Mathf::Clamp01(v) * 255.0f + 0.5f); }
+uint8_t Byte(float v) {
+    return static_cast<uint8_t>(Mathf::Clamp01(v) * 255.0f + 0.5f);
+}
 
 }  // namespace
 
@@ -82,10 +84,13 @@ void SdlRenderer::BeginFrame(Color clear) {
 }
 
 void SdlRenderer::EndFrame() {
-    for (const std::string& path : _captures) _captureResults.emplace_back(path, SavePng(path) ? std::string() : _error);
+    for (const std::string& path : _captures)
+        _captureResults.emplace_back(path, SavePng(path) ? std::string() : _error);
     _captures.clear();
-    if (_surface) SDL_RenderFlush(_renderer);
-    else SDL_RenderPresent(_renderer);
+    if (_surface)
+        SDL_RenderFlush(_renderer);
+    else
+        SDL_RenderPresent(_renderer);
     ++_frames;
     for (auto it = _tinted.begin(); it != _tinted.end();) {
         if (it->second.LastFrame < _frames - 1 || it->second.Source.expired()) {
@@ -107,7 +112,8 @@ SDL_Texture* SdlRenderer::Tinted(const TexturePtr& texture, const Uploaded& sour
     }
     e.LastFrame = _frames;
     if (e.Handle) return e.Handle;
-    e.Handle = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, source.Width, source.Height);
+    e.Handle =
+        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, source.Width, source.Height);
     if (!e.Handle) return nullptr;
     e.Source = texture;
     e.Version = source.Version;
@@ -116,8 +122,8 @@ SDL_Texture* SdlRenderer::Tinted(const TexturePtr& texture, const Uploaded& sour
     _staging.resize(px.size() / 4);
     for (size_t i = 0; i < _staging.size(); ++i) {
         const uint8_t* p = px.data() + i * 4;
-        _staging[i] = ((p[3] * ma + 127) / 255) << 24 | ((p[0] * mr + 127) / 255) << 16 | ((p[1] * mg + 127) / 255) << 8 |
-                      ((p[2] * mb + 127) / 255);
+        _staging[i] = ((p[3] * ma + 127) / 255) << 24 | ((p[0] * mr + 127) / 255) << 16 |
+                      ((p[1] * mg + 127) / 255) << 8 | ((p[2] * mb + 127) / 255);
     }
     SDL_UpdateTexture(e.Handle, nullptr, _staging.data(), source.Width * 4);
     SDL_SetTextureBlendMode(e.Handle, SDL_BLENDMODE_BLEND);
@@ -207,7 +213,8 @@ void SdlRenderer::DrawQuad(const TexturePtr& texture, const Vector2 c[4], Rect u
     Uploaded* u = Upload(texture);
     if (!u) return;
     SDL_Texture* t = u->Handle;
-    const uint32_t rgba = uint32_t{Byte(color.r)} << 24 | uint32_t{Byte(color.g)} << 16 | uint32_t{Byte(color.b)} << 8 | alpha;
+    const uint32_t rgba =
+        uint32_t{Byte(color.r)} << 24 | uint32_t{Byte(color.g)} << 16 | uint32_t{Byte(color.b)} << 8 | alpha;
     if (_software && rgba != 0xFFFFFFFFu && u->Width * u->Height <= MaxTintedPixels) {
         if (SDL_Texture* tinted = Tinted(texture, *u, rgba)) {
             t = tinted;
@@ -244,7 +251,8 @@ void SdlRenderer::DrawTriangles(const TexturePtr& texture, std::span<const UiVer
         SDL_SetTextureColorMod(t, 255, 255, 255);
         SDL_SetTextureAlphaMod(t, 255);
     }
-    SDL_RenderGeometry(_renderer, t, v.data(), static_cast<int>(v.size()), indices.data(), static_cast<int>(indices.size()));
+    SDL_RenderGeometry(_renderer, t, v.data(), static_cast<int>(v.size()), indices.data(),
+                       static_cast<int>(indices.size()));
 }
 
 SDL_Surface* SdlRenderer::Capture() {

@@ -85,14 +85,14 @@ TEST_F(OffscreenTest, ImagesDrawInHierarchyOrderWithTexturesAndGroupAlpha) {
     Place("Inner", {0, 0}, {200, 200}, faded)->AddComponent<engine::Image>()->SetColor(Color::White());
 
     world.Tick();
-    ExpectColor(At({-500, 100}), Color::Red());     // upper left of the texture
+    ExpectColor(At({-500, 100}), Color::Red());  // upper left of the texture
     ExpectColor(At({-300, 100}), Color::Green());
     ExpectColor(At({-500, -100}), Color::Blue());
     ExpectColor(At({-300, -100}), Color::White());
-    ExpectColor(At({400, 0}), Color::Blue());        // the later sibling is on top
+    ExpectColor(At({400, 0}), Color::Blue());  // the later sibling is on top
     ExpectColor(At({470, 0}), Color::Red());
     ExpectColor(At({0, 300}), Color{0.5f, 0.5f, 0.5f, 1}, 0.03f);
-    ExpectColor(At({0, -300}), Color::Black());      // nothing drawn there
+    ExpectColor(At({0, -300}), Color::Black());  // nothing drawn there
 }
 
 TEST_F(OffscreenTest, FilledImagesCoverTheirFillAmount) {

@@ -11,7 +11,9 @@
 
 namespace engine {
 
-SdlWindow::~SdlWindow() { Close(); }
+SdlWindow::~SdlWindow() {
+    Close();
+}
 
 bool SdlWindow::Open(const std::string& title, int32_t width, int32_t height, bool fullscreen) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -83,7 +85,8 @@ void SdlWindow::SyncTextInput() {
         SDL_GetWindowSize(_window, &ww, &wh);
         const float kx = static_cast<float>(ww) / static_cast<float>(Screen::Width());
         const float ky = static_cast<float>(wh) / static_cast<float>(Screen::Height());
-        SDL_Rect r{static_cast<int>(area.x * kx), static_cast<int>((static_cast<float>(Screen::Height()) - area.YMax()) * ky),
+        SDL_Rect r{static_cast<int>(area.x * kx),
+                   static_cast<int>((static_cast<float>(Screen::Height()) - area.YMax()) * ky),
                    static_cast<int>(area.width * kx), static_cast<int>(area.height * ky)};
         SDL_SetTextInputRect(&r);
         SDL_StartTextInput();
@@ -108,19 +111,29 @@ bool SdlWindow::PumpEvents() {
                 break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    if (SDL_Renderer* r = SDL_GetRenderer(_window)) {
+                        // The canvases lay out for the new size before this frame's input.
+                        int w = 0;
+                        int h = 0;
+                        if (SDL_GetRendererOutputSize(r, &w, &h) == 0) Screen::SetSize(w, h);
+                    }
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 // Touches arrive on their own; the mouse events SDL makes from them would double them.
                 if (!events || event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
                 if (event.type == SDL_MOUSEBUTTONDOWN)
-                    events->PointerDown(-1, ToScreen(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+                    events->PointerDown(
+                        -1, ToScreen(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
                 else
-                    events->PointerUp(-1, ToScreen(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+                    events->PointerUp(-1,
+                                      ToScreen(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
                 break;
             case SDL_MOUSEMOTION:
                 if (events && event.motion.which != SDL_TOUCH_MOUSEID)
-                    events->PointerMove(-1, ToScreen(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
+                    events->PointerMove(
+                        -1, ToScreen(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
                 break;
             case SDL_MOUSEWHEEL:
                 if (events) events->Scroll(event.wheel.preciseY);
@@ -129,7 +142,8 @@ bool SdlWindow::PumpEvents() {
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
                 if (!events) break;
-                const Vector2 p{event.tfinger.x * static_cast<float>(sw), (1.0f - event.tfinger.y) * static_cast<float>(sh)};
+                const Vector2 p{event.tfinger.x * static_cast<float>(sw),
+                                (1.0f - event.tfinger.y) * static_cast<float>(sh)};
                 const int32_t id = FingerIndex(event.tfinger.fingerId, event.type == SDL_FINGERUP);
                 if (event.type == SDL_FINGERDOWN) events->PointerDown(id, p);
                 if (event.type == SDL_FINGERMOTION) events->PointerMove(id, p);
@@ -150,16 +164,33 @@ bool SdlWindow::PumpEvents() {
                 }
                 if (!events) break;
                 switch (k) {
-                    case SDLK_BACKSPACE: events->KeyDown(eKey::Backspace); break;
-                    case SDLK_DELETE: events->KeyDown(eKey::Delete); break;
-                    case SDLK_LEFT: events->KeyDown(eKey::Left); break;
-                    case SDLK_RIGHT: events->KeyDown(eKey::Right); break;
-                    case SDLK_HOME: events->KeyDown(eKey::Home); break;
-                    case SDLK_END: events->KeyDown(eKey::End); break;
+                    case SDLK_BACKSPACE:
+                        events->KeyDown(eKey::Backspace);
+                        break;
+                    case SDLK_DELETE:
+                        events->KeyDown(eKey::Delete);
+                        break;
+                    case SDLK_LEFT:
+                        events->KeyDown(eKey::Left);
+                        break;
+                    case SDLK_RIGHT:
+                        events->KeyDown(eKey::Right);
+                        break;
+                    case SDLK_HOME:
+                        events->KeyDown(eKey::Home);
+                        break;
+                    case SDLK_END:
+                        events->KeyDown(eKey::End);
+                        break;
                     case SDLK_RETURN:
-                    case SDLK_KP_ENTER: events->KeyDown(eKey::Return); break;
-                    case SDLK_ESCAPE: events->KeyDown(eKey::Escape); break;
-                    default: break;
+                    case SDLK_KP_ENTER:
+                        events->KeyDown(eKey::Return);
+                        break;
+                    case SDLK_ESCAPE:
+                        events->KeyDown(eKey::Escape);
+                        break;
+                    default:
+                        break;
                 }
                 break;
             }

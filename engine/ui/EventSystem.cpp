@@ -9,17 +9,31 @@
 
 namespace engine {
 
-EventSystem& EventSystem::Current() { return *Engine::Current().GetOrAddSystem<EventSystem>(); }
+EventSystem& EventSystem::Current() {
+    return *Engine::Current().GetOrAddSystem<EventSystem>();
+}
 
-void EventSystem::PointerDown(int32_t id, Vector2 p) { _queue.push_back({eRaw::Down, id, p, 0, {}, eKey::Escape}); }
-void EventSystem::PointerMove(int32_t id, Vector2 p) { _queue.push_back({eRaw::Move, id, p, 0, {}, eKey::Escape}); }
-void EventSystem::PointerUp(int32_t id, Vector2 p) { _queue.push_back({eRaw::Up, id, p, 0, {}, eKey::Escape}); }
-void EventSystem::Scroll(float delta) { _queue.push_back({eRaw::Scroll, 0, {}, delta, {}, eKey::Escape}); }
-void EventSystem::TextInput(std::string text) { _queue.push_back({eRaw::Text, 0, {}, 0, std::move(text), eKey::Escape}); }
+void EventSystem::PointerDown(int32_t id, Vector2 p) {
+    _queue.push_back({eRaw::Down, id, p, 0, {}, eKey::Escape});
+}
+void EventSystem::PointerMove(int32_t id, Vector2 p) {
+    _queue.push_back({eRaw::Move, id, p, 0, {}, eKey::Escape});
+}
+void EventSystem::PointerUp(int32_t id, Vector2 p) {
+    _queue.push_back({eRaw::Up, id, p, 0, {}, eKey::Escape});
+}
+void EventSystem::Scroll(float delta) {
+    _queue.push_back({eRaw::Scroll, 0, {}, delta, {}, eKey::Escape});
+}
+void EventSystem::TextInput(std::string text) {
+    _queue.push_back({eRaw::Text, 0, {}, 0, std::move(text), eKey::Escape});
+}
 void EventSystem::TextComposition(std::string text) {
     _queue.push_back({eRaw::Composition, 0, {}, 0, std::move(text), eKey::Escape});
 }
-void EventSystem::KeyDown(eKey key) { _queue.push_back({eRaw::Key, 0, {}, 0, {}, key}); }
+void EventSystem::KeyDown(eKey key) {
+    _queue.push_back({eRaw::Key, 0, {}, 0, {}, key});
+}
 
 static void CollectHits(SceneObject& object, Vector2 p, Canvas* canvas, std::vector<RaycastResult>& out) {
     if (!object.ActiveInHierarchy()) return;
@@ -140,8 +154,8 @@ void EventSystem::HandleDown(PointerEventData& data) {
     // Pressing elsewhere than the selected object ends its selection; a selectable that takes
     // the press selects itself in its handler.
     if (ExecuteEvents::GetEventHandler<ISelectHandler>(hit) != _selected.Get()) SetSelectedObject(nullptr);
-    SceneObject* pressed =
-        ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(hit, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+    SceneObject* pressed = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(
+        hit, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
     if (!pressed) pressed = ExecuteEvents::GetEventHandler<IPointerClickHandler>(hit);
     data.PointerPress.Reset(pressed);
     data.PointerDrag.Reset(ExecuteEvents::GetEventHandler<IDragHandler>(hit));
@@ -171,7 +185,8 @@ void EventSystem::HandleUp(PointerEventData& data) {
     if (SceneObject* pressed = data.PointerPress.Get()) {
         ExecuteEvents::Execute<IPointerUpHandler>(pressed, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
         // A click needs the release over the object that took the press.
-        if (data.EligibleForClick && ExecuteEvents::GetEventHandler<IPointerClickHandler>(hit) == data.PointerPress.Get())
+        if (data.EligibleForClick &&
+            ExecuteEvents::GetEventHandler<IPointerClickHandler>(hit) == data.PointerPress.Get())
             ExecuteEvents::Execute<IPointerClickHandler>(data.PointerPress.Get(),
                                                          [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
     }

@@ -1,11 +1,12 @@
 // Pointer dispatch: raycast order, clicks through blockers, drags, selection and controls.
+#include "engine/ui/EventSystem.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/Screen.h"
@@ -79,10 +80,14 @@ TEST_F(PointerTest, ClickReachesTheButtonOnlyThroughBlockersThatLetItPass) {
     };
     const Case cases[] = {
         {"opaque blocker", [](engine::SceneObject&) {}, false},
-        {"transparent colour still blocks", [](engine::SceneObject& b) { b.GetComponent<engine::Image>()->SetColor(engine::Color::Clear()); }, false},
-        {"group at alpha 0 still blocks", [](engine::SceneObject& b) { b.AddComponent<engine::CanvasGroup>()->SetAlpha(0); }, false},
-        {"not a raycast target", [](engine::SceneObject& b) { b.GetComponent<engine::Image>()->SetRaycastTarget(false); }, true},
-        {"group not blocking raycasts", [](engine::SceneObject& b) { b.AddComponent<engine::CanvasGroup>()->SetBlocksRaycasts(false); }, true},
+        {"transparent colour still blocks",
+         [](engine::SceneObject& b) { b.GetComponent<engine::Image>()->SetColor(engine::Color::Clear()); }, false},
+        {"group at alpha 0 still blocks",
+         [](engine::SceneObject& b) { b.AddComponent<engine::CanvasGroup>()->SetAlpha(0); }, false},
+        {"not a raycast target",
+         [](engine::SceneObject& b) { b.GetComponent<engine::Image>()->SetRaycastTarget(false); }, true},
+        {"group not blocking raycasts",
+         [](engine::SceneObject& b) { b.AddComponent<engine::CanvasGroup>()->SetBlocksRaycasts(false); }, true},
         {"inactive blocker", [](engine::SceneObject& b) { b.SetActive(false); }, true},
         {"disabled image", [](engine::SceneObject& b) { b.GetComponent<engine::Image>()->SetEnabled(false); }, true},
     };
@@ -181,7 +186,9 @@ public:
     std::vector<std::string> Log;
     void OnPointerDown(engine::PointerEventData&) override { Log.push_back("down"); }
     void OnBeginDrag(engine::PointerEventData&) override { Log.push_back("begin"); }
-    void OnDrag(engine::PointerEventData& d) override { Log.push_back("drag " + std::to_string(static_cast<int>(d.Delta.x))); }
+    void OnDrag(engine::PointerEventData& d) override {
+        Log.push_back("drag " + std::to_string(static_cast<int>(d.Delta.x)));
+    }
     void OnEndDrag(engine::PointerEventData&) override { Log.push_back("end"); }
 };
 

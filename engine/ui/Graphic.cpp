@@ -7,9 +7,13 @@
 
 namespace engine {
 
-RectTransform* Graphic::GetRectTransform() const { return Owner().GetRectTransform(); }
+RectTransform* Graphic::GetRectTransform() const {
+    return Owner().GetRectTransform();
+}
 
-static float Cross(Vector2 a, Vector2 b, Vector2 p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
+static float Cross(Vector2 a, Vector2 b, Vector2 p) {
+    return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+}
 
 bool Graphic::ContainsScreenPoint(Vector2 p) const {
     const RectTransform* rt = GetRectTransform();
@@ -32,7 +36,8 @@ engine::Color Graphic::DrawColor(const DrawContext& context) const {
     return c;
 }
 
-void Graphic::EmitQuad(DrawContext& context, const TexturePtr& texture, Rect local, Rect uv, engine::Color color) const {
+void Graphic::EmitQuad(DrawContext& context, const TexturePtr& texture, Rect local, Rect uv,
+                       engine::Color color) const {
     if (local.width <= 0.0f || local.height <= 0.0f || color.a <= 0.0f) return;
     const Transform& t = GetTransform();
     const Vector2 corners[4] = {

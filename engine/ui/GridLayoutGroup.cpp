@@ -33,8 +33,16 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis) {
     } else {
         const float stepX = CellSize.x + Spacing.x;
         const float stepY = CellSize.y + Spacing.y;
-        countX = stepX <= 0 ? n : std::max(1, static_cast<int32_t>(std::floor((r.width - static_cast<float>(Padding.Horizontal()) + Spacing.x + 0.001f) / stepX)));
-        countY = stepY <= 0 ? n : std::max(1, static_cast<int32_t>(std::floor((r.height - static_cast<float>(Padding.Vertical()) + Spacing.y + 0.001f) / stepY)));
+        countX =
+            stepX <= 0
+                ? n
+                : std::max(1, static_cast<int32_t>(std::floor(
+                                  (r.width - static_cast<float>(Padding.Horizontal()) + Spacing.x + 0.001f) / stepX)));
+        countY =
+            stepY <= 0
+                ? n
+                : std::max(1, static_cast<int32_t>(std::floor(
+                                  (r.height - static_cast<float>(Padding.Vertical()) + Spacing.y + 0.001f) / stepY)));
     }
     const int32_t cornerX = static_cast<int32_t>(StartCorner) % 2;
     const int32_t cornerY = static_cast<int32_t>(StartCorner) / 2;
@@ -65,8 +73,10 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis) {
         }
         if (cornerX == 1) px = actualX - 1 - px;
         if (cornerY == 1) py = actualY - 1 - py;
-        SetChildAlongAxis(*children[static_cast<size_t>(i)], 0, start.x + (CellSize.x + Spacing.x) * static_cast<float>(px), CellSize.x);
-        SetChildAlongAxis(*children[static_cast<size_t>(i)], 1, start.y + (CellSize.y + Spacing.y) * static_cast<float>(py), CellSize.y);
+        SetChildAlongAxis(*children[static_cast<size_t>(i)], 0,
+                          start.x + (CellSize.x + Spacing.x) * static_cast<float>(px), CellSize.x);
+        SetChildAlongAxis(*children[static_cast<size_t>(i)], 1,
+                          start.y + (CellSize.y + Spacing.y) * static_cast<float>(py), CellSize.y);
     }
 }
 

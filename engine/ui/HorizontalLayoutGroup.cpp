@@ -24,8 +24,10 @@ void HorizontalLayoutGroup::SetLayoutHorizontal() {
         float pos = static_cast<float>(Padding.Left);
         for (size_t i = 0; i < children.size(); ++i) {
             const float slot = sizes[i] + extra;
-            if (ChildControlWidth) SetChildAlongAxis(*children[i], 0, pos, slot);
-            else SetChildAlongAxis(*children[i], 0, pos + (slot - sizes[i]) * along, sizes[i]);
+            if (ChildControlWidth)
+                SetChildAlongAxis(*children[i], 0, pos, slot);
+            else
+                SetChildAlongAxis(*children[i], 0, pos + (slot - sizes[i]) * along, sizes[i]);
             pos += slot + Spacing;
         }
         return;

@@ -110,10 +110,18 @@ void Image::DrawRadial(DrawContext& context, Rect rect, engine::Color color) {
     if (hx <= 0 || hy <= 0) return;
     float start = 270.0f;
     switch (_fillOrigin) {
-        case eOrigin::Bottom: start = 270.0f; break;
-        case eOrigin::Right: start = 0.0f; break;
-        case eOrigin::Top: start = 90.0f; break;
-        case eOrigin::Left: start = 180.0f; break;
+        case eOrigin::Bottom:
+            start = 270.0f;
+            break;
+        case eOrigin::Right:
+            start = 0.0f;
+            break;
+        case eOrigin::Top:
+            start = 90.0f;
+            break;
+        case eOrigin::Left:
+            start = 180.0f;
+            break;
     }
     const float sweep = 360.0f * _fillAmount * (_fillClockwise ? -1.0f : 1.0f);
     auto onEdge = [&](float deg) {

@@ -35,7 +35,8 @@ void InputField::Awake() {
 
 void InputField::SetText(std::string text) {
     std::vector<char32_t> cps = Printable(text);
-    if (_characterLimit > 0 && cps.size() > static_cast<size_t>(_characterLimit)) cps.resize(static_cast<size_t>(_characterLimit));
+    if (_characterLimit > 0 && cps.size() > static_cast<size_t>(_characterLimit))
+        cps.resize(static_cast<size_t>(_characterLimit));
     std::string clean = Utf8::FromCodePoints(cps);
     _caret = static_cast<int32_t>(cps.size());
     if (clean == _text) {
@@ -103,7 +104,8 @@ void InputField::OnTextInput(const std::string& committed) {
     std::vector<char32_t> cps = Utf8::CodePoints(_text);
     std::vector<char32_t> add = Printable(committed);
     if (_characterLimit > 0) {
-        const size_t room = cps.size() >= static_cast<size_t>(_characterLimit) ? 0 : static_cast<size_t>(_characterLimit) - cps.size();
+        const size_t room =
+            cps.size() >= static_cast<size_t>(_characterLimit) ? 0 : static_cast<size_t>(_characterLimit) - cps.size();
         if (add.size() > room) add.resize(room);
     }
     if (add.empty()) {
@@ -146,10 +148,18 @@ void InputField::OnKeyDown(eKey key) {
                 Changed();
             }
             return;
-        case eKey::Left: _caret = std::max(_caret - 1, 0); break;
-        case eKey::Right: _caret = std::min(_caret + 1, n); break;
-        case eKey::Home: _caret = 0; break;
-        case eKey::End: _caret = n; break;
+        case eKey::Left:
+            _caret = std::max(_caret - 1, 0);
+            break;
+        case eKey::Right:
+            _caret = std::min(_caret + 1, n);
+            break;
+        case eKey::Home:
+            _caret = 0;
+            break;
+        case eKey::End:
+            _caret = n;
+            break;
         case eKey::Return:
         case eKey::Escape:
             EventSystem::Current().SetSelectedObject(nullptr);

@@ -1,11 +1,12 @@
 // Input field editing: masking of passwords (composition included), Korean input, limits.
+#include "engine/ui/InputField.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/InputField.h"
 #include "engine/ui/Screen.h"
 #include "tests/support/World.h"
 

@@ -13,7 +13,9 @@ void LayoutGroup::Rebuild() {
     SetLayoutVertical();
 }
 
-RectTransform& LayoutGroup::OwnRect() const { return *Owner().GetRectTransform(); }
+RectTransform& LayoutGroup::OwnRect() const {
+    return *Owner().GetRectTransform();
+}
 
 std::vector<RectTransform*> LayoutGroup::RectChildren() const {
     std::vector<RectTransform*> out;
@@ -27,7 +29,8 @@ std::vector<RectTransform*> LayoutGroup::RectChildren() const {
 
 float LayoutGroup::StartOffset(int axis, float requiredSpace) const {
     const Rect r = OwnRect().GetRect();
-    const float available = (axis == 0 ? r.width : r.height) - static_cast<float>(axis == 0 ? Padding.Horizontal() : Padding.Vertical());
+    const float available =
+        (axis == 0 ? r.width : r.height) - static_cast<float>(axis == 0 ? Padding.Horizontal() : Padding.Vertical());
     const float surplus = available - requiredSpace;
     const int32_t a = static_cast<int32_t>(ChildAlignment);
     const float along = axis == 0 ? static_cast<float>(a % 3) * 0.5f : static_cast<float>(a / 3) * 0.5f;

@@ -41,8 +41,8 @@ void ExpectRect(Rect actual, Rect expected) {
 TEST_F(LayoutTest, CanvasFitsTheScreenWithLetterboxAndAnchorsFollow) {
     struct Case {
         int32_t w, h;
-        Rect canvas;         // on screen
-        Rect topRightCorner; // a 100x50 child anchored top right, 10 in from each edge
+        Rect canvas;          // on screen
+        Rect topRightCorner;  // a 100x50 child anchored top right, 10 in from each edge
     };
     const Case cases[] = {
         {1920, 1080, {0, 0, 1920, 1080}, {1810, 1020, 100, 50}},
@@ -76,8 +76,8 @@ TEST_F(LayoutTest, StretchedChildKeepsItsMargins) {
 TEST_F(LayoutTest, GridPlacesCellsFromItsStartCorner) {
     struct Case {
         engine::GridLayoutGroup::eCorner corner;
-        Vector2 first;  // lower-left of child 0, relative to the grid's lower-left corner
-        Vector2 fourth; // child 3: second row, first column (three columns)
+        Vector2 first;   // lower-left of child 0, relative to the grid's lower-left corner
+        Vector2 fourth;  // child 3: second row, first column (three columns)
     };
     // Grid 400x300 with padding 10, cells 100x80, spacing 20x10: rows at top 10 and 100.
     const Case cases[] = {

@@ -67,7 +67,10 @@ public:
     NullRenderer(int32_t width = 1920, int32_t height = 1080) : _width(width), _height(height) {}
     int32_t Width() const override { return _width; }
     int32_t Height() const override { return _height; }
-    void BeginFrame(Color) override { _quadsThisFrame = 0; ++_frames; }
+    void BeginFrame(Color) override {
+        _quadsThisFrame = 0;
+        ++_frames;
+    }
     void EndFrame() override {}
     void SetClip(std::optional<Rect>) override {}
     void DrawTriangles(const TexturePtr&, std::span<const UiVertex>, std::span<const int32_t> indices) override {

@@ -10,8 +10,12 @@ int32_t s_width = 1920;
 int32_t s_height = 1080;
 }  // namespace
 
-int32_t Screen::Width() { return s_width; }
-int32_t Screen::Height() { return s_height; }
+int32_t Screen::Width() {
+    return s_width;
+}
+int32_t Screen::Height() {
+    return s_height;
+}
 void Screen::SetSize(int32_t width, int32_t height) {
     s_width = std::max(width, 1);
     s_height = std::max(height, 1);

@@ -23,9 +23,12 @@ void Selectable::OnDisable() {
 void Selectable::ApplyTint() {
     Graphic* g = _targetGraphic.Get();
     if (!g) return;
-    if (!_interactable) g->SetTint(DisabledColor);
-    else if (_pressed) g->SetTint(PressedColor);
-    else g->SetTint(engine::Color::White());
+    if (!_interactable)
+        g->SetTint(DisabledColor);
+    else if (_pressed)
+        g->SetTint(PressedColor);
+    else
+        g->SetTint(engine::Color::White());
 }
 
 void Selectable::OnPointerDown(PointerEventData&) {

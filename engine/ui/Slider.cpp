@@ -33,8 +33,12 @@ void Slider::SetWholeNumbers(bool whole) {
     Set(_value, true);
 }
 
-float Slider::NormalizedValue() const { return _min == _max ? 0.0f : Mathf::InverseLerp(_min, _max, _value); }
-void Slider::SetNormalizedValue(float n) { SetValue(Mathf::Lerp(_min, _max, n)); }
+float Slider::NormalizedValue() const {
+    return _min == _max ? 0.0f : Mathf::InverseLerp(_min, _max, _value);
+}
+void Slider::SetNormalizedValue(float n) {
+    SetValue(Mathf::Lerp(_min, _max, n));
+}
 
 void Slider::Set(float v, bool notify) {
     const float c = Clamped(v);
@@ -85,7 +89,8 @@ void Slider::UpdateFromPointer(Vector2 screen) {
     const Rect r = track->GetRect();
     const bool vertical = _direction == eDirection::BottomToTop || _direction == eDirection::TopToBottom;
     const bool reversed = _direction == eDirection::RightToLeft || _direction == eDirection::TopToBottom;
-    float n = vertical ? (r.height > 0 ? (local.y - r.y) / r.height : 0.0f) : (r.width > 0 ? (local.x - r.x) / r.width : 0.0f);
+    float n = vertical ? (r.height > 0 ? (local.y - r.y) / r.height : 0.0f)
+                       : (r.width > 0 ? (local.x - r.x) / r.width : 0.0f);
     n = Mathf::Clamp01(n);
     SetNormalizedValue(reversed ? 1.0f - n : n);
 }
@@ -95,7 +100,9 @@ void Slider::OnPointerDown(PointerEventData& data) {
     if (IsInteractable()) UpdateFromPointer(data.Position);
 }
 
-void Slider::OnInitializePotentialDrag(PointerEventData& data) { data.UseDragThreshold = false; }
+void Slider::OnInitializePotentialDrag(PointerEventData& data) {
+    data.UseDragThreshold = false;
+}
 
 void Slider::OnDrag(PointerEventData& data) {
     if (IsInteractable()) UpdateFromPointer(data.Position);

@@ -29,7 +29,9 @@ public:
 
 EstimatedFonts s_estimated;
 
-bool IsBreakSpace(char32_t c) { return c == U' ' || c == U'\t'; }
+bool IsBreakSpace(char32_t c) {
+    return c == U' ' || c == U'\t';
+}
 
 }  // namespace
 
@@ -64,8 +66,13 @@ void Text::Layout(FontBackend* fonts, float scale) {
     const RectTransform* rt = GetRectTransform();
     const float width = rt ? rt->GetRect().width : 0.0f;
     if (scale <= 0.0f) scale = 1.0f;
-    Key key{_text, _font, std::max(1, static_cast<int32_t>(std::lround(static_cast<float>(_fontSize) * scale))),
-            width, static_cast<int32_t>(_horizontalOverflow), _richText, fonts};
+    Key key{_text,
+            _font,
+            std::max(1, static_cast<int32_t>(std::lround(static_cast<float>(_fontSize) * scale))),
+            width,
+            static_cast<int32_t>(_horizontalOverflow),
+            _richText,
+            fonts};
     if (_haveLayout && key == _key) return;
     _key = key;
     _haveLayout = true;
@@ -79,9 +86,10 @@ void Text::Layout(FontBackend* fonts, float scale) {
     const bool wrap = _horizontalOverflow == eHorizontalOverflow::Wrap && width > 0.0f;
     const float limit = width * scale;
     auto measure = [&](size_t from, size_t to) {
-        return f.MeasureWidth(_font, key.PixelSize,
-                              Utf8::FromCodePoints(std::vector<char32_t>(cps.begin() + static_cast<std::ptrdiff_t>(from),
-                                                                         cps.begin() + static_cast<std::ptrdiff_t>(to))));
+        return f.MeasureWidth(
+            _font, key.PixelSize,
+            Utf8::FromCodePoints(std::vector<char32_t>(cps.begin() + static_cast<std::ptrdiff_t>(from),
+                                                       cps.begin() + static_cast<std::ptrdiff_t>(to))));
     };
     auto emit = [&](size_t from, size_t to) {
         Line line;
@@ -163,13 +171,16 @@ void Text::Draw(DrawContext& context) {
             (_caret < line.FirstCodePoint + line.CodePoints || (lastLine && _caret >= line.FirstCodePoint))) {
             const std::vector<char32_t> cps = Utf8::CodePoints(line.Text);
             const size_t n = std::min(static_cast<size_t>(_caret - line.FirstCodePoint), cps.size());
-            const float prefix =
-                context.Fonts ? context.Fonts->MeasureWidth(_font, _key.PixelSize,
-                                                            Utf8::FromCodePoints(std::vector<char32_t>(cps.begin(), cps.begin() + static_cast<std::ptrdiff_t>(n)))) / scale
-                              : 0.0f;
+            const float prefix = context.Fonts ? context.Fonts->MeasureWidth(
+                                                     _font, _key.PixelSize,
+                                                     Utf8::FromCodePoints(std::vector<char32_t>(
+                                                         cps.begin(), cps.begin() + static_cast<std::ptrdiff_t>(n)))) /
+                                                     scale
+                                               : 0.0f;
             engine::Color cc = _caretColor;
             cc.a *= context.Alpha;
-            EmitQuad(context, nullptr, {x + prefix, lineTop - lineHeight, std::max(2.0f / scale, 2.0f), lineHeight}, {0, 0, 1, 1}, cc);
+            EmitQuad(context, nullptr, {x + prefix, lineTop - lineHeight, std::max(2.0f / scale, 2.0f), lineHeight},
+                     {0, 0, 1, 1}, cc);
         }
     }
     if (caretOn && count == 0) {

@@ -14,9 +14,15 @@
 namespace engine {
 
 enum class eTextAnchor : int32_t {
-    UpperLeft = 0, UpperCenter = 1, UpperRight = 2,
-    MiddleLeft = 3, MiddleCenter = 4, MiddleRight = 5,
-    LowerLeft = 6, LowerCenter = 7, LowerRight = 8,
+    UpperLeft = 0,
+    UpperCenter = 1,
+    UpperRight = 2,
+    MiddleLeft = 3,
+    MiddleCenter = 4,
+    MiddleRight = 5,
+    LowerLeft = 6,
+    LowerCenter = 7,
+    LowerRight = 8,
 };
 
 class Text : public Graphic {
@@ -56,8 +62,8 @@ public:
 
     struct Line {
         std::string Text;
-        float Width = 0.0f;           // canvas units
-        int32_t FirstCodePoint = 0;   // in the drawn text
+        float Width = 0.0f;          // canvas units
+        int32_t FirstCodePoint = 0;  // in the drawn text
         int32_t CodePoints = 0;
         TexturePtr Texture;
     };

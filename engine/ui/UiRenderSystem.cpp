@@ -12,7 +12,9 @@
 
 namespace engine {
 
-UiRenderSystem& UiRenderSystem::Current() { return *Engine::Current().GetOrAddSystem<UiRenderSystem>(); }
+UiRenderSystem& UiRenderSystem::Current() {
+    return *Engine::Current().GetOrAddSystem<UiRenderSystem>();
+}
 
 int32_t UiRenderSystem::AddRenderPass(int32_t sortingOrder, RenderPass pass) {
     const int32_t id = _nextPassId++;
