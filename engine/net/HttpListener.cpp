@@ -6,11 +6,11 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
-#include <cstring>
-#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -24,8 +24,7 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
            });
 }
 
-std::string Find(const std::vector<std::pair<std::string, std::string>>& list, std::string_view name,
-                 bool ignoreCase) {
+std::string Find(const std::vector<std::pair<std::string, std::string>>& list, std::string_view name, bool ignoreCase) {
     for (const auto& [n, v] : list)
         if (ignoreCase ? EqualsIgnoreCase(n, name) : n == name) return v;
     return {};
@@ -38,12 +37,18 @@ struct HttpListener::Impl {
     std::thread Acceptor;
 };
 
-std::string HttpRequestInfo::Header(std::string_view name) const { return Find(Headers, name, true); }
-std::string HttpRequestInfo::Param(std::string_view name) const { return Find(Params, name, false); }
+std::string HttpRequestInfo::Header(std::string_view name) const {
+    return Find(Headers, name, true);
+}
+std::string HttpRequestInfo::Param(std::string_view name) const {
+    return Find(Params, name, false);
+}
 
 HttpListener::HttpListener(Handler handler) : _handler(std::move(handler)) {}
 
-HttpListener::~HttpListener() { Stop(); }
+HttpListener::~HttpListener() {
+    Stop();
+}
 
 bool HttpListener::Start(int32_t port, const std::string& host, int32_t maxConnections) {
     if (_impl) {
@@ -121,39 +126,70 @@ void HttpListener::Stop() {
     _impl.reset();
 }
 
-bool HttpListener::IsRunning() const { return _impl && _impl->Server.is_running(); }
+bool HttpListener::IsRunning() const {
+    return _impl && _impl->Server.is_running();
+}
 
 std::string HttpListener::StatusName(int32_t status) {
     switch (status) {
-        case 100: return "Continue";
-        case 101: return "Switching Protocols";
-        case 200: return "OK";
-        case 201: return "Created";
-        case 202: return "Accepted";
-        case 204: return "No Content";
-        case 206: return "Partial Content";
-        case 301: return "Moved Permanently";
-        case 302: return "Found";
-        case 303: return "See Other";
-        case 304: return "Not Modified";
-        case 307: return "Temporary Redirect";
-        case 308: return "Permanent Redirect";
-        case 400: return "Bad Request";
-        case 401: return "Unauthorized";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 405: return "Method Not Allowed";
-        case 408: return "Request Timeout";
-        case 409: return "Conflict";
-        case 413: return "Payload Too Large";
-        case 415: return "Unsupported Media Type";
-        case 429: return "Too Many Requests";
-        case 500: return "Internal Server Error";
-        case 501: return "Not Implemented";
-        case 502: return "Bad Gateway";
-        case 503: return "Service Unavailable";
-        case 504: return "Gateway Timeout";
-        default: return "Unknown";
+        case 100:
+            return "Continue";
+        case 101:
+            return "Switching Protocols";
+        case 200:
+            return "OK";
+        case 201:
+            return "Created";
+        case 202:
+            return "Accepted";
+        case 204:
+            return "No Content";
+        case 206:
+            return "Partial Content";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 303:
+            return "See Other";
+        case 304:
+            return "Not Modified";
+        case 307:
+            return "Temporary Redirect";
+        case 308:
+            return "Permanent Redirect";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 408:
+            return "Request Timeout";
+        case 409:
+            return "Conflict";
+        case 413:
+            return "Payload Too Large";
+        case 415:
+            return "Unsupported Media Type";
+        case 429:
+            return "Too Many Requests";
+        case 500:
+            return "Internal Server Error";
+        case 501:
+            return "Not Implemented";
+        case 502:
+            return "Bad Gateway";
+        case 503:
+            return "Service Unavailable";
+        case 504:
+            return "Gateway Timeout";
+        default:
+            return "Unknown";
     }
 }
 

@@ -26,7 +26,9 @@ std::string Local(int32_t port, std::string_view path) {
     return "http://127.0.0.1:" + std::to_string(port) + std::string(path);
 }
 
-HttpReply Ok(const HttpRequestInfo&) { return HttpReply{200, HttpListener::StatusName(200), "text/plain", {}}; }
+HttpReply Ok(const HttpRequestInfo&) {
+    return HttpReply{200, HttpListener::StatusName(200), "text/plain", {}};
+}
 
 TEST(HttpListener, AnswersAGetWithTheHandlersReply) {
     HttpListener listener(Ok);

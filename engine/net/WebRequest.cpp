@@ -86,18 +86,18 @@ public:
         auto flight = std::make_shared<Flight>();
         Engine* engine = &Engine::Current();
         auto gate = _gate;
-        flight->Worker = std::thread([flight, gate, engine, request = std::move(request),
-                                      onDone = std::move(onDone)]() mutable {
-            WebResponse response = RunFlight(request, *flight);
-            {
-                std::lock_guard lock(gate->Mutex);
-                if (gate->Open)
-                    engine->Post([onDone = std::move(onDone), response = std::move(response)]() mutable {
-                        onDone(std::move(response));
-                    });
-            }
-            flight->Done = true;
-        });
+        flight->Worker =
+            std::thread([flight, gate, engine, request = std::move(request), onDone = std::move(onDone)]() mutable {
+                WebResponse response = RunFlight(request, *flight);
+                {
+                    std::lock_guard lock(gate->Mutex);
+                    if (gate->Open)
+                        engine->Post([onDone = std::move(onDone), response = std::move(response)]() mutable {
+                            onDone(std::move(response));
+                        });
+                }
+                flight->Done = true;
+            });
         _flights.push_back(std::move(flight));
     }
 
@@ -156,9 +156,8 @@ WebResponse Classify(const httplib::Response& res, httplib::Error error, bool an
     out.Error = httplib::to_string(error);
     // A read that fails before the status line arrived is a connection that died; after it, the
     // answer itself was broken.
-    const bool brokenAnswer =
-        answerBegan && (error == httplib::Error::Read || error == httplib::Error::Compression ||
-                        error == httplib::Error::Unknown);
+    const bool brokenAnswer = answerBegan && (error == httplib::Error::Read || error == httplib::Error::Compression ||
+                                              error == httplib::Error::Unknown);
     if (brokenAnswer) {
         out.Result = eWebResult::DataProcessingError;
         out.Status = res.status;
@@ -233,7 +232,9 @@ std::string WebResponse::Header(std::string_view name) const {
     return {};
 }
 
-WebRequest WebRequest::Get(std::string url) { return WebRequest("GET", std::move(url)); }
+WebRequest WebRequest::Get(std::string url) {
+    return WebRequest("GET", std::move(url));
+}
 
 WebRequest WebRequest::PostForm(std::string url, Form form) {
     WebRequest r("POST", std::move(url));

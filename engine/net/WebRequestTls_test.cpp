@@ -21,10 +21,11 @@ using engine::net::WebResponse;
 
 // A certificate made for the test by the openssl tool, for the given subject alternative name.
 bool MakeCertificate(const fs::path& dir, const std::string& altName) {
-    const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=yolkara-test"
-                                " -addext subjectAltName=" + altName +
-                                " -keyout '" + (dir / "key.pem").string() + "' -out '" + (dir / "cert.pem").string() +
-                                "' >/dev/null 2>&1";
+    const std::string command =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=yolkara-test"
+        " -addext subjectAltName=" +
+        altName + " -keyout '" + (dir / "key.pem").string() + "' -out '" + (dir / "cert.pem").string() +
+        "' >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
 }
 
@@ -36,7 +37,9 @@ protected:
         if (!MakeCertificate(dir, altName)) GTEST_SKIP() << "the openssl tool is not available";
         server.emplace((dir / "cert.pem").c_str(), (dir / "key.pem").c_str());
         ASSERT_TRUE(server->is_valid());
-        server->Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("{\"code\":1}", "application/json"); });
+        server->Get("/", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("{\"code\":1}", "application/json");
+        });
         port = server->bind_to_any_port("127.0.0.1");
         ASSERT_GT(port, 0);
         thread = std::thread([this] { server->listen_after_bind(); });

@@ -117,8 +117,9 @@ TEST_F(WebRequestTest, FormPostIsAnsweredWithJsonOnTheMainThread) {
     });
     ASSERT_TRUE(listener.Start(0, "127.0.0.1")) << listener.Error();
 
-    const WebResponse response = Run(WebRequest::PostForm(
-        Local(listener.Port(), "/api/game/login"), {{"gameNo", "12"}, {"loginId", "김 철수"}, {"loginPw", "a&b=c+d%"}}));
+    const WebResponse response =
+        Run(WebRequest::PostForm(Local(listener.Port(), "/api/game/login"),
+                                 {{"gameNo", "12"}, {"loginId", "김 철수"}, {"loginPw", "a&b=c+d%"}}));
 
     ASSERT_EQ(response.Result, eWebResult::Success) << response.Error;
     EXPECT_TRUE(completedOnMain);
@@ -202,7 +203,8 @@ TEST_F(WebRequestTest, BrokenAnswersAreDataProcessingFailures) {
 TEST_F(WebRequestTest, ServerThatNeverAnswersTimesOutAsAConnectionFailure) {
     RawServer server("", true);
     auto request = WebRequest::Get(Local(server.Port(), "/"));
-    request.SetTimeouts({std::chrono::milliseconds(500), std::chrono::milliseconds(200), std::chrono::milliseconds(500)});
+    request.SetTimeouts(
+        {std::chrono::milliseconds(500), std::chrono::milliseconds(200), std::chrono::milliseconds(500)});
     const WebResponse r = Run(request);
     EXPECT_EQ(r.Result, eWebResult::ConnectionError);
 }

@@ -110,14 +110,16 @@ private:
 
 // Inside a class derived from KObject: declares its method table (chained to Base's) and opens
 // the function that fills it; write the body right after. Leaves the class at private access.
-#define K7V_METHOD_TABLE(Class, Base)                                                               \
-public:                                                                                             \
-    static ::K7v::KMethodTable& MethodTable() {                                                     \
-        static ::K7v::KMethodTable table(&Base::MethodTable(),                                      \
+#define K7V_METHOD_TABLE(Class, Base)                                                                            \
+public:                                                                                                          \
+    static ::K7v::KMethodTable& MethodTable() {                                                                  \
+        static ::K7v::KMethodTable table(&Base::MethodTable(),                                                   \
                                          [](::K7v::KMethodTable& methods) { Class::RegisterMethods(methods); }); \
-        return table;                                                                               \
-    }                                                                                               \
-    const ::K7v::KMethodTable& ClassMethods() const override { return MethodTable(); }              \
-                                                                                                    \
-private:                                                                                            \
+        return table;                                                                                            \
+    }                                                                                                            \
+    const ::K7v::KMethodTable& ClassMethods() const override {                                                   \
+        return MethodTable();                                                                                    \
+    }                                                                                                            \
+                                                                                                                 \
+private:                                                                                                         \
     static void RegisterMethods([[maybe_unused]] ::K7v::KMethodTable& methods)

@@ -109,26 +109,64 @@ const std::string& KObject::LogTag() {
     return *_log_tag;
 }
 
-const std::string& KObject::Name() const { return Owner().Name(); }
-void KObject::SetName(std::string name) { Owner().SetName(std::move(name)); }
-int32_t KObject::Layer() const { return Owner().Layer(); }
-void KObject::SetLayer(int32_t layer) { Owner().SetLayer(layer); }
+const std::string& KObject::Name() const {
+    return Owner().Name();
+}
+void KObject::SetName(std::string name) {
+    Owner().SetName(std::move(name));
+}
+int32_t KObject::Layer() const {
+    return Owner().Layer();
+}
+void KObject::SetLayer(int32_t layer) {
+    Owner().SetLayer(layer);
+}
 
-engine::Transform* KObject::ParentTransform() const { return GetTransform().Parent(); }
-Vector3 KObject::LocalPosition() const { return GetTransform().LocalPosition(); }
-void KObject::SetLocalPosition(Vector3 position) { GetTransform().SetLocalPosition(position); }
-Vector3 KObject::Position() const { return GetTransform().Position(); }
-void KObject::SetPosition(Vector3 position) { GetTransform().SetPosition(position); }
-float KObject::LocalRotationY() const { return Normalise360(GetTransform().LocalEulerAngles().y); }
-void KObject::SetLocalRotationY(float degrees) { GetTransform().SetLocalRotation(Quaternion::Euler(0.0f, degrees, 0.0f)); }
-Quaternion KObject::LocalRotation() const { return GetTransform().LocalRotation(); }
-void KObject::SetLocalRotation(Quaternion rotation) { GetTransform().SetLocalRotation(rotation); }
-float KObject::RotationY() const { return Normalise360(GetTransform().EulerAngles().y); }
-void KObject::SetRotationY(float degrees) { GetTransform().SetRotation(Quaternion::Euler(0.0f, degrees, 0.0f)); }
-Quaternion KObject::Rotation() const { return GetTransform().Rotation(); }
-void KObject::SetRotation(Quaternion rotation) { GetTransform().SetRotation(rotation); }
-Vector3 KObject::ForwardDirection() const { return GetTransform().Forward(); }
-void KObject::SetForwardDirection(Vector3 direction) { GetTransform().SetRotation(LookRotationOf(direction)); }
+engine::Transform* KObject::ParentTransform() const {
+    return GetTransform().Parent();
+}
+Vector3 KObject::LocalPosition() const {
+    return GetTransform().LocalPosition();
+}
+void KObject::SetLocalPosition(Vector3 position) {
+    GetTransform().SetLocalPosition(position);
+}
+Vector3 KObject::Position() const {
+    return GetTransform().Position();
+}
+void KObject::SetPosition(Vector3 position) {
+    GetTransform().SetPosition(position);
+}
+float KObject::LocalRotationY() const {
+    return Normalise360(GetTransform().LocalEulerAngles().y);
+}
+void KObject::SetLocalRotationY(float degrees) {
+    GetTransform().SetLocalRotation(Quaternion::Euler(0.0f, degrees, 0.0f));
+}
+Quaternion KObject::LocalRotation() const {
+    return GetTransform().LocalRotation();
+}
+void KObject::SetLocalRotation(Quaternion rotation) {
+    GetTransform().SetLocalRotation(rotation);
+}
+float KObject::RotationY() const {
+    return Normalise360(GetTransform().EulerAngles().y);
+}
+void KObject::SetRotationY(float degrees) {
+    GetTransform().SetRotation(Quaternion::Euler(0.0f, degrees, 0.0f));
+}
+Quaternion KObject::Rotation() const {
+    return GetTransform().Rotation();
+}
+void KObject::SetRotation(Quaternion rotation) {
+    GetTransform().SetRotation(rotation);
+}
+Vector3 KObject::ForwardDirection() const {
+    return GetTransform().Forward();
+}
+void KObject::SetForwardDirection(Vector3 direction) {
+    GetTransform().SetRotation(LookRotationOf(direction));
+}
 
 Vector3 KObject::LocalForwardDirection() const {
     // A direction through the inverse matrix: the difference of two transformed points.
@@ -141,8 +179,12 @@ void KObject::SetLocalForwardDirection(Vector3 direction) {
     GetTransform().SetLocalRotation(LookRotationOf(direction));
 }
 
-Vector3 KObject::RightDirection() const { return GetTransform().Right(); }
-Vector3 KObject::UpDirection() const { return GetTransform().Up(); }
+Vector3 KObject::RightDirection() const {
+    return GetTransform().Right();
+}
+Vector3 KObject::UpDirection() const {
+    return GetTransform().Up();
+}
 
 bool KObject::IsArriveDestination(Vector3 cur_pos, Vector3 dest_pos, Vector3 nextPos, float checkDist) {
     if (Vector3::Distance(cur_pos, dest_pos) < checkDist) return true;
@@ -195,13 +237,18 @@ void KObject::LookAt(const KObject* target, bool interpolate, float rotationSpee
 void KObject::LookAt(Vector3 pos, bool interpolate, float rotationSpeed) {
     Vector3 dir = (pos - Position()).Normalized();
     if (dir.Magnitude() <= 0.1f) return;
-    if (interpolate) dir = SlerpVector(GetTransform().Forward(), dir, engine::Engine::Current().DeltaTime() * rotationSpeed);
+    if (interpolate)
+        dir = SlerpVector(GetTransform().Forward(), dir, engine::Engine::Current().DeltaTime() * rotationSpeed);
     SetRotation(LookRotationOf(dir));
 }
 
-void KObject::LookRotation(Quaternion rotation, bool /*interpolate*/) { SetRotation(rotation); }
+void KObject::LookRotation(Quaternion rotation, bool /*interpolate*/) {
+    SetRotation(rotation);
+}
 
-void KObject::SetParent(engine::Transform* parent) { GetTransform().SetParent(parent); }
+void KObject::SetParent(engine::Transform* parent) {
+    GetTransform().SetParent(parent);
+}
 void KObject::SetParent(engine::Component* parent) {
     GetTransform().SetParent(parent ? &parent->GetTransform() : nullptr);
 }
@@ -261,9 +308,13 @@ void KObject::UnregisterAutoEvents(eEntityEventAutoRemove removeEvent) {
     std::erase_if(records, [removeEvent](const AutoRemoveRecord& r) { return r.When == removeEvent; });
 }
 
-void KObject::Destroy() { engine::Destroy(GetSceneObject()); }
+void KObject::Destroy() {
+    engine::Destroy(GetSceneObject());
+}
 
-void KObject::OnDisable() { UnregisterAutoEvents(eEntityEventAutoRemove::Disable); }
+void KObject::OnDisable() {
+    UnregisterAutoEvents(eEntityEventAutoRemove::Disable);
+}
 
 void KObject::OnDestroy() {
     if (_destroyed) return;

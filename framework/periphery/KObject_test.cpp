@@ -125,7 +125,8 @@ TEST_F(KObjectTest, AngleFromForward) {
         {e->RightDirection() * -1.0f, -90.0f},
         {e->ForwardDirection() * -3.0f, 180.0f},
     };
-    for (const Case& c : cases) EXPECT_NEAR(std::fabs(e->GetAngleFromForward(c.Direction)), std::fabs(c.Degrees), 1e-3f);
+    for (const Case& c : cases)
+        EXPECT_NEAR(std::fabs(e->GetAngleFromForward(c.Direction)), std::fabs(c.Degrees), 1e-3f);
     EXPECT_GT(e->GetAngleFromForward(e->RightDirection()), 0.0f);
 }
 
@@ -292,8 +293,10 @@ TEST_F(KObjectTest, DefaultRegistrationGoesAtTheFirstDisableAndStaysGone) {
 TEST_F(KObjectTest, DestroyRegistrationSurvivesDisablesAndGoesOnDestroy) {
     auto* e = Make();
     int heard = 0;
-    e->RegisterEntityEvent("Ping", [&] { ++heard; }, eEntityEventAutoRemove::Destroy);
-    e->RegisterEntityEvent("Kept", [&] { heard += 100; }, eEntityEventAutoRemove::None);
+    e->RegisterEntityEvent(
+        "Ping", [&] { ++heard; }, eEntityEventAutoRemove::Destroy);
+    e->RegisterEntityEvent(
+        "Kept", [&] { heard += 100; }, eEntityEventAutoRemove::None);
     e->SetEnabled(false);
     e->SetEnabled(true);
     KEventHandler::ExecuteEvent(&e->Owner(), "Ping");
@@ -309,8 +312,10 @@ TEST_F(KObjectTest, GlobalDestroyRegistrationRemovesEveryHandlerOfThatName) {
     auto* a = Make("a");
     auto* b = Make("b");
     int heardA = 0, heardB = 0, heardOther = 0;
-    a->RegisterGlobalEvent("OnMainGameStart", [&] { ++heardA; }, eEntityEventAutoRemove::Destroy);
-    b->RegisterGlobalEvent("OnMainGameStart", [&] { ++heardB; }, eEntityEventAutoRemove::None);
+    a->RegisterGlobalEvent(
+        "OnMainGameStart", [&] { ++heardA; }, eEntityEventAutoRemove::Destroy);
+    b->RegisterGlobalEvent(
+        "OnMainGameStart", [&] { ++heardB; }, eEntityEventAutoRemove::None);
     KEventHandler::RegisterEvent("OnMainGameStart", [&] { ++heardOther; });
     KEventHandler::ExecuteEvent("OnMainGameStart");
     a->Destroy();

@@ -3,8 +3,8 @@
 
 namespace K7v {
 
-engine::Component* KSceneObjectExtensions::GetOrAddComponent(engine::SceneObject* parentGO,
-                                                             const KComponentType& type, bool hierachy) {
+engine::Component* KSceneObjectExtensions::GetOrAddComponent(engine::SceneObject* parentGO, const KComponentType& type,
+                                                             bool hierachy) {
     if (!parentGO || !type.Find || !type.Make) return nullptr;
     if (engine::Component* found = type.Find(*parentGO, hierachy)) return found;
     return parentGO->AddComponent(type.Make());

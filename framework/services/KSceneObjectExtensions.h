@@ -42,7 +42,7 @@ public:
         return found ? found : parentGO->AddComponent<T>();
     }
     static engine::Component* GetOrAddComponent(engine::SceneObject* parentGO, const KComponentType& type,
-                                                 bool hierachy = false);
+                                                bool hierachy = false);
 
     // True when the reference was given an object that the engine has since destroyed.
     static bool IsDestroyed(const engine::Ref<engine::SceneObject>& gameObject) { return gameObject.IsDestroyed(); }
@@ -75,7 +75,8 @@ public:
     }
     template <class T>
     static std::vector<engine::Ref<T>> GetCachedParentComponents(engine::SceneObject* go) {
-        return CachedMany<T>(s_parentComponents, go, [](engine::SceneObject& o) { return o.GetComponentsInParent<T>(); });
+        return CachedMany<T>(s_parentComponents, go,
+                             [](engine::SceneObject& o) { return o.GetComponentsInParent<T>(); });
     }
 
 private:
@@ -87,7 +88,8 @@ private:
     static engine::Ref<T> CachedOne(Cache& cache, engine::SceneObject* go, bool keepMisses, Lookup lookup) {
         if (!go) return {};
         auto& perObject = cache[go->InstanceId()];
-        if (auto it = perObject.find(typeid(T)); it != perObject.end()) return std::any_cast<engine::Ref<T>>(it->second);
+        if (auto it = perObject.find(typeid(T)); it != perObject.end())
+            return std::any_cast<engine::Ref<T>>(it->second);
         engine::Ref<T> found(lookup(*go));
         if (found || keepMisses) perObject.emplace(typeid(T), found);
         return found;

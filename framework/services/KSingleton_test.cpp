@@ -50,7 +50,9 @@ protected:
     }
 
     yktest::World world;
-    SingletonTest() { world.Engine().RegisterScene("Next", [] {}); }
+    SingletonTest() {
+        world.Engine().RegisterScene("Next", [] {});
+    }
 };
 
 TEST_F(SingletonTest, WithNoneInTheSceneInstanceMakesOneOnAnObjectNamedAfterTheQualifiedType) {

@@ -8,8 +8,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
-#include "framework/services/BaseComponent.h"
 #include "framework/runtime/KTypeName.h"
+#include "framework/services/BaseComponent.h"
 
 template <class T>
 class SingletonDonDestoryMono : public BaseComponent {
