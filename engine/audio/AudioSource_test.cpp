@@ -291,3 +291,24 @@ TEST(AudioFallback, ASilentDeviceAcceptsEveryCall) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AudioDeviceLifetime, AClipOutlivesItsDeviceAndPlaysOnTheNextOne) {
+    auto clip = Sine(440.0, 0.5);
+    for (int run = 0; run < 2; ++run) {
+        yktest::World world;
+        auto* system = world.Engine().AddSystem<engine::AudioSystem>(
+            engine::AudioOptions{engine::eAudioDevice::Loopback, Rate, true, true});
+        auto* source = engine::CreateObject("s")->AddComponent<engine::AudioSource>();
+        source->SetClip(clip);
+        source->Play();
+        world.Frames(3);
+        double sum = 0.0;
+        for (float s : system->Captured()) sum += std::fabs(s);
+        EXPECT_GT(sum, 10.0) << "run " << run;
+    }
+    clip.reset();  // after both devices closed
+}
+
+}  // namespace

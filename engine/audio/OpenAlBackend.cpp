@@ -97,6 +97,9 @@ bool OpenAlBackend::Finish(void* rawDevice, bool loopback, int32_t frequency) {
 void OpenAlBackend::Close() {
     if (_mode == eAudioBackendMode::Silent) return;
     if (s_live == this) s_live = nullptr;
+    if (!_buffers.empty()) alDeleteBuffers(static_cast<ALsizei>(_buffers.size()), _buffers.data());
+    _buffers.clear();
+    alGetError();
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(static_cast<ALCcontext*>(_context));
     alcCloseDevice(AsDevice(_device));
@@ -131,6 +134,7 @@ uint32_t OpenAlBackend::BufferFor(const AudioClip& clip) {
         return 0;
     }
     clip.SetDeviceBuffer(buffer, _serial);
+    _buffers.push_back(buffer);
     return buffer;
 }
 
@@ -138,7 +142,7 @@ void OpenAlBackend::DeleteBuffer(uint32_t buffer) {
     if (_mode == eAudioBackendMode::Silent || buffer == 0) return;
     ALuint b = buffer;
     alDeleteBuffers(1, &b);
-    alGetError();
+    if (alGetError() == AL_NO_ERROR) std::erase(_buffers, buffer);
 }
 
 uint32_t OpenAlBackend::CreateVoice() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
 
@@ -77,6 +78,7 @@ private:
     int32_t _frequency = 48000;
     uint64_t _serial = 0;
     std::string _deviceName;
+    std::vector<uint32_t> _buffers;  // still alive, freed at close if their clips outlive the device
 };
 
 }  // namespace engine
