@@ -189,6 +189,8 @@ WebResponse NetWorkers::RunFlight(const WebRequest& request, Flight& flight) {
     client.set_read_timeout(t.Read);
     client.set_write_timeout(t.Write);
     client.enable_server_certificate_verification(true);
+    // Redirects are followed as a browser would (a POST answered 301, 302 or 303 continues as a GET).
+    client.set_follow_location(true);
     if (!request.CaCertificateFile().empty()) client.set_ca_cert_path(request.CaCertificateFile());
     {
         std::lock_guard lock(flight.ClientMutex);

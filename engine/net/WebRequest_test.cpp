@@ -168,6 +168,18 @@ TEST_F(WebRequestTest, ErrorStatusesAreProtocolFailuresThatKeepTheBody) {
     }
 }
 
+TEST_F(WebRequestTest, RedirectsAreFollowedToTheirTarget) {
+    HttpListener listener([](const HttpRequestInfo& req) {
+        if (req.Path == "/old") return HttpReply{302, "", "text/plain", {{"Location", "/new"}}};
+        return HttpReply{200, req.Method + " " + req.Path, "text/plain", {}};
+    });
+    ASSERT_TRUE(listener.Start(0, "127.0.0.1")) << listener.Error();
+    const WebResponse r = Run(WebRequest::Get(Local(listener.Port(), "/old")));
+    EXPECT_EQ(r.Result, eWebResult::Success) << r.Error;
+    EXPECT_EQ(r.Status, 200);
+    EXPECT_EQ(r.Body, "GET /new");
+}
+
 TEST_F(WebRequestTest, RefusedConnectionIsAConnectionFailure) {
     int32_t port = 0;
     {
