@@ -2,6 +2,10 @@
 // Include it in exactly one source file of a benchmark program.
 #pragma once
 
+// GCC sees malloc inside these replacements and free inside their partners and takes them for a
+// mismatch; they are a matched pair by construction.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
