@@ -2,8 +2,9 @@
 // every size can be checked against what is left before anything is allocated.
 #include "engine/data/BinaryArchive.h"
 
-#include <array>
 #include <cereal/archives/portable_binary.hpp>
+#include <algorithm>
+#include <cstring>
 #include <ostream>
 #include <streambuf>
 
@@ -19,6 +20,15 @@ public:
     }
     size_t Position() const { return static_cast<size_t>(gptr() - _begin); }
     size_t Remaining() const { return static_cast<size_t>(egptr() - gptr()); }
+
+protected:
+    // The default copies through the buffer's generic path; the bytes are right here.
+    std::streamsize xsgetn(char* out, std::streamsize count) override {
+        std::streamsize n = std::min<std::streamsize>(count, egptr() - gptr());
+        std::memcpy(out, gptr(), static_cast<size_t>(n));
+        setg(eback(), gptr() + n, egptr());
+        return n;
+    }
 
 private:
     char* _begin;
@@ -106,8 +116,7 @@ size_t BinaryReader::ReadSize(size_t minBytesPerItem) {
     size_t at = _impl->buffer.Position();
     uint64_t count = _impl->Read<uint64_t>("a size");
     uint64_t left = _impl->buffer.Remaining();
-    if (minBytesPerItem == 0) minBytesPerItem = 1;
-    if (count > left / minBytesPerItem)
+    if (minBytesPerItem <= 1 ? count > left : count > left / minBytesPerItem)
         throw ArchiveError("binary data damaged: a size of " + std::to_string(count) + " at offset " +
                            std::to_string(at) + " exceeds the " + std::to_string(left) + " bytes left");
     return static_cast<size_t>(count);
@@ -126,19 +135,44 @@ std::string BinaryReader::ReadString() {
     return value;
 }
 
-uint32_t Crc32(std::string_view data) {
-    static const auto table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char byte : data) crc = table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
+uint64_t Checksum(std::string_view data) {
+    constexpr uint64_t Prime1 = 0x9E3779B185EBCA87ull;
+    constexpr uint64_t Prime2 = 0xC2B2AE3D27D4EB4Full;
+    auto round = [](uint64_t acc, uint64_t word) {
+        acc += word * Prime2;
+        acc = (acc << 31) | (acc >> 33);
+        return acc * Prime1;
+    };
+    auto word = [](const char* p) {
+        uint64_t w = 0;
+        for (int i = 0; i < 8; ++i) w |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+        return w;
+    };
+    uint64_t lane[4] = {Prime1 + Prime2, Prime2, 0, 0 - Prime1};
+    const char* p = data.data();
+    size_t n = data.size();
+    while (n >= 32) {
+        for (int i = 0; i < 4; ++i) lane[i] = round(lane[i], word(p + 8 * i));
+        p += 32;
+        n -= 32;
+    }
+    uint64_t h = lane[0] ^ ((lane[1] << 7) | (lane[1] >> 57)) ^ ((lane[2] << 12) | (lane[2] >> 52)) ^
+                 ((lane[3] << 18) | (lane[3] >> 46));
+    h += static_cast<uint64_t>(data.size());
+    while (n >= 8) {
+        h = round(h, word(p));
+        p += 8;
+        n -= 8;
+    }
+    while (n > 0) {
+        h = round(h, static_cast<unsigned char>(*p));
+        ++p;
+        --n;
+    }
+    h ^= h >> 33;
+    h *= Prime2;
+    h ^= h >> 29;
+    return h;
 }
 
 size_t BinaryReader::Position() const { return _impl->buffer.Position(); }

@@ -75,7 +75,10 @@ private:
     std::unique_ptr<Impl> _impl;
 };
 
-// CRC-32 (the zip/PNG polynomial) of the bytes, for checking that stored data came back whole.
-uint32_t Crc32(std::string_view data);
+// A 64-bit checksum for telling whether stored bytes came back whole. Four independent lanes
+// of multiply-and-rotate over 8-byte words keep it near memory speed; any change confined to
+// one word always changes the sum, and other damage goes unseen with odds of about 2^-64.
+// Not a defence against deliberate tampering.
+uint64_t Checksum(std::string_view data);
 
 }  // namespace engine

@@ -96,9 +96,19 @@ TEST(BinaryArchiveTest, DamagedDataIsAnError) {
     EXPECT_THAT([&] { badFlag.ReadBool(); }, testing::ThrowsMessage<ArchiveError>(HasSubstr("flag")));
 }
 
-TEST(BinaryArchiveTest, Crc32MatchesTheStandardCheckValue) {
-    EXPECT_EQ(engine::Crc32("123456789"), 0xCBF43926u);
-    EXPECT_EQ(engine::Crc32(""), 0u);
+TEST(BinaryArchiveTest, ChecksumSeesEveryFlippedBitAndEveryCut) {
+    std::string data(1000, '\0');
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + 3);
+    const uint64_t sum = engine::Checksum(data);
+    EXPECT_EQ(sum, engine::Checksum(std::string(data))) << "the same bytes, the same sum";
+    for (size_t bit = 0; bit < data.size() * 8; ++bit) {
+        std::string damaged = data;
+        damaged[bit / 8] = static_cast<char>(damaged[bit / 8] ^ (1 << (bit % 8)));
+        ASSERT_NE(engine::Checksum(damaged), sum) << "bit " << bit;
+    }
+    for (size_t size : {0u, 1u, 7u, 8u, 31u, 32u, 33u, 999u})
+        EXPECT_NE(engine::Checksum(std::string_view(data).substr(0, size)), sum) << size;
+    EXPECT_NE(engine::Checksum(std::string(8, '\0')), engine::Checksum(std::string(16, '\0')));
 }
 
 }  // namespace

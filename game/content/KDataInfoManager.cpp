@@ -1,5 +1,5 @@
 // Data-table manager: singleton, sheet reading and the cache file. The cache is
-//   magic (8 bytes) · format version (u32) · payload size (u64) · CRC-32 of the payload (u32) ·
+//   magic (8 bytes) · format version (u32) · payload size (u64) · checksum of the payload (u64) ·
 //   payload (the manager in the portable binary archive),
 // all little-endian, so a wrong, truncated, newer or damaged file is told apart before any of
 // it is believed.
@@ -98,7 +98,7 @@ std::string KDataInfoManager::WriteAllBinaryDataInfos() const {
     std::string out(CacheMagic, sizeof CacheMagic);
     PutLe(out, CacheFormatVersion, 4);
     PutLe(out, payload.size(), 8);
-    PutLe(out, engine::Crc32(payload), 4);
+    PutLe(out, engine::Checksum(payload), 8);
     out += payload;
     return out;
 }
@@ -159,14 +159,14 @@ void KDataInfoManager::ReadBinary(std::string_view data, std::string_view label,
                    std::to_string(CacheFormatVersion) + "); import the workbook again");
     if (version == 0) throw fail("has format version 0, which no program writes");
     uint64_t size = GetLe(data, 12, 8);
-    auto crc = static_cast<uint32_t>(GetLe(data, 20, 4));
+    uint64_t checksum = GetLe(data, 20, 8);
     std::string_view payload = data.substr(CacheHeaderSize);
     if (payload.size() < size)
         throw fail("is truncated: " + std::to_string(payload.size()) + " of " + std::to_string(size) +
                    " payload bytes present");
     if (payload.size() > size)
         throw fail("is damaged: " + std::to_string(payload.size() - size) + " bytes after the payload");
-    if (engine::Crc32(payload) != crc) throw fail("is damaged: its checksum does not match");
+    if (engine::Checksum(payload) != checksum) throw fail("is damaged: its checksum does not match");
 
     std::unique_ptr<KDataInfoManager> read;
     try {

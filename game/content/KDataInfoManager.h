@@ -104,7 +104,7 @@ public:
     // The cache's first bytes and the newest layout this program reads and writes.
     static constexpr char CacheMagic[8] = {'Y', 'K', 'D', 'A', 'T', 'A', '\r', '\n'};
     static constexpr uint32_t CacheFormatVersion = 1;
-    static constexpr size_t CacheHeaderSize = 24;
+    static constexpr size_t CacheHeaderSize = 28;
 
     // Stores the new manager as the singleton.
     KDataInfoManager();

@@ -67,36 +67,69 @@ std::unique_ptr<KSerializable> KBinaryFormatter::Deserialize(engine::BinaryReade
     return object;
 }
 
-void KBinaryFormatter::WriteRecord(engine::BinaryWriter& writer, const KDataInfo& record) const {
-    auto it = _recordNames.find(typeid(record));
+void KBinaryFormatter::WriteRecords(engine::BinaryWriter& writer, size_t count,
+                                    const std::function<const KDataInfo&(size_t)>& recordAt) const {
+    writer.WriteSize(count);
+    if (count == 0) return;
+    const KDataInfo& first = recordAt(0);
+    const std::type_index type = typeid(first);
+    auto it = _recordNames.find(type);
     if (it == _recordNames.end())
-        throw KSerializationError(std::string("record type ") + typeid(record).name() + " is not registered");
+        throw KSerializationError(std::string("record type ") + type.name() + " is not registered");
     writer.WriteString(it->second);
-    writer.WriteInt64(record.Guid());
-    const auto& fields = record.DataTable().Fields;
+    // The schema: each field's name and the tag of its value type; the records then carry
+    // bare values.
+    const auto& fields = first.DataTable().Fields;
+    std::vector<size_t> tags;
     writer.WriteSize(fields.size());
     for (const auto& field : fields) {
+        tags.push_back(field.Get(first).index());
         writer.WriteString(field.Name);
-        WriteFieldValue(writer, field.Get(record));
+        writer.WriteUInt8(static_cast<uint8_t>(tags.back()));
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const KDataInfo& record = recordAt(i);
+        if (std::type_index(typeid(record)) != type)
+            throw KSerializationError("a list of " + it->second + " records holds a record of another type");
+        writer.WriteInt64(record.Guid());
+        for (size_t f = 0; f < fields.size(); ++f) {
+            KFieldValue value = fields[f].Get(record);
+            if (value.index() != tags[f])
+                throw KSerializationError("field '" + std::string(fields[f].Name) + "' changes its value type");
+            WriteFieldBody(writer, value);
+        }
     }
 }
 
-std::unique_ptr<KDataInfo> KBinaryFormatter::ReadRecord(engine::BinaryReader& reader) const {
+void KBinaryFormatter::ReadRecords(engine::BinaryReader& reader,
+                                   const std::function<void(std::unique_ptr<KDataInfo>)>& add) const {
+    size_t count = reader.ReadSize(8);
+    if (count == 0) return;
     std::string name = reader.ReadString();
     auto it = _records.find(name);
     if (it == _records.end()) throw KSerializationError("unknown record type '" + name + "'");
-    auto record = it->second();
-    record->SetGuid(reader.ReadInt64());
-    size_t count = reader.ReadSize(8 + MinScalarBytes);
-    const KDataTable& table = record->DataTable();
-    for (size_t i = 0; i < count; ++i) {
-        std::string fieldName = reader.ReadString();
-        KFieldValue value = ReadFieldValue(reader);
-        // A field the record no longer has is skipped; one of another shape means damage.
-        if (const KFieldInfo* field = table.FindField(fieldName); field && !field->Set(*record, value))
-            throw KSerializationError("field '" + fieldName + "' of record '" + name + "' has the wrong type");
+    const KDataTable& table = it->second()->DataTable();
+    // Stored field names resolved once; a field the record no longer has is read and dropped.
+    std::vector<const KFieldInfo*> fields(reader.ReadSize(10));
+    std::vector<std::string> names(fields.size());
+    std::vector<uint8_t> tags(fields.size());
+    for (size_t f = 0; f < fields.size(); ++f) {
+        names[f] = reader.ReadString();
+        tags[f] = reader.ReadUInt8();
+        fields[f] = table.FindField(names[f]);
     }
-    return record;
+    if (count > reader.Remaining() / 8)
+        throw KSerializationError("a list of " + std::to_string(count) + " records is longer than the data");
+    for (size_t i = 0; i < count; ++i) {
+        std::unique_ptr<KDataInfo> record = it->second();
+        record->SetGuid(reader.ReadInt64());
+        for (size_t f = 0; f < fields.size(); ++f) {
+            KFieldValue value = ReadFieldBody(reader, tags[f], reader.Position());
+            if (fields[f] && !fields[f]->Set(*record, value))
+                throw KSerializationError("field '" + names[f] + "' of record '" + name + "' has the wrong type");
+        }
+        add(std::move(record));
+    }
 }
 
 void KBinaryFormatter::WriteSurrogate(engine::BinaryWriter& writer, std::string_view typeName,
@@ -216,46 +249,64 @@ KScalarValue KBinaryFormatter::ReadScalarBody(engine::BinaryReader& reader, uint
 }
 
 void KBinaryFormatter::WriteFieldValue(engine::BinaryWriter& writer, const KFieldValue& value) const {
-    if (const auto* seq = std::get_if<KFieldSequence>(&value)) {
-        writer.WriteUInt8(static_cast<uint8_t>(eValueTag::Sequence));
-        writer.WriteSize(seq->size());
-        for (const auto& v : *seq) WriteScalar(writer, v);
-    } else if (const auto* entries = std::get_if<KFieldEntries>(&value)) {
-        writer.WriteUInt8(static_cast<uint8_t>(eValueTag::Entries));
-        writer.WriteSize(entries->size());
-        for (const auto& [k, v] : *entries) {
-            WriteScalar(writer, k);
-            WriteScalar(writer, v);
-        }
-    } else {
-        std::visit(
-            [&](const auto& v) {
-                using V = std::decay_t<decltype(v)>;
-                if constexpr (!std::is_same_v<V, KFieldSequence> && !std::is_same_v<V, KFieldEntries>)
-                    WriteScalar(writer, KScalarValue(v));
-            },
-            value);
-    }
+    writer.WriteUInt8(static_cast<uint8_t>(value.index()));
+    WriteFieldBody(writer, value);
+}
+
+void KBinaryFormatter::WriteFieldBody(engine::BinaryWriter& writer, const KFieldValue& value) const {
+    std::visit(
+        [&](const auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, bool>) writer.WriteBool(v);
+            else if constexpr (std::is_same_v<V, int32_t>) writer.WriteInt32(v);
+            else if constexpr (std::is_same_v<V, int64_t>) writer.WriteInt64(v);
+            else if constexpr (std::is_same_v<V, float>) writer.WriteFloat(v);
+            else if constexpr (std::is_same_v<V, double>) writer.WriteDouble(v);
+            else if constexpr (std::is_same_v<V, std::string>) writer.WriteString(v);
+            else if constexpr (std::is_same_v<V, engine::Vector3>) WriteValue(writer, v);
+            else if constexpr (std::is_same_v<V, KFieldSequence>) {
+                writer.WriteSize(v.size());
+                for (const auto& item : v) WriteScalar(writer, item);
+            } else {
+                writer.WriteSize(v.size());
+                for (const auto& [key, item] : v) {
+                    WriteScalar(writer, key);
+                    WriteScalar(writer, item);
+                }
+            }
+        },
+        value);
 }
 
 KFieldValue KBinaryFormatter::ReadFieldValue(engine::BinaryReader& reader) const {
     size_t at = reader.Position();
-    auto tag = static_cast<eValueTag>(reader.ReadUInt8());
-    if (tag == eValueTag::Sequence) {
-        KFieldSequence seq(reader.ReadSize(MinScalarBytes));
-        for (auto& v : seq) v = ReadScalar(reader);
-        return seq;
-    }
-    if (tag == eValueTag::Entries) {
-        KFieldEntries entries(reader.ReadSize(2 * MinScalarBytes));
-        for (auto& [k, v] : entries) {
-            k = ReadScalar(reader);
-            v = ReadScalar(reader);
+    return ReadFieldBody(reader, reader.ReadUInt8(), at);
+}
+
+KFieldValue KBinaryFormatter::ReadFieldBody(engine::BinaryReader& reader, uint8_t tag, size_t at) const {
+    switch (static_cast<eValueTag>(tag)) {
+        case eValueTag::Bool: return reader.ReadBool();
+        case eValueTag::Int32: return reader.ReadInt32();
+        case eValueTag::Int64: return reader.ReadInt64();
+        case eValueTag::Float: return reader.ReadFloat();
+        case eValueTag::Double: return reader.ReadDouble();
+        case eValueTag::String: return reader.ReadString();
+        case eValueTag::Vector3: return ReadVector3(reader);
+        case eValueTag::Sequence: {
+            KFieldSequence seq(reader.ReadSize(MinScalarBytes));
+            for (auto& v : seq) v = ReadScalar(reader);
+            return seq;
         }
-        return entries;
+        case eValueTag::Entries: {
+            KFieldEntries entries(reader.ReadSize(2 * MinScalarBytes));
+            for (auto& [k, v] : entries) {
+                k = ReadScalar(reader);
+                v = ReadScalar(reader);
+            }
+            return entries;
+        }
+        default: throw KSerializationError("unknown value tag at offset " + std::to_string(at));
     }
-    KScalarValue scalar = ReadScalarBody(reader, static_cast<uint8_t>(tag), at);
-    return std::visit([](auto&& s) { return KFieldValue(std::move(s)); }, std::move(scalar));
 }
 
 KBinaryFormatter& KSerialization::GetBinaryFormatter() {

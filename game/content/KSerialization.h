@@ -66,9 +66,11 @@ public:
     void Serialize(engine::BinaryWriter& writer, const KSerializable& graph) const;
     std::unique_ptr<KSerializable> Deserialize(engine::BinaryReader& reader) const;
 
-    // A record: its type name, Guid, then every field of its table as name and value.
-    void WriteRecord(engine::BinaryWriter& writer, const KDataInfo& record) const;
-    std::unique_ptr<KDataInfo> ReadRecord(engine::BinaryReader& reader) const;
+    // Records of one type: the count, then (when there are any) the type name and the names of
+    // its table's fields once, then each record's Guid and field values in that order.
+    void WriteRecords(engine::BinaryWriter& writer, size_t count,
+                      const std::function<const KDataInfo&(size_t)>& recordAt) const;
+    void ReadRecords(engine::BinaryReader& reader, const std::function<void(std::unique_ptr<KDataInfo>)>& add) const;
 
     // The five value types go through their surrogates.
     void WriteValue(engine::BinaryWriter& writer, const engine::Vector2& value) const;
@@ -91,6 +93,8 @@ private:
     void WriteScalar(engine::BinaryWriter& writer, const KScalarValue& value) const;
     KScalarValue ReadScalar(engine::BinaryReader& reader) const;
     KScalarValue ReadScalarBody(engine::BinaryReader& reader, uint8_t tag, size_t at) const;
+    void WriteFieldBody(engine::BinaryWriter& writer, const KFieldValue& value) const;
+    KFieldValue ReadFieldBody(engine::BinaryReader& reader, uint8_t tag, size_t at) const;
 
     std::map<std::string, ObjectFactory, std::less<>> _objects;
     std::map<std::string, RecordFactory, std::less<>> _records;

@@ -5,9 +5,8 @@ namespace K7v::Yolkara {
 
 namespace {
 
-// Smallest stored grade entry (key and list size) and record (type name size, Guid, field count).
+// Smallest stored grade entry: its key and its record count.
 constexpr size_t MinGradeBytes = 4 + 8;
-constexpr size_t MinRecordBytes = 8 + 8 + 8;
 
 const bool s_registered = (YkDataInfoManager::RegisterSerialTypes(), true);
 
@@ -30,7 +29,7 @@ YkDataInfoManager* YkDataInfoManager::Instance() { return dynamic_cast<YkDataInf
 const YkQuestionTable& YkDataInfoManager::QuestionDatas() {
     static const YkQuestionTable empty;
     auto* manager = Instance();
-    return manager ? manager->_questionDatas : empty;
+    return manager ? *manager->_questionDatas : empty;
 }
 
 void YkDataInfoManager::LoadAll(std::string_view jsonText, std::string_view label) {
@@ -41,52 +40,49 @@ void YkDataInfoManager::LoadAll(std::string_view jsonText, std::string_view labe
 
 void YkDataInfoManager::Clear() {
     KDataInfoManager::Clear();
-    _questionDatas.clear();
+    _questionDatas->clear();
 }
 
 void YkDataInfoManager::ImportExcelDatas(const engine::Workbook& workBook) {
     for (std::string_view sheet : SheetNames) {
         for (const YkQuestionPtr& question : LoadExcelSheet<YkDataInfo_Question>(workBook, sheet)) {
-            if (question->Grade >= 3 && question->Grade <= 6) _questionDatas[question->Grade].push_back(question);
+            if (question->Grade >= 3 && question->Grade <= 6) (*_questionDatas)[question->Grade].push_back(question);
         }
     }
 }
 
 void YkDataInfoManager::OnLoad() {
-    for (auto& [grade, questions] : _questionDatas)
+    for (auto& [grade, questions] : *_questionDatas)
         for (auto& question : questions) question->OnDeserialized();
 }
 
 void YkDataInfoManager::CloneDataInfos(KDataInfoManager& src) {
-    // The records are shared, not copied: whoever held the read manager's records holds ours.
+    // The table is shared, not copied: the read manager and this one hold the same records.
     if (auto* other = dynamic_cast<YkDataInfoManager*>(&src)) _questionDatas = other->_questionDatas;
 }
 
 void YkDataInfoManager::WriteObject(const KBinaryFormatter& formatter, engine::BinaryWriter& writer) const {
-    writer.WriteSize(_questionDatas.size());
-    for (const auto& [grade, questions] : _questionDatas) {
+    writer.WriteSize(_questionDatas->size());
+    for (const auto& [grade, questions] : *_questionDatas) {
         writer.WriteInt32(grade);
-        writer.WriteSize(questions.size());
-        for (const auto& question : questions) formatter.WriteRecord(writer, *question);
+        formatter.WriteRecords(writer, questions.size(),
+                               [&questions](size_t i) -> const KDataInfo& { return *questions[i]; });
     }
 }
 
 void YkDataInfoManager::ReadObject(const KBinaryFormatter& formatter, engine::BinaryReader& reader) {
-    _questionDatas.clear();
+    _questionDatas->clear();
     size_t grades = reader.ReadSize(MinGradeBytes);
     for (size_t g = 0; g < grades; ++g) {
         int32_t grade = reader.ReadInt32();
-        auto& list = _questionDatas[grade];
-        size_t count = reader.ReadSize(MinRecordBytes);
-        list.reserve(list.size() + count);
-        for (size_t i = 0; i < count; ++i) {
-            std::unique_ptr<KDataInfo> record = formatter.ReadRecord(reader);
+        auto& list = (*_questionDatas)[grade];
+        formatter.ReadRecords(reader, [&](std::unique_ptr<KDataInfo> record) {
             auto* question = dynamic_cast<YkDataInfo_Question*>(record.get());
             if (!question)
                 throw KSerializationError("grade " + std::to_string(grade) + " holds a record that is no question");
             record.release();
             list.emplace_back(question);
-        }
+        });
     }
     if (reader.Remaining() != 0)
         throw KSerializationError(std::to_string(reader.Remaining()) + " bytes left over after the manager");

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -38,7 +39,9 @@ public:
     void OnLoad() override;
     void CloneDataInfos(KDataInfoManager& src) override;
 
-    const YkQuestionTable& Questions() const { return _questionDatas; }
+    const YkQuestionTable& Questions() const { return *_questionDatas; }
+    // Appends to the list of the question's grade, as the import does (tools and tests).
+    void Add(YkQuestionPtr question) { (*_questionDatas)[question->Grade].push_back(std::move(question)); }
 
     std::string_view SerialTypeName() const override { return SerialName; }
     void WriteObject(const KBinaryFormatter& formatter, engine::BinaryWriter& writer) const override;
@@ -51,7 +54,8 @@ public:
 private:
     explicit YkDataInfoManager(NoSingleton);
 
-    YkQuestionTable _questionDatas;
+    // Shared, not copied, when another manager takes over this one's table.
+    std::shared_ptr<YkQuestionTable> _questionDatas = std::make_shared<YkQuestionTable>();
 };
 
 }  // namespace K7v::Yolkara
