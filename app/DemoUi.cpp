@@ -14,6 +14,7 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
@@ -115,162 +116,171 @@ void Pulse(engine::Image* image, bool up) {
 }  // namespace
 
 void BuildUiDemo() {
-    engine::BuildScope build;
-    SceneObject* root = engine::CreateUIObject("DemoCanvas");
-    root->AddComponent<engine::Canvas>();
-    auto* background = root->AddComponent<engine::Image>();
-    background->SetColor(Cream);
-    const auto rounded = RoundedSprite(24);
+    engine::Ref<SceneObject> password;
+    {
+        engine::BuildScope build;
+        SceneObject* root = engine::CreateUIObject("DemoCanvas");
+        root->AddComponent<engine::Canvas>();
+        auto* background = root->AddComponent<engine::Image>();
+        background->SetColor(Cream);
+        const auto rounded = RoundedSprite(24);
 
-    Label(root, "욜카라 엔진 UI 둘러보기", {0, 460}, {1600, 100}, 64, engine::eTextAnchor::MiddleCenter,
-          engine::Text::ExtraBoldFont);
+        Label(root, "욜카라 엔진 UI 둘러보기", {0, 460}, {1600, 100}, 64, engine::eTextAnchor::MiddleCenter,
+              engine::Text::ExtraBoldFont);
 
-    // Korean text wrapped in a frame.
-    SceneObject* textPanel = Ui("TextPanel", root, {-560, 230}, {700, 260});
-    Panel(textPanel, rounded, Color::White());
-    auto* intro = Label(
-        textPanel, "안녕하세요! 카드 두 장을 골라 식과 답을 맞혀 보세요. 긴 문장은 상자 너비에 맞춰 줄이 바뀝니다.",
-        {0, 0}, {640, 220}, 36, engine::eTextAnchor::UpperLeft, engine::Text::DefaultFont);
-    intro->SetLineSpacing(1.1f);
+        // Korean text wrapped in a frame.
+        SceneObject* textPanel = Ui("TextPanel", root, {-560, 230}, {700, 260});
+        Panel(textPanel, rounded, Color::White());
+        auto* intro = Label(
+            textPanel, "안녕하세요! 카드 두 장을 골라 식과 답을 맞혀 보세요. 긴 문장은 상자 너비에 맞춰 줄이 바뀝니다.",
+            {0, 0}, {640, 220}, 36, engine::eTextAnchor::UpperLeft, engine::Text::DefaultFont);
+        intro->SetLineSpacing(1.1f);
 
-    // Buttons in a row, with a click counter and a click sound.
-    SceneObject* row = Ui("Buttons", root, {-560, 20}, {700, 110});
-    auto* layout = row->AddComponent<engine::HorizontalLayoutGroup>();
-    layout->Spacing = 40;
-    layout->ChildControlWidth = true;
-    layout->ChildControlHeight = true;
-    auto* counter = Label(root, "눌린 횟수: 0", {-560, -80}, {700, 60}, 36);
-    auto* sound = root->AddComponent<engine::AudioSource>();
-    auto click = ClickSound();
-    auto clicks = std::make_shared<int>(0);
-    engine::Ref<engine::Text> counterRef(counter);
-    engine::Ref<engine::AudioSource> soundRef(sound);
-    const std::pair<const char*, Color> buttons[] = {{"시작", Leaf}, {"다시", Sun}};
-    for (const auto& [name, color] : buttons) {
-        SceneObject* b = Ui(name, row, {0, 0}, {200, 100});
-        Panel(b, rounded, color);
-        auto* button = b->AddComponent<engine::Button>();
-        Label(b, name, {0, 0}, {200, 100}, 44, engine::eTextAnchor::MiddleCenter, engine::Text::ExtraBoldFont,
-              Color::White())
-            ->GetRectTransform()
-            ->StretchToParent();
-        button->OnClick.AddListener([counterRef, soundRef, click, clicks] {
-            ++*clicks;
-            if (counterRef) counterRef->SetText("눌린 횟수: " + std::to_string(*clicks));
-            if (soundRef) soundRef->PlayOneShot(click, 0.9f);
+        // Buttons in a row, with a click counter and a click sound.
+        SceneObject* row = Ui("Buttons", root, {-560, 20}, {700, 110});
+        auto* layout = row->AddComponent<engine::HorizontalLayoutGroup>();
+        layout->Spacing = 40;
+        layout->ChildControlWidth = true;
+        layout->ChildControlHeight = true;
+        auto* counter = Label(root, "눌린 횟수: 0", {-560, -80}, {700, 60}, 36);
+        auto* sound = root->AddComponent<engine::AudioSource>();
+        auto click = ClickSound();
+        auto clicks = std::make_shared<int>(0);
+        engine::Ref<engine::Text> counterRef(counter);
+        engine::Ref<engine::AudioSource> soundRef(sound);
+        const std::pair<const char*, Color> buttons[] = {{"시작", Leaf}, {"다시", Sun}};
+        for (const auto& [name, color] : buttons) {
+            SceneObject* b = Ui(name, row, {0, 0}, {200, 100});
+            Panel(b, rounded, color);
+            auto* button = b->AddComponent<engine::Button>();
+            Label(b, name, {0, 0}, {200, 100}, 44, engine::eTextAnchor::MiddleCenter, engine::Text::ExtraBoldFont,
+                  Color::White())
+                ->GetRectTransform()
+                ->StretchToParent();
+            button->OnClick.AddListener([counterRef, soundRef, click, clicks] {
+                ++*clicks;
+                if (counterRef) counterRef->SetText("눌린 횟수: " + std::to_string(*clicks));
+                if (soundRef) soundRef->PlayOneShot(click, 0.9f);
+            });
+        }
+
+        // Toggle.
+        SceneObject* toggleObj = Ui("SoundToggle", root, {-800, -190}, {64, 64});
+        auto* box = Panel(toggleObj, RoundedSprite(12), Color::FromRgb(0xD8CBB5));
+        SceneObject* markObj = Ui("Mark", toggleObj, {0, 0}, {40, 40});
+        auto* mark = Panel(markObj, RoundedSprite(8), Leaf);
+        auto* toggle = toggleObj->AddComponent<engine::Toggle>();
+        toggle->SetTargetGraphic(box);
+        toggle->SetMark(mark);
+        toggle->SetIsOnWithoutNotify(true);
+        Label(root, "소리 켜기", {-640, -190}, {240, 64}, 36, engine::eTextAnchor::MiddleLeft);
+
+        // Slider with a value label.
+        SceneObject* sliderObj = Ui("BrushSlider", root, {-560, -300}, {560, 40});
+        Panel(sliderObj, RoundedSprite(12), Color::FromRgb(0xD8CBB5));
+        SceneObject* fill = Ui("Fill", sliderObj, {0, 0}, {0, 0});
+        fill->GetRectTransform()->SetAnchors({0, 0}, {0.5f, 1});
+        Panel(fill, RoundedSprite(12), Leaf)->SetRaycastTarget(false);
+        SceneObject* handleArea = Ui("HandleArea", sliderObj, {0, 0}, {0, 0});
+        handleArea->GetRectTransform()->StretchToParent();
+        SceneObject* handle = Ui("Handle", handleArea, {0, 0}, {64, 64});
+        Panel(handle, RoundedSprite(30), Color::White());
+        auto* slider = sliderObj->AddComponent<engine::Slider>();
+        slider->SetFillRect(fill->GetRectTransform());
+        slider->SetHandleRect(handle->GetRectTransform());
+        slider->SetValueWithoutNotify(0.5f);
+        auto* sliderText = Label(root, "붓 크기: 50%", {-560, -370}, {560, 50}, 32);
+        engine::Ref<engine::Text> sliderTextRef(sliderText);
+        slider->OnValueChanged.AddListener([sliderTextRef](float v) {
+            if (sliderTextRef)
+                sliderTextRef->SetText("붓 크기: " + std::to_string(static_cast<int>(std::lround(v * 100))) + "%");
         });
-    }
 
-    // Toggle.
-    SceneObject* toggleObj = Ui("SoundToggle", root, {-800, -190}, {64, 64});
-    auto* box = Panel(toggleObj, RoundedSprite(12), Color::FromRgb(0xD8CBB5));
-    SceneObject* markObj = Ui("Mark", toggleObj, {0, 0}, {40, 40});
-    auto* mark = Panel(markObj, RoundedSprite(8), Leaf);
-    auto* toggle = toggleObj->AddComponent<engine::Toggle>();
-    toggle->SetTargetGraphic(box);
-    toggle->SetMark(mark);
-    toggle->SetIsOnWithoutNotify(true);
-    Label(root, "소리 켜기", {-640, -190}, {240, 64}, 36, engine::eTextAnchor::MiddleLeft);
+        // Password field: what is typed shows as masks, Korean composition included.
+        Label(root, "비밀번호", {-560, -430}, {560, 50}, 32, engine::eTextAnchor::MiddleLeft);
+        SceneObject* fieldObj = Ui("Password", root, {-560, -490}, {560, 80});
+        Panel(fieldObj, rounded, Color::White());
+        auto* fieldText =
+            Label(fieldObj, "", {0, 0}, {520, 70}, 40, engine::eTextAnchor::MiddleLeft, engine::Text::DefaultFont);
+        auto* placeholder = Label(fieldObj, "비밀번호를 입력하세요", {0, 0}, {520, 70}, 32,
+                                  engine::eTextAnchor::MiddleLeft, engine::Text::DefaultFont, Color::FromRgb(0xA09080));
+        auto* field = fieldObj->AddComponent<engine::InputField>();
+        field->SetTextComponent(fieldText);
+        field->SetPlaceholder(placeholder);
+        field->SetContentType(engine::InputField::eContentType::Password);
+        field->SetText("sonagi7");
+        password.Reset(fieldObj);
 
-    // Slider with a value label.
-    SceneObject* sliderObj = Ui("BrushSlider", root, {-560, -300}, {560, 40});
-    Panel(sliderObj, RoundedSprite(12), Color::FromRgb(0xD8CBB5));
-    SceneObject* fill = Ui("Fill", sliderObj, {0, 0}, {0, 0});
-    fill->GetRectTransform()->SetAnchors({0, 0}, {0.5f, 1});
-    Panel(fill, RoundedSprite(12), Leaf)->SetRaycastTarget(false);
-    SceneObject* handleArea = Ui("HandleArea", sliderObj, {0, 0}, {0, 0});
-    handleArea->GetRectTransform()->StretchToParent();
-    SceneObject* handle = Ui("Handle", handleArea, {0, 0}, {64, 64});
-    Panel(handle, RoundedSprite(30), Color::White());
-    auto* slider = sliderObj->AddComponent<engine::Slider>();
-    slider->SetFillRect(fill->GetRectTransform());
-    slider->SetHandleRect(handle->GetRectTransform());
-    slider->SetValueWithoutNotify(0.5f);
-    auto* sliderText = Label(root, "붓 크기: 50%", {-560, -370}, {560, 50}, 32);
-    engine::Ref<engine::Text> sliderTextRef(sliderText);
-    slider->OnValueChanged.AddListener([sliderTextRef](float v) {
-        if (sliderTextRef)
-            sliderTextRef->SetText("붓 크기: " + std::to_string(static_cast<int>(std::lround(v * 100))) + "%");
-    });
+        // A board-like grid.
+        SceneObject* grid = Ui("Grid", root, {330, 200}, {600, 380});
+        auto* gl = grid->AddComponent<engine::GridLayoutGroup>();
+        gl->CellSize = {180, 170};
+        gl->Spacing = {20, 20};
+        gl->Constraint = engine::GridLayoutGroup::eConstraint::FixedColumnCount;
+        gl->ConstraintCount = 3;
+        const char* cells[] = {"3 + 4", "7", "½ + ¼", "¾", "2.5 × 2", "5"};
+        for (const char* cell : cells) {
+            SceneObject* c = Ui("Cell", grid, {0, 0}, {180, 170});
+            Panel(c, rounded, Sky);
+            Label(c, cell, {0, 0}, {180, 170}, 40, engine::eTextAnchor::MiddleCenter, engine::Text::ExtraBoldFont,
+                  Color::White());
+        }
 
-    // Password field: what is typed shows as masks, Korean composition included.
-    Label(root, "비밀번호", {-560, -430}, {560, 50}, 32, engine::eTextAnchor::MiddleLeft);
-    SceneObject* fieldObj = Ui("Password", root, {-560, -490}, {560, 80});
-    Panel(fieldObj, rounded, Color::White());
-    auto* fieldText =
-        Label(fieldObj, "", {0, 0}, {520, 70}, 40, engine::eTextAnchor::MiddleLeft, engine::Text::DefaultFont);
-    auto* placeholder = Label(fieldObj, "비밀번호를 입력하세요", {0, 0}, {520, 70}, 32, engine::eTextAnchor::MiddleLeft,
-                              engine::Text::DefaultFont, Color::FromRgb(0xA09080));
-    auto* field = fieldObj->AddComponent<engine::InputField>();
-    field->SetTextComponent(fieldText);
-    field->SetPlaceholder(placeholder);
-    field->SetContentType(engine::InputField::eContentType::Password);
-    field->SetText("sonagi7");
+        // Tweens: a pulsing colour, a radial fill (a cool-down), a card turning about its vertical axis.
+        SceneObject* pulseObj = Ui("Pulse", root, {760, 300}, {160, 160});
+        Pulse(Panel(pulseObj, rounded, Sky), true);
+        Label(root, "트윈", {760, 190}, {200, 50}, 32);
 
-    // A board-like grid.
-    SceneObject* grid = Ui("Grid", root, {330, 200}, {600, 380});
-    auto* gl = grid->AddComponent<engine::GridLayoutGroup>();
-    gl->CellSize = {180, 170};
-    gl->Spacing = {20, 20};
-    gl->Constraint = engine::GridLayoutGroup::eConstraint::FixedColumnCount;
-    gl->ConstraintCount = 3;
-    const char* cells[] = {"3 + 4", "7", "½ + ¼", "¾", "2.5 × 2", "5"};
-    for (const char* cell : cells) {
-        SceneObject* c = Ui("Cell", grid, {0, 0}, {180, 170});
-        Panel(c, rounded, Sky);
-        Label(c, cell, {0, 0}, {180, 170}, 40, engine::eTextAnchor::MiddleCenter, engine::Text::ExtraBoldFont,
+        SceneObject* coolObj = Ui("CoolDown", root, {760, 40}, {160, 160});
+        auto* cool = coolObj->AddComponent<engine::Image>();
+        cool->SetColor(Leaf);
+        cool->SetType(engine::Image::eType::Filled);
+        cool->SetFillMethod(engine::Image::eFillMethod::Radial360);
+        cool->SetFillOrigin(engine::Image::eOrigin::Top);
+        cool->SetFillAmount(0.0f);
+        engine::Ref<engine::Image> coolRef(cool);
+        engine::Tweens::To(
+            cool, [coolRef] { return coolRef ? coolRef->FillAmount() : 0.0f; },
+            [coolRef](float v) {
+                if (coolRef) coolRef->SetFillAmount(v);
+            },
+            1.0f, 2.0f)
+            .SetEase(engine::eEase::Linear);
+        Label(root, "채우기", {760, -70}, {200, 50}, 32);
+
+        SceneObject* card = Ui("Card", root, {760, -220}, {160, 200});
+        Panel(card, rounded, Sun);
+        Label(card, "7", {0, 0}, {160, 200}, 80, engine::eTextAnchor::MiddleCenter, engine::Text::ExtraBoldFont,
               Color::White());
+        engine::Ref<engine::Transform> cardRef(&card->GetTransform());
+        engine::Tweens::To(
+            &card->GetTransform(), [cardRef] { return cardRef ? cardRef->LocalEulerAngles().y : 0.0f; },
+            [cardRef](float y) {
+                if (cardRef) cardRef->SetLocalEulerAngles({0, y, 0});
+            },
+            60.0f, 1.0f)
+            .SetEase(engine::eEase::Linear);
+        Label(root, "뒤집기", {760, -350}, {200, 50}, 32);
+
+        // Where the note pad's paint surface goes: a lined sheet with a scribble.
+        SceneObject* pad = Ui("NotePad", root, {330, -260}, {600, 330});
+        auto sheet = std::make_shared<engine::Texture>(300, 165, "NotePadSheet");
+        sheet->Fill(Color::White());
+        for (int32_t y = 15; y < 165; y += 25)
+            for (int32_t x = 0; x < 300; ++x) sheet->SetPixel(x, y, Color::FromRgb(0xC9E2F5));
+        for (int32_t x = 30; x < 270; ++x) {
+            const int32_t y = 95 + static_cast<int32_t>(std::lround(30.0 * std::sin(x / 22.0)));
+            for (int32_t d = -1; d <= 1; ++d) sheet->SetPixel(x, y + d, Color::FromRgb(0x3A5A8C));
+        }
+        auto* padImage = pad->AddComponent<engine::RawImage>();
+        padImage->SetTexture(sheet);
+        Label(root, "노트 패드", {330, -460}, {600, 50}, 32);
     }
-
-    // Tweens: a pulsing colour, a radial fill (a cool-down), a card turning about its vertical axis.
-    SceneObject* pulseObj = Ui("Pulse", root, {760, 300}, {160, 160});
-    Pulse(Panel(pulseObj, rounded, Sky), true);
-    Label(root, "트윈", {760, 190}, {200, 50}, 32);
-
-    SceneObject* coolObj = Ui("CoolDown", root, {760, 40}, {160, 160});
-    auto* cool = coolObj->AddComponent<engine::Image>();
-    cool->SetColor(Leaf);
-    cool->SetType(engine::Image::eType::Filled);
-    cool->SetFillMethod(engine::Image::eFillMethod::Radial360);
-    cool->SetFillOrigin(engine::Image::eOrigin::Top);
-    cool->SetFillAmount(0.0f);
-    engine::Ref<engine::Image> coolRef(cool);
-    engine::Tweens::To(
-        cool, [coolRef] { return coolRef ? coolRef->FillAmount() : 0.0f; },
-        [coolRef](float v) {
-            if (coolRef) coolRef->SetFillAmount(v);
-        },
-        1.0f, 2.0f)
-        .SetEase(engine::eEase::Linear);
-    Label(root, "채우기", {760, -70}, {200, 50}, 32);
-
-    SceneObject* card = Ui("Card", root, {760, -220}, {160, 200});
-    Panel(card, rounded, Sun);
-    Label(card, "7", {0, 0}, {160, 200}, 80, engine::eTextAnchor::MiddleCenter, engine::Text::ExtraBoldFont,
-          Color::White());
-    engine::Ref<engine::Transform> cardRef(&card->GetTransform());
-    engine::Tweens::To(
-        &card->GetTransform(), [cardRef] { return cardRef ? cardRef->LocalEulerAngles().y : 0.0f; },
-        [cardRef](float y) {
-            if (cardRef) cardRef->SetLocalEulerAngles({0, y, 0});
-        },
-        60.0f, 1.0f)
-        .SetEase(engine::eEase::Linear);
-    Label(root, "뒤집기", {760, -350}, {200, 50}, 32);
-
-    // Where the note pad's paint surface goes: a lined sheet with a scribble.
-    SceneObject* pad = Ui("NotePad", root, {330, -260}, {600, 330});
-    auto sheet = std::make_shared<engine::Texture>(300, 165, "NotePadSheet");
-    sheet->Fill(Color::White());
-    for (int32_t y = 15; y < 165; y += 25)
-        for (int32_t x = 0; x < 300; ++x) sheet->SetPixel(x, y, Color::FromRgb(0xC9E2F5));
-    for (int32_t x = 30; x < 270; ++x) {
-        const int32_t y = 95 + static_cast<int32_t>(std::lround(30.0 * std::sin(x / 22.0)));
-        for (int32_t d = -1; d <= 1; ++d) sheet->SetPixel(x, y + d, Color::FromRgb(0x3A5A8C));
-    }
-    auto* padImage = pad->AddComponent<engine::RawImage>();
-    padImage->SetTexture(sheet);
-    Label(root, "노트 패드", {330, -460}, {600, 50}, 32);
+    // The password field starts selected, so its caret shows and typing goes straight in; at the
+    // first frame, once the scene builder has activated it.
+    engine::Engine::Current().Post([password] {
+        if (password) engine::EventSystem::Current().SetSelectedObject(password.Get());
+    });
 }
 
 }  // namespace yolkara::app

@@ -98,6 +98,11 @@ void InputField::OnDeselect() {
     OnEndEdit.Invoke(_text);
 }
 
+void InputField::OnDisable() {
+    Selectable::OnDisable();
+    OnDeselect();
+}
+
 void InputField::OnTextInput(const std::string& committed) {
     if (!_focused) return;
     _composition.clear();

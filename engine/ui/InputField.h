@@ -63,6 +63,8 @@ public:
 
 protected:
     void Awake() override;
+    // Hidden while editing: the edit ends as if the selection had moved away.
+    void OnDisable() override;
 
 private:
     void UpdateDisplay();

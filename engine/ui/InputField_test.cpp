@@ -107,6 +107,19 @@ TEST_F(InputFieldTest, LimitControlCharactersAndEndOfEditing) {
     EXPECT_EQ(ended.size(), 2u);
 }
 
+TEST_F(InputFieldTest, HidingTheFieldEndsEditing) {
+    std::vector<std::string> ended;
+    field->OnEndEdit.AddListener([&](const std::string& s) { ended.push_back(s); });
+    Type("가");
+    field->Owner().SetActive(false);
+    EXPECT_FALSE(field->IsFocused());
+    EXPECT_EQ(events->SelectedObject(), nullptr);
+    EXPECT_EQ(ended, (std::vector<std::string>{"가"}));
+    field->Owner().SetActive(true);
+    Type("나");
+    EXPECT_EQ(field->GetText(), "가");
+}
+
 TEST_F(InputFieldTest, MarkupTypedIntoTheFieldIsShownAsTyped) {
     Type("<b>x</b>");
     text->Layout(nullptr, 1.0f);

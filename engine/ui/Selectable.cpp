@@ -18,6 +18,10 @@ bool Selectable::IsInteractable() const {
 void Selectable::OnDisable() {
     _pressed = false;
     ApplyTint();
+    // A hidden control keeps no selection: a hidden field must not go on taking typed text.
+    if (Engine::HasCurrent())
+        if (EventSystem& events = EventSystem::Current(); events.SelectedObject() == &Owner())
+            events.SetSelectedObject(nullptr);
 }
 
 void Selectable::ApplyTint() {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Utf8.h"
 #include "engine/ui/Renderer.h"
@@ -34,6 +35,12 @@ bool IsBreakSpace(char32_t c) {
 }
 
 }  // namespace
+
+void Text::SetCaret(int32_t index, engine::Color color) {
+    if (index != _caret && Engine::HasCurrent()) _caretSince = Engine::Current().UnscaledTimeSinceStart();
+    _caret = index;
+    _caretColor = color;
+}
 
 std::string Text::StripMarkup(std::string_view text) {
     static constexpr std::string_view Tags[] = {"b", "i", "color", "size", "material", "quad"};
@@ -150,7 +157,7 @@ void Text::Draw(DrawContext& context) {
     if (row == 1) top = rect.Center().y + blockHeight * 0.5f;
     if (row == 2) top = rect.y + blockHeight;
 
-    const bool caretOn = _caret >= 0 && std::fmod(context.Time, 1.0) < 0.5;
+    const bool caretOn = _caret >= 0 && std::fmod(std::max(context.Time - _caretSince, 0.0), 1.0) < 0.5;
     for (size_t i = 0; i < count; ++i) {
         Line& line = _lines[i];
         float x = rect.x;

@@ -53,11 +53,9 @@ public:
     bool SupportRichText() const { return _richText; }
     void SetSupportRichText(bool rich) { _richText = rich; }
 
-    // A caret before the code point `index` of the text (an input field's); -1 hides it.
-    void SetCaret(int32_t index, engine::Color color = engine::Color::Black()) {
-        _caret = index;
-        _caretColor = color;
-    }
+    // A caret before the code point `index` of the text (an input field's); -1 hides it. It
+    // blinks, starting shown whenever it moves, so it stays in sight while the pupil types.
+    void SetCaret(int32_t index, engine::Color color = engine::Color::Black());
     int32_t Caret() const { return _caret; }
 
     struct Line {
@@ -101,6 +99,7 @@ private:
     bool _richText = true;
     int32_t _caret = -1;
     engine::Color _caretColor = engine::Color::Black();
+    double _caretSince = 0.0;  // unscaled time the caret last moved
 
     Key _key;
     bool _haveLayout = false;
