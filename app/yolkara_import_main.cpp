@@ -129,9 +129,12 @@ Rational Reduce(int64_t n, int64_t d) {
 
 std::optional<Rational> Apply(const Rational& a, char32_t op, const Rational& b, std::string& why) {
     switch (op) {
-        case U'+': return Reduce(a.N * b.D + b.N * a.D, a.D * b.D);
-        case U'-': return Reduce(a.N * b.D - b.N * a.D, a.D * b.D);
-        case U'\u00D7': return Reduce(a.N * b.N, a.D * b.D);
+        case U'+':
+            return Reduce(a.N * b.D + b.N * a.D, a.D * b.D);
+        case U'-':
+            return Reduce(a.N * b.D - b.N * a.D, a.D * b.D);
+        case U'\u00D7':
+            return Reduce(a.N * b.N, a.D * b.D);
         default:
             if (b.N == 0) {
                 why = "divides by zero";
@@ -193,8 +196,8 @@ std::vector<std::string> CheckQuestion(const YkDataInfo_Question& record) {
             for (const auto* f : {&*a, &*b}) {
                 tooLong("a number of the question", std::max({Digits(f->Whole), Digits(f->Num), Digits(f->Den)}));
             }
-            auto exact = Apply(Reduce(a->Whole * a->Den + a->Num, a->Den), op,
-                               Reduce(b->Whole * b->Den + b->Num, b->Den), why);
+            auto exact =
+                Apply(Reduce(a->Whole * a->Den + a->Num, a->Den), op, Reduce(b->Whole * b->Den + b->Num, b->Den), why);
             if (!exact) {
                 problems.push_back(why);
                 break;
@@ -299,7 +302,8 @@ int Import(const std::string& workbookPath, const std::filesystem::path& cachePa
             if (blank) continue;
             const std::string sheetText(sheetName);
             if (record->Grade < 3 || record->Grade > 6) {
-                report(sheetText, row, "grade \"" + sheet.Cell(records.Row(), 0) + "\" is not 3 to 6; the row would be dropped");
+                report(sheetText, row,
+                       "grade \"" + sheet.Cell(records.Row(), 0) + "\" is not 3 to 6; the row would be dropped");
                 continue;
             }
             if (record->Stage < 1 || record->Stage > 6) {
@@ -311,14 +315,16 @@ int Import(const std::string& workbookPath, const std::filesystem::path& cachePa
                 report(sheetText, row, "question type \"" + typeText + "\" is not Int, Vf or Df");
                 continue;
             }
-            for (const auto& problem : CheckQuestion(*record)) report(sheetText, row, record->Question + ": " + problem);
+            for (const auto& problem : CheckQuestion(*record))
+                report(sheetText, row, record->Question + ": " + problem);
             std::string key = std::to_string(record->Grade) + "/" + std::to_string(record->Stage) + "/" + typeText +
                               "/" + WithoutSpaces(record->Question);
             auto [it, fresh] = seen.emplace(key, std::make_pair(sheetText, row));
             if (!fresh) {
                 report(sheetText, row,
-                       record->Question + ": repeats " + it->second.first + " row " + std::to_string(it->second.second) +
-                           " in grade " + std::to_string(record->Grade) + " stage " + std::to_string(record->Stage));
+                       record->Question + ": repeats " + it->second.first + " row " +
+                           std::to_string(it->second.second) + " in grade " + std::to_string(record->Grade) +
+                           " stage " + std::to_string(record->Stage));
                 continue;
             }
             auto& count = counts[{record->Grade, record->Stage}];
@@ -400,7 +406,8 @@ int Answer(const std::string& type, const std::string& question) {
         record.MakeAnswerText(expression, answer, true);
     }
     if (expression && answer)
-        std::cout << nlohmann::json{{"question", BlockJson(*expression)}, {"answer", BlockJson(*answer)}}.dump(2) << "\n";
+        std::cout << nlohmann::json{{"question", BlockJson(*expression)}, {"answer", BlockJson(*answer)}}.dump(2)
+                  << "\n";
     for (const auto& p : problems) std::cerr << "yolkara-import: " << question << ": " << p << "\n";
     return problems.empty() ? 0 : 1;
 }

@@ -34,7 +34,8 @@ std::filesystem::path ShippedCache() {
 // 100,000 questions spread over the 24 stages, in the shapes the real bank uses.
 std::filesystem::path SyntheticCache() {
     static const std::filesystem::path path = [] {
-        auto file = std::filesystem::temp_directory_path() / ("yk_bench_cache_" + std::to_string(::getpid()) + ".bytes");
+        auto file =
+            std::filesystem::temp_directory_path() / ("yk_bench_cache_" + std::to_string(::getpid()) + ".bytes");
         YkDataInfoManager manager;
         const char* shapes[][2] = {{"Int", "{0} × {1}"}, {"Vf", "({0})1/{1} + 3/{1}"}, {"Df", "{0}.25 ÷ 0.{1}"}};
         for (int i = 0; i < 100000; ++i) {
@@ -82,10 +83,18 @@ void PlainRead(benchmark::State& state, const std::filesystem::path& file) {
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
-void BM_LoadShippedCache(benchmark::State& state) { Load(state, ShippedCache()); }
-void BM_PlainReadShippedCache(benchmark::State& state) { PlainRead(state, ShippedCache()); }
-void BM_LoadSynthetic100k(benchmark::State& state) { Load(state, SyntheticCache()); }
-void BM_PlainReadSynthetic100k(benchmark::State& state) { PlainRead(state, SyntheticCache()); }
+void BM_LoadShippedCache(benchmark::State& state) {
+    Load(state, ShippedCache());
+}
+void BM_PlainReadShippedCache(benchmark::State& state) {
+    PlainRead(state, ShippedCache());
+}
+void BM_LoadSynthetic100k(benchmark::State& state) {
+    Load(state, SyntheticCache());
+}
+void BM_PlainReadSynthetic100k(benchmark::State& state) {
+    PlainRead(state, SyntheticCache());
+}
 
 BENCHMARK(BM_LoadShippedCache)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainReadShippedCache)->Unit(benchmark::kMicrosecond);

@@ -4,10 +4,10 @@
 //   yolkara-questions OUTPUT.xlsx [--seed N] [--per-stage N]
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <numeric>
@@ -28,12 +28,15 @@ public:
         const uint64_t span = static_cast<uint64_t>(hi - lo) + 1;
         const uint64_t limit = (uint64_t{1} << 32) - ((uint64_t{1} << 32) % span);
         uint64_t v;
-        do v = _engine(); while (v >= limit);
+        do v = _engine();
+        while (v >= limit);
         return lo + static_cast<int64_t>(v % span);
     }
     bool Chance(int percent) { return Int(1, 100) <= percent; }
     template <class T>
-    const T& Pick(const std::vector<T>& items) { return items[static_cast<size_t>(Int(0, int64_t(items.size()) - 1))]; }
+    const T& Pick(const std::vector<T>& items) {
+        return items[static_cast<size_t>(Int(0, int64_t(items.size()) - 1))];
+    }
 
 private:
     std::mt19937 _engine;
@@ -69,16 +72,21 @@ struct Question {
 };
 using Maker = std::function<std::optional<Question>(Draw&)>;
 
-std::string Expr(const std::string& l, const char* op, const std::string& r) { return l + " " + op + " " + r; }
+std::string Expr(const std::string& l, const char* op, const std::string& r) {
+    return l + " " + op + " " + r;
+}
 
 // ---- whole numbers
 
 std::optional<Question> WholeQuestion(int64_t a, const char* op, int64_t b) {
     std::string o(op);
     int64_t v;
-    if (o == "+") v = a + b;
-    else if (o == "-") v = a - b;
-    else if (o == Mul) v = a * b;
+    if (o == "+")
+        v = a + b;
+    else if (o == "-")
+        v = a - b;
+    else if (o == Mul)
+        v = a * b;
     else {
         if (b == 0 || a % b != 0) return std::nullopt;  // the game truncates; a pupil must never see it
         v = a / b;
@@ -113,15 +121,21 @@ Operand MixedOf(Draw& r, int64_t den, int64_t maxWhole) {
     o.Mixed = true;
     return o;
 }
-Operand Whole(int64_t w) { return {w, 0, 1, false, true}; }
+Operand Whole(int64_t w) {
+    return {w, 0, 1, false, true};
+}
 
 std::optional<Question> FractionQuestion(const Operand& l, const char* op, const Operand& rt) {
     std::string o(op);
     Fraction a = l.Value(), b = rt.Value(), v;
-    if (o == "+") v = a + b;
-    else if (o == "-") v = a - b;
-    else if (o == Mul) v = a * b;
-    else v = a / b;
+    if (o == "+")
+        v = a + b;
+    else if (o == "-")
+        v = a - b;
+    else if (o == Mul)
+        v = a * b;
+    else
+        v = a / b;
     if (v.n < 0 || l.MaxDigits() > 5 || rt.MaxDigits() > 5) return std::nullopt;
     if (Digits(v.n / v.d) > 5 || Digits(v.n % v.d) > 5 || Digits(v.d) > 5) return std::nullopt;
     return Question{"Vf", Expr(l.Text(), op, rt.Text())};
@@ -158,8 +172,10 @@ int64_t Decimal(Draw& r, int places, int64_t lo, int64_t hi) {
 std::optional<Question> DecimalQuestion(int64_t a, const char* op, int64_t b) {
     std::string o(op);
     int64_t v;  // hundredths
-    if (o == "+") v = a + b;
-    else if (o == "-") v = a - b;
+    if (o == "+")
+        v = a + b;
+    else if (o == "-")
+        v = a - b;
     else if (o == Mul) {
         if ((a * b) % 100 != 0) return std::nullopt;
         v = a * b / 100;
@@ -212,12 +228,14 @@ std::vector<int64_t> Range(int64_t lo, int64_t hi, int64_t step = 1) {
 Maker WholeReview() {
     return [](Draw& r) -> std::optional<Question> {
         switch (r.Int(0, 3)) {
-            case 0: return WholeQuestion(r.Int(1000, 8999), "+", r.Int(100, 999));
+            case 0:
+                return WholeQuestion(r.Int(1000, 8999), "+", r.Int(100, 999));
             case 1: {
                 int64_t a = r.Int(1000, 9999);
                 return WholeQuestion(a, "-", r.Int(100, a - 1));
             }
-            case 2: return WholeQuestion(r.Int(100, 999), Mul, r.Int(11, 99));
+            case 2:
+                return WholeQuestion(r.Int(100, 999), Mul, r.Int(11, 99));
             default: {
                 int64_t d = r.Int(11, 99);
                 return WholeQuestion(d * r.Int(11, 9999 / d), Div, d);
@@ -308,10 +326,14 @@ Maker FractionTimesFraction() {
 Maker DecimalTimes() {
     return [](Draw& r) -> std::optional<Question> {
         switch (r.Int(0, 3)) {
-            case 0: return DecimalQuestion(Decimal(r, 1, 10, 990), Mul, 100 * r.Int(2, 9));
-            case 1: return DecimalQuestion(100 * r.Int(2, 9), Mul, Decimal(r, 1, 10, 990));
-            case 2: return DecimalQuestion(Decimal(r, 1, 10, 190), Mul, Decimal(r, 1, 10, 90));
-            default: return DecimalQuestion(Decimal(r, 2, 1, 999), Mul, 100 * r.Int(2, 9));
+            case 0:
+                return DecimalQuestion(Decimal(r, 1, 10, 990), Mul, 100 * r.Int(2, 9));
+            case 1:
+                return DecimalQuestion(100 * r.Int(2, 9), Mul, Decimal(r, 1, 10, 990));
+            case 2:
+                return DecimalQuestion(Decimal(r, 1, 10, 190), Mul, Decimal(r, 1, 10, 90));
+            default:
+                return DecimalQuestion(Decimal(r, 2, 1, 999), Mul, 100 * r.Int(2, 9));
         }
     };
 }
@@ -377,7 +399,8 @@ std::vector<Unit> Curriculum() {
         {3, 1, "3-digit addition and subtraction with carrying and borrowing", AddSubCarry3()},
         {3, 2, "division from the times tables", TimesTableDivision()},
         {3, 3, "2-digit x 1-digit", Multiply(11, 99, 2, 9)},
-        {3, 4, "3-digit x 1-digit and 2-digit x 2-digit", Alternate({Multiply(100, 999, 2, 9), Multiply(11, 99, 11, 99)})},
+        {3, 4, "3-digit x 1-digit and 2-digit x 2-digit",
+         Alternate({Multiply(100, 999, 2, 9), Multiply(11, 99, 11, 99)})},
         {3, 5, "exact division by 1 digit", ExactDivision(Range(2, 9), 20, 999)},
         {3, 6, "tenths and simple fractions", Alternate({TenthsAddSub(), SameDenominator(10, true)})},
         {4, 1, "3-digit x 2-digit", Multiply(100, 999, 11, 99)},
@@ -400,8 +423,8 @@ std::vector<Unit> Curriculum() {
         {6, 4, "fraction / fraction", FractionOverFraction()},
         {6, 5, "decimal / decimal", DecimalOverDecimal()},
         {6, 6, "mixed review",
-         Alternate({WholeReview(), DifferentDenominators(), FractionOverFraction(), DecimalTimes(),
-                    DecimalOverWhole(), DecimalOverDecimal()})},
+         Alternate({WholeReview(), DifferentDenominators(), FractionOverFraction(), DecimalTimes(), DecimalOverWhole(),
+                    DecimalOverDecimal()})},
     };
 }
 
@@ -420,12 +443,15 @@ int main(int argc, char** argv) {
     int perStage = 72;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--seed" && i + 1 < argc) seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
-        else if (a == "--per-stage" && i + 1 < argc) perStage = std::atoi(argv[++i]);
+        if (a == "--seed" && i + 1 < argc)
+            seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+        else if (a == "--per-stage" && i + 1 < argc)
+            perStage = std::atoi(argv[++i]);
         else if (a == "--help" || a == "-h") {
             std::puts("usage: yolkara-questions OUTPUT.xlsx [--seed N] [--per-stage N]");
             return 0;
-        } else if (output.empty() && !a.starts_with("--")) output = a;
+        } else if (output.empty() && !a.starts_with("--"))
+            output = a;
         else {
             std::fprintf(stderr, "yolkara-questions: unexpected argument %s\n", a.c_str());
             return 2;

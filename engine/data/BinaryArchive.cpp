@@ -2,8 +2,8 @@
 // every size can be checked against what is left before anything is allocated.
 #include "engine/data/BinaryArchive.h"
 
-#include <cereal/archives/portable_binary.hpp>
 #include <algorithm>
+#include <cereal/archives/portable_binary.hpp>
 #include <cstring>
 #include <ostream>
 #include <streambuf>
@@ -47,15 +47,33 @@ struct BinaryWriter::Impl {
 BinaryWriter::BinaryWriter(std::ostream& out) : _impl(std::make_unique<Impl>(out)) {}
 BinaryWriter::~BinaryWriter() = default;
 
-void BinaryWriter::WriteBool(bool value) { _impl->archive(static_cast<uint8_t>(value ? 1 : 0)); }
-void BinaryWriter::WriteUInt8(uint8_t value) { _impl->archive(value); }
-void BinaryWriter::WriteInt32(int32_t value) { _impl->archive(value); }
-void BinaryWriter::WriteUInt32(uint32_t value) { _impl->archive(value); }
-void BinaryWriter::WriteInt64(int64_t value) { _impl->archive(value); }
-void BinaryWriter::WriteUInt64(uint64_t value) { _impl->archive(value); }
-void BinaryWriter::WriteFloat(float value) { _impl->archive(value); }
-void BinaryWriter::WriteDouble(double value) { _impl->archive(value); }
-void BinaryWriter::WriteSize(size_t value) { _impl->archive(static_cast<uint64_t>(value)); }
+void BinaryWriter::WriteBool(bool value) {
+    _impl->archive(static_cast<uint8_t>(value ? 1 : 0));
+}
+void BinaryWriter::WriteUInt8(uint8_t value) {
+    _impl->archive(value);
+}
+void BinaryWriter::WriteInt32(int32_t value) {
+    _impl->archive(value);
+}
+void BinaryWriter::WriteUInt32(uint32_t value) {
+    _impl->archive(value);
+}
+void BinaryWriter::WriteInt64(int64_t value) {
+    _impl->archive(value);
+}
+void BinaryWriter::WriteUInt64(uint64_t value) {
+    _impl->archive(value);
+}
+void BinaryWriter::WriteFloat(float value) {
+    _impl->archive(value);
+}
+void BinaryWriter::WriteDouble(double value) {
+    _impl->archive(value);
+}
+void BinaryWriter::WriteSize(size_t value) {
+    _impl->archive(static_cast<uint64_t>(value));
+}
 void BinaryWriter::WriteString(std::string_view value) {
     WriteSize(value.size());
     if (!value.empty()) _impl->archive(cereal::binary_data(value.data(), value.size()));
@@ -100,17 +118,32 @@ BinaryReader::~BinaryReader() = default;
 
 bool BinaryReader::ReadBool() {
     uint8_t v = _impl->Read<uint8_t>("a flag");
-    if (v > 1) throw ArchiveError("binary data damaged: flag byte " + std::to_string(v) + " at offset " +
-                                  std::to_string(_impl->buffer.Position() - 1));
+    if (v > 1)
+        throw ArchiveError("binary data damaged: flag byte " + std::to_string(v) + " at offset " +
+                           std::to_string(_impl->buffer.Position() - 1));
     return v == 1;
 }
-uint8_t BinaryReader::ReadUInt8() { return _impl->Read<uint8_t>("a byte"); }
-int32_t BinaryReader::ReadInt32() { return _impl->Read<int32_t>("a 32-bit integer"); }
-uint32_t BinaryReader::ReadUInt32() { return _impl->Read<uint32_t>("a 32-bit integer"); }
-int64_t BinaryReader::ReadInt64() { return _impl->Read<int64_t>("a 64-bit integer"); }
-uint64_t BinaryReader::ReadUInt64() { return _impl->Read<uint64_t>("a 64-bit integer"); }
-float BinaryReader::ReadFloat() { return _impl->Read<float>("a float"); }
-double BinaryReader::ReadDouble() { return _impl->Read<double>("a double"); }
+uint8_t BinaryReader::ReadUInt8() {
+    return _impl->Read<uint8_t>("a byte");
+}
+int32_t BinaryReader::ReadInt32() {
+    return _impl->Read<int32_t>("a 32-bit integer");
+}
+uint32_t BinaryReader::ReadUInt32() {
+    return _impl->Read<uint32_t>("a 32-bit integer");
+}
+int64_t BinaryReader::ReadInt64() {
+    return _impl->Read<int64_t>("a 64-bit integer");
+}
+uint64_t BinaryReader::ReadUInt64() {
+    return _impl->Read<uint64_t>("a 64-bit integer");
+}
+float BinaryReader::ReadFloat() {
+    return _impl->Read<float>("a float");
+}
+double BinaryReader::ReadDouble() {
+    return _impl->Read<double>("a double");
+}
 
 size_t BinaryReader::ReadSize(size_t minBytesPerItem) {
     size_t at = _impl->buffer.Position();
@@ -175,7 +208,11 @@ uint64_t Checksum(std::string_view data) {
     return h;
 }
 
-size_t BinaryReader::Position() const { return _impl->buffer.Position(); }
-size_t BinaryReader::Remaining() const { return _impl->buffer.Remaining(); }
+size_t BinaryReader::Position() const {
+    return _impl->buffer.Position();
+}
+size_t BinaryReader::Remaining() const {
+    return _impl->buffer.Remaining();
+}
 
 }  // namespace engine

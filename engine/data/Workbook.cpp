@@ -2,13 +2,13 @@
 // by name through the workbook's relationships, never by guessing part names.
 #include "engine/data/Workbook.h"
 
+#include <strings.h>
 #include <zip.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <fstream>
 #include <iterator>
 #include <pugixml.hpp>
@@ -63,8 +63,8 @@ std::string Directory(std::string_view part) {
 // Part name of a relationship target: absolute targets start at the package root, relative ones
 // at the folder of the part that owns the relationship; "." and ".." are folded.
 std::string ResolveTarget(std::string_view sourcePart, std::string_view target) {
-    std::string joined = target.starts_with('/') ? std::string(target.substr(1))
-                                                 : Directory(sourcePart) + std::string(target);
+    std::string joined =
+        target.starts_with('/') ? std::string(target.substr(1)) : Directory(sourcePart) + std::string(target);
     std::vector<std::string> segments;
     std::string segment;
     std::istringstream in(joined);
@@ -174,7 +174,7 @@ const std::string& Sheet::Cell(size_t row, size_t column) const {
 }
 
 struct Workbook::Parts {
-    std::map<std::string, std::string> entries;  // part name → bytes (XML parts only)
+    std::map<std::string, std::string> entries;                  // part name → bytes (XML parts only)
     std::map<std::string, std::string, std::less<>> sheetParts;  // sheet name → part name
     std::vector<std::string> sharedStrings;
     mutable std::map<std::string, std::unique_ptr<engine::Sheet>, std::less<>> sheets;
@@ -298,7 +298,9 @@ Workbook Workbook::FromBytes(std::string bytes, std::string label) {
     return book;
 }
 
-bool Workbook::HasSheet(std::string_view name) const { return _parts->sheetParts.find(name) != _parts->sheetParts.end(); }
+bool Workbook::HasSheet(std::string_view name) const {
+    return _parts->sheetParts.find(name) != _parts->sheetParts.end();
+}
 
 const Sheet& Workbook::GetSheet(std::string_view name) const {
     if (auto cached = _parts->sheets.find(name); cached != _parts->sheets.end()) return *cached->second;
@@ -311,8 +313,8 @@ const Sheet& Workbook::GetSheet(std::string_view name) const {
     pugi::xml_document doc;
     auto result = doc.load_buffer(data->data(), data->size(), XmlOptions);
     if (!result)
-        throw fail("sheet \"" + std::string(name) + "\": part " + part + " is not valid XML (" +
-                   result.description() + " at byte " + std::to_string(result.offset) + ")");
+        throw fail("sheet \"" + std::string(name) + "\": part " + part + " is not valid XML (" + result.description() +
+                   " at byte " + std::to_string(result.offset) + ")");
 
     std::vector<std::vector<std::string>> rows;
     size_t nextRow = 0;

@@ -161,11 +161,16 @@ bool IsSequenceElement(eFieldKind kind) {
 
 KScalarValue ZeroOf(const KScalarType& type) {
     switch (type.Kind) {
-        case eFieldKind::Bool: return false;
-        case eFieldKind::Int64: return int64_t{0};
-        case eFieldKind::Float: return 0.0f;
-        case eFieldKind::String: return std::string();
-        default: return int32_t{0};  // an enumeration's zero value, as a cast-in 0 would be
+        case eFieldKind::Bool:
+            return false;
+        case eFieldKind::Int64:
+            return int64_t{0};
+        case eFieldKind::Float:
+            return 0.0f;
+        case eFieldKind::String:
+            return std::string();
+        default:
+            return int32_t{0};  // an enumeration's zero value, as a cast-in 0 would be
     }
 }
 
@@ -214,7 +219,8 @@ std::optional<KFieldValue> AutoConvert(const KFieldType& type, std::string_view 
                 if (kv.size() != 2) continue;
                 bool keyOk = false, valueOk = false;
                 KScalarValue key, value;
-                if (ConvertScalar(type.Element, kv[0], key, keyOk) && ConvertScalar(type.MapValue, kv[1], value, valueOk))
+                if (ConvertScalar(type.Element, kv[0], key, keyOk) &&
+                    ConvertScalar(type.MapValue, kv[1], value, valueOk))
                     out.emplace_back(std::move(key), std::move(value));
             }
             return KFieldValue(std::move(out));

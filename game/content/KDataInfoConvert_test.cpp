@@ -11,7 +11,9 @@ namespace {
 using Yolkara::eGrade;
 using Yolkara::eQuestionType;
 
-KFieldType Scalar(eFieldKind kind, const KEnumInfo* e = nullptr) { return {kind, e, {}, {}}; }
+KFieldType Scalar(eFieldKind kind, const KEnumInfo* e = nullptr) {
+    return {kind, e, {}, {}};
+}
 KFieldType Sequence(eFieldKind kind, eFieldKind element, const KEnumInfo* e = nullptr) {
     return {kind, nullptr, {element, e}, {}};
 }

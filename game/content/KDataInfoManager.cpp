@@ -52,8 +52,8 @@ std::unique_ptr<KDataInfo> KExcelSheetReader::Next() {
         for (const KFieldInfo& field : table.Fields) {
             if (field.Column < 0) continue;
             try {
-                if (auto value = AutoConvert(field.Type, _sheet->Cell(static_cast<size_t>(row),
-                                                                       static_cast<size_t>(field.Column))))
+                if (auto value = AutoConvert(field.Type,
+                                             _sheet->Cell(static_cast<size_t>(row), static_cast<size_t>(field.Column))))
                     field.Set(*record, *value);
             } catch (const std::exception& e) {
                 KLogger::ColorWrite(eLogColor::BLUE, "[Exception]Load [{0}]-{1}", _sheetName, e.what());
@@ -68,7 +68,9 @@ std::unique_ptr<KDataInfo> KExcelSheetReader::Next() {
     return nullptr;
 }
 
-KDataInfoManager::KDataInfoManager() { _instance = this; }
+KDataInfoManager::KDataInfoManager() {
+    _instance = this;
+}
 
 KDataInfoManager::~KDataInfoManager() {
     if (_instance == this) _instance = nullptr;

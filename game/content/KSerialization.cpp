@@ -151,8 +151,8 @@ void KBinaryFormatter::ReadSurrogate(engine::BinaryReader& reader, std::string_v
     if (!s) throw KSerializationError("no surrogate for " + std::string(typeName));
     size_t count = reader.ReadSize(9);
     if (count != s->Entries.size())
-        throw KSerializationError(std::string(typeName) + " stored with " + std::to_string(count) + " entries, expected " +
-                                  std::to_string(s->Entries.size()));
+        throw KSerializationError(std::string(typeName) + " stored with " + std::to_string(count) +
+                                  " entries, expected " + std::to_string(s->Entries.size()));
     std::vector<bool> seen(count, false);
     for (size_t i = 0; i < count; ++i) {
         std::string entry = reader.ReadString();
@@ -219,13 +219,20 @@ void KBinaryFormatter::WriteScalar(engine::BinaryWriter& writer, const KScalarVa
     std::visit(
         [&](const auto& v) {
             using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, bool>) writer.WriteBool(v);
-            else if constexpr (std::is_same_v<V, int32_t>) writer.WriteInt32(v);
-            else if constexpr (std::is_same_v<V, int64_t>) writer.WriteInt64(v);
-            else if constexpr (std::is_same_v<V, float>) writer.WriteFloat(v);
-            else if constexpr (std::is_same_v<V, double>) writer.WriteDouble(v);
-            else if constexpr (std::is_same_v<V, std::string>) writer.WriteString(v);
-            else WriteValue(writer, v);
+            if constexpr (std::is_same_v<V, bool>)
+                writer.WriteBool(v);
+            else if constexpr (std::is_same_v<V, int32_t>)
+                writer.WriteInt32(v);
+            else if constexpr (std::is_same_v<V, int64_t>)
+                writer.WriteInt64(v);
+            else if constexpr (std::is_same_v<V, float>)
+                writer.WriteFloat(v);
+            else if constexpr (std::is_same_v<V, double>)
+                writer.WriteDouble(v);
+            else if constexpr (std::is_same_v<V, std::string>)
+                writer.WriteString(v);
+            else
+                WriteValue(writer, v);
         },
         value);
 }
@@ -237,14 +244,22 @@ KScalarValue KBinaryFormatter::ReadScalar(engine::BinaryReader& reader) const {
 
 KScalarValue KBinaryFormatter::ReadScalarBody(engine::BinaryReader& reader, uint8_t tag, size_t at) const {
     switch (static_cast<eValueTag>(tag)) {
-        case eValueTag::Bool: return reader.ReadBool();
-        case eValueTag::Int32: return reader.ReadInt32();
-        case eValueTag::Int64: return reader.ReadInt64();
-        case eValueTag::Float: return reader.ReadFloat();
-        case eValueTag::Double: return reader.ReadDouble();
-        case eValueTag::String: return reader.ReadString();
-        case eValueTag::Vector3: return ReadVector3(reader);
-        default: throw KSerializationError("unknown value tag at offset " + std::to_string(at));
+        case eValueTag::Bool:
+            return reader.ReadBool();
+        case eValueTag::Int32:
+            return reader.ReadInt32();
+        case eValueTag::Int64:
+            return reader.ReadInt64();
+        case eValueTag::Float:
+            return reader.ReadFloat();
+        case eValueTag::Double:
+            return reader.ReadDouble();
+        case eValueTag::String:
+            return reader.ReadString();
+        case eValueTag::Vector3:
+            return ReadVector3(reader);
+        default:
+            throw KSerializationError("unknown value tag at offset " + std::to_string(at));
     }
 }
 
@@ -257,13 +272,20 @@ void KBinaryFormatter::WriteFieldBody(engine::BinaryWriter& writer, const KField
     std::visit(
         [&](const auto& v) {
             using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, bool>) writer.WriteBool(v);
-            else if constexpr (std::is_same_v<V, int32_t>) writer.WriteInt32(v);
-            else if constexpr (std::is_same_v<V, int64_t>) writer.WriteInt64(v);
-            else if constexpr (std::is_same_v<V, float>) writer.WriteFloat(v);
-            else if constexpr (std::is_same_v<V, double>) writer.WriteDouble(v);
-            else if constexpr (std::is_same_v<V, std::string>) writer.WriteString(v);
-            else if constexpr (std::is_same_v<V, engine::Vector3>) WriteValue(writer, v);
+            if constexpr (std::is_same_v<V, bool>)
+                writer.WriteBool(v);
+            else if constexpr (std::is_same_v<V, int32_t>)
+                writer.WriteInt32(v);
+            else if constexpr (std::is_same_v<V, int64_t>)
+                writer.WriteInt64(v);
+            else if constexpr (std::is_same_v<V, float>)
+                writer.WriteFloat(v);
+            else if constexpr (std::is_same_v<V, double>)
+                writer.WriteDouble(v);
+            else if constexpr (std::is_same_v<V, std::string>)
+                writer.WriteString(v);
+            else if constexpr (std::is_same_v<V, engine::Vector3>)
+                WriteValue(writer, v);
             else if constexpr (std::is_same_v<V, KFieldSequence>) {
                 writer.WriteSize(v.size());
                 for (const auto& item : v) WriteScalar(writer, item);
@@ -285,13 +307,20 @@ KFieldValue KBinaryFormatter::ReadFieldValue(engine::BinaryReader& reader) const
 
 KFieldValue KBinaryFormatter::ReadFieldBody(engine::BinaryReader& reader, uint8_t tag, size_t at) const {
     switch (static_cast<eValueTag>(tag)) {
-        case eValueTag::Bool: return reader.ReadBool();
-        case eValueTag::Int32: return reader.ReadInt32();
-        case eValueTag::Int64: return reader.ReadInt64();
-        case eValueTag::Float: return reader.ReadFloat();
-        case eValueTag::Double: return reader.ReadDouble();
-        case eValueTag::String: return reader.ReadString();
-        case eValueTag::Vector3: return ReadVector3(reader);
+        case eValueTag::Bool:
+            return reader.ReadBool();
+        case eValueTag::Int32:
+            return reader.ReadInt32();
+        case eValueTag::Int64:
+            return reader.ReadInt64();
+        case eValueTag::Float:
+            return reader.ReadFloat();
+        case eValueTag::Double:
+            return reader.ReadDouble();
+        case eValueTag::String:
+            return reader.ReadString();
+        case eValueTag::Vector3:
+            return ReadVector3(reader);
         case eValueTag::Sequence: {
             KFieldSequence seq(reader.ReadSize(MinScalarBytes));
             for (auto& v : seq) v = ReadScalar(reader);
@@ -305,7 +334,8 @@ KFieldValue KBinaryFormatter::ReadFieldBody(engine::BinaryReader& reader, uint8_
             }
             return entries;
         }
-        default: throw KSerializationError("unknown value tag at offset " + std::to_string(at));
+        default:
+            throw KSerializationError("unknown value tag at offset " + std::to_string(at));
     }
 }
 

@@ -48,12 +48,13 @@ TEST(KSerialization, SurrogatesCarryTheFiveValueTypes) {
 
     // The byte colour is four named byte entries.
     std::string one = Bytes([&](engine::BinaryWriter& w) { f.WriteValue(w, c32); });
-    const std::string expected("\x01\x04\0\0\0\0\0\0\0"
-                               "\x01\0\0\0\0\0\0\0r\x01"
-                               "\x01\0\0\0\0\0\0\0g\x80"
-                               "\x01\0\0\0\0\0\0\0b\xFE"
-                               "\x01\0\0\0\0\0\0\0a\xFF",
-                               1 + 8 + 4 * 10);
+    const std::string expected(
+        "\x01\x04\0\0\0\0\0\0\0"
+        "\x01\0\0\0\0\0\0\0r\x01"
+        "\x01\0\0\0\0\0\0\0g\x80"
+        "\x01\0\0\0\0\0\0\0b\xFE"
+        "\x01\0\0\0\0\0\0\0a\xFF",
+        1 + 8 + 4 * 10);
     EXPECT_EQ(one, expected);
     engine::BinaryReader wrong(one);
     EXPECT_THROW(f.ReadColor(wrong), std::runtime_error) << "a byte colour is no float colour";

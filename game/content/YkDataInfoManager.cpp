@@ -14,17 +14,20 @@ const bool s_registered = (YkDataInfoManager::RegisterSerialTypes(), true);
 
 void YkDataInfoManager::RegisterSerialTypes() {
     auto& formatter = KSerialization::GetBinaryFormatter();
-    formatter.RegisterObjectType(std::string(SerialName), [] {
-        return std::unique_ptr<KSerializable>(new YkDataInfoManager(NoSingleton{}));
-    });
+    formatter.RegisterObjectType(std::string(SerialName),
+                                 [] { return std::unique_ptr<KSerializable>(new YkDataInfoManager(NoSingleton{})); });
     formatter.RegisterRecordType<YkDataInfo_Question>("YkDataInfo_Question");
 }
 
-YkDataInfoManager::YkDataInfoManager() { (void)s_registered; }
+YkDataInfoManager::YkDataInfoManager() {
+    (void)s_registered;
+}
 
 YkDataInfoManager::YkDataInfoManager(NoSingleton tag) : KDataInfoManager(tag) {}
 
-YkDataInfoManager* YkDataInfoManager::Instance() { return dynamic_cast<YkDataInfoManager*>(KDataInfoManager::Instance()); }
+YkDataInfoManager* YkDataInfoManager::Instance() {
+    return dynamic_cast<YkDataInfoManager*>(KDataInfoManager::Instance());
+}
 
 const YkQuestionTable& YkDataInfoManager::QuestionDatas() {
     static const YkQuestionTable empty;

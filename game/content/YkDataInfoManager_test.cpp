@@ -59,12 +59,12 @@ TEST_F(YkDataInfoManagerTest, ImportGroupsByTheGradeColumn) {
     manager.ImportExcelDatas(KDataInfoManager::LoadExcel("file://" + ImportFixture().string()));
     const auto& table = YkDataInfoManager::QuestionDatas();
     EXPECT_EQ(&table, &manager.Questions());
-    EXPECT_THAT(Rows(table, 3), testing::ElementsAre(Row{3, 1, eQuestionType::Int, "12 × 3"},
-                                                    Row{3, 2, eQuestionType::Vf, "1/2 + 1/3"},
-                                                    Row{3, 3, eQuestionType::Int, "3/4 - 1/4"}));
-    EXPECT_THAT(Rows(table, 4), testing::ElementsAre(Row{4, 1, eQuestionType::Df, "0.5 + 0.25"},
-                                                    Row{4, 6, eQuestionType::Int, "7 ÷ 2"},
-                                                    Row{4, 2, eQuestionType::Int, "100 - 1"}));
+    EXPECT_THAT(Rows(table, 3),
+                testing::ElementsAre(Row{3, 1, eQuestionType::Int, "12 × 3"}, Row{3, 2, eQuestionType::Vf, "1/2 + 1/3"},
+                                     Row{3, 3, eQuestionType::Int, "3/4 - 1/4"}));
+    EXPECT_THAT(Rows(table, 4),
+                testing::ElementsAre(Row{4, 1, eQuestionType::Df, "0.5 + 0.25"}, Row{4, 6, eQuestionType::Int, "7 ÷ 2"},
+                                     Row{4, 2, eQuestionType::Int, "100 - 1"}));
     EXPECT_THAT(Rows(table, 5), testing::ElementsAre(Row{5, 4, eQuestionType::Vf, "(2)1/3 + 1/3"}));
     EXPECT_EQ(Rows(table, 6).size(), 1u);
     EXPECT_EQ(table.size(), 4u) << "grades 7 and 0 are dropped";
@@ -156,9 +156,9 @@ TEST_F(YkDataInfoManagerTest, UnusableCachesAreRejectedNamingTheFile) {
             out << c.bytes;
         }
         YkDataInfoManager manager;
-        EXPECT_THAT([&] { manager.ReadAllBinaryDataInfos(file); },
-                    testing::ThrowsMessage<KDataCacheError>(testing::AllOf(HasSubstr(file.string()),
-                                                                           HasSubstr(c.message))))
+        EXPECT_THAT(
+            [&] { manager.ReadAllBinaryDataInfos(file); },
+            testing::ThrowsMessage<KDataCacheError>(testing::AllOf(HasSubstr(file.string()), HasSubstr(c.message))))
             << c.name;
         EXPECT_THAT([&] { YkDataInfoManager::LoadAll(c.bytes, "assets/QuestionTable.bytes"); },
                     testing::ThrowsMessage<KDataCacheError>(HasSubstr("assets/QuestionTable.bytes")))
