@@ -26,7 +26,8 @@ SdlRenderer::~SdlRenderer() {
     _textures.clear();
     if (_renderer) SDL_DestroyRenderer(_renderer);
     if (_surface) SDL_FreeSurface(_surface);
-    if (_imageInit) IMG_Quit();
+    // SDL_image stays initialised: its set-up is process-wide, not counted, and another
+    // renderer may still be writing pictures.
 }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::ForWindow(SDL_Window* window, std::string& error) {
@@ -38,7 +39,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::ForWindow(SDL_Window* window, std::str
         error = std::string("no renderer for the window: ") + SDL_GetError();
         return nullptr;
     }
-    r->_imageInit = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
+    IMG_Init(IMG_INIT_PNG);
     SDL_SetRenderDrawBlendMode(r->_renderer, SDL_BLENDMODE_BLEND);
     SDL_RendererInfo info{};
     r->_software = SDL_GetRendererInfo(r->_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -57,7 +58,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::Offscreen(int32_t width, int32_t heigh
         error = std::string("no software renderer: ") + SDL_GetError();
         return nullptr;
     }
-    r->_imageInit = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
+    IMG_Init(IMG_INIT_PNG);
     SDL_SetRenderDrawBlendMode(r->_renderer, SDL_BLENDMODE_BLEND);
     r->_software = true;
     return r;

@@ -92,7 +92,6 @@ private:
 
     SDL_Renderer* _renderer = nullptr;
     SDL_Surface* _surface = nullptr;  // the off-screen target, when there is one
-    bool _imageInit = false;
     SdlFonts _fonts;
     std::unordered_map<const Texture*, Uploaded> _textures;
     std::unordered_map<TintKey, TintEntry, TintKeyHash> _tinted;

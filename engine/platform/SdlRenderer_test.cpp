@@ -190,4 +190,24 @@ TEST_F(OffscreenTest, FrameIsWrittenAsPng) {
     EXPECT_NE(failed[0].second, "");
 }
 
+TEST(OffscreenLetterbox, NothingOfTheCanvasShowsInTheBars) {
+    yktest::World world;
+    std::string error;
+    // 4:3 output: the 16:9 canvas scales by 0.5 and leaves 90-pixel bars above and below.
+    auto renderer = engine::SdlRenderer::Offscreen(960, 720, error);
+    ASSERT_TRUE(renderer) << error;
+    engine::UiRenderSystem::Current().SetRenderer(renderer.get());
+    engine::SceneObject* canvas = engine::CreateUIObject("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    engine::SceneObject* big = engine::CreateUIObject("Big", canvas);
+    big->GetRectTransform()->SetSizeDelta({4000, 4000});
+    big->AddComponent<engine::Image>();
+    world.Tick();
+    ExpectColor(renderer->ReadPixel(480, 360), Color::White());
+    ExpectColor(renderer->ReadPixel(480, 91), Color::White());
+    ExpectColor(renderer->ReadPixel(480, 88), Color::Black());
+    ExpectColor(renderer->ReadPixel(480, 632), Color::Black());
+    engine::UiRenderSystem::Current().SetRenderer(nullptr);
+}
+
 }  // namespace
