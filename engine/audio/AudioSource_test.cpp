@@ -159,6 +159,16 @@ TEST_F(AudioLoopback, OneShotsOverlapEachOtherAndTheClipWithTheirOwnScale) {
     EXPECT_EQ(source->OneShotCount(), 0) << "finished one-shots free their voices";
 }
 
+TEST_F(AudioLoopback, WhenEveryVoiceIsBusyTheOldestOneShotGivesWay) {
+    auto clip = Sine(440.0, 1.0);
+    auto last = Sine(880.0, 1.0);
+    for (int i = 0; i < engine::AudioSystem::MaxOneShots; ++i) source->PlayOneShot(clip, 0.01f);
+    EXPECT_EQ(source->OneShotCount(), engine::AudioSystem::MaxOneShots);
+    source->PlayOneShot(last, 1.0f);
+    EXPECT_EQ(source->OneShotCount(), engine::AudioSystem::MaxOneShots);
+    EXPECT_NEAR(Render(0.2).Frequency(), 880.0, 20.0) << "the newest one-shot sounds";
+}
+
 TEST_F(AudioLoopback, StopEndsTheClipAndEveryOneShot) {
     auto clip = Sine(440.0, 2.0);
     source->SetClip(clip);
