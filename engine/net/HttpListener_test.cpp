@@ -91,7 +91,7 @@ TEST(HttpListener, APortHeldByAPlainSocketIsAClearFailure) {
     socklen_t len = sizeof(addr);
     getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
     HttpListener listener(Ok);
-    EXPECT_FALSE(listener.Start(ntohs(addr.sin_port), "0.0.0.0"));
+    EXPECT_FALSE(listener.Start(ntohs(addr.sin_port), "127.0.0.1"));
     EXPECT_NE(listener.Error().find("already in use"), std::string::npos) << listener.Error();
     close(fd);
 }
