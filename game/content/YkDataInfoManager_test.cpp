@@ -93,6 +93,34 @@ TEST_F(YkDataInfoManagerTest, SheetRecordsAreMadeOnlyAsTheyAreAsked) {
     EXPECT_THAT([&] { missing.Next(); }, testing::ThrowsMessage<engine::WorkbookError>(HasSubstr("Grade7")));
 }
 
+// A record that is valid only with a grade: the sheet stops at the first row without one.
+class GradedRow : public KDataInfo {
+public:
+    int32_t Grade = 0;
+    std::string Question;
+    std::unique_ptr<KNetData> Clone() const override { return std::make_unique<GradedRow>(*this); }
+    bool IsValid() const override { return Grade != 0; }
+    const KDataTable& DataTable() const override {
+        static const KDataTable table = [] {
+            KDataTable t;
+            t.IsTable = true;
+            t.IgnoreRows = {0};
+            t.Fields.push_back(MakeField<GradedRow>(0, "Grade", &GradedRow::Grade));
+            t.Fields.push_back(MakeField<GradedRow>(3, "Question", &GradedRow::Question));
+            return t;
+        }();
+        return table;
+    }
+};
+
+TEST_F(YkDataInfoManagerTest, AnInvalidRecordEndsTheSheet) {
+    engine::Workbook book = KDataInfoManager::LoadExcel(ImportFixture().string());
+    std::vector<std::string> read;
+    for (const auto& row : KDataInfoManager::LoadExcelSheet<GradedRow>(book, "Grade5")) read.push_back(row->Question);
+    EXPECT_THAT(read, testing::ElementsAre("100 - 1", "1 + 1")) << "the row after the empty grade is never reached";
+    EXPECT_TRUE(_log.Contains("[Excel]Load [Grade5]-2Rows"));
+}
+
 TEST_F(YkDataInfoManagerTest, CacheFileRoundTripsAndASecondLoadAllDoesNotDouble) {
     {
         YkDataInfoManager writer;
