@@ -1,5 +1,6 @@
 yk_program(yolkara SOURCES yolkara_main.cpp DemoUi.cpp
-           DEPS app_cli engine_core engine_async engine_ui engine_anim engine_audio engine_platform SDL2::SDL2)
+           DEPS app_cli engine_core engine_async engine_ui engine_anim engine_audio engine_assets engine_props
+                engine_platform framework_runtime framework_utilities SDL2::SDL2)
 
 if(YK_BUILD_TESTS)
     # The program as a user starts it: help, a bad option, a headless run, a window on the dummy

@@ -13,11 +13,15 @@
 #include "app/GameOptions.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
+#include "engine/assets/ContentFolders.h"
 #include "engine/core/Log.h"
 #include "engine/platform/SdlRenderer.h"
 #include "engine/platform/SdlWindow.h"
+#include "engine/props/PropRenderPass.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiRenderSystem.h"
+#include "framework/runtime/KMainThreadAwaiter.h"
+#include "framework/utilities/KUtil.h"
 
 namespace {
 
@@ -175,6 +179,11 @@ int main(int argc, char** argv) {
     engine::Application::SetArguments(args);
 
     engine::Engine engine(engine::EngineOptions{options.Seed.value_or(0), options.Headless});
+    // A seeded run repeats exactly: the framework's shuffles have a generator of their own.
+    if (options.Seed) K7v::KUtil::SeedRandom(*options.Seed);
+    K7v::KMainContextUtil::Install();
+    engine::MountContent();
+    engine::InstallPropRenderPass();
     engine.RegisterScene("Game", options.Demo == "ui" ? yolkara::app::BuildUiDemo : BuildGameScene);
     engine.LoadScene("Game");
     return options.Headless ? RunHeadless(engine, options) : RunWindow(engine, options);
