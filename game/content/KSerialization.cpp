@@ -102,7 +102,7 @@ void KBinaryFormatter::WriteRecords(engine::BinaryWriter& writer, size_t count,
 }
 
 void KBinaryFormatter::ReadRecords(engine::BinaryReader& reader,
-                                   const std::function<void(std::unique_ptr<KDataInfo>)>& add) const {
+                                   const std::function<void(std::shared_ptr<KDataInfo>)>& add) const {
     size_t count = reader.ReadSize(8);
     if (count == 0) return;
     std::string name = reader.ReadString();
@@ -121,7 +121,7 @@ void KBinaryFormatter::ReadRecords(engine::BinaryReader& reader,
     if (count > reader.Remaining() / 8)
         throw KSerializationError("a list of " + std::to_string(count) + " records is longer than the data");
     for (size_t i = 0; i < count; ++i) {
-        std::unique_ptr<KDataInfo> record = it->second();
+        std::shared_ptr<KDataInfo> record = it->second();
         record->SetGuid(reader.ReadInt64());
         for (size_t f = 0; f < fields.size(); ++f) {
             KFieldValue value = ReadFieldBody(reader, tags[f], reader.Position());

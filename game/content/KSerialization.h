@@ -44,7 +44,7 @@ public:
 class KBinaryFormatter {
 public:
     using ObjectFactory = std::function<std::unique_ptr<KSerializable>()>;
-    using RecordFactory = std::function<std::unique_ptr<KDataInfo>()>;
+    using RecordFactory = std::function<std::shared_ptr<KDataInfo>()>;
 
     // How one engine value type is stored: its entries by name, in order.
     struct Surrogate {
@@ -57,7 +57,7 @@ public:
     void RegisterRecordType(std::string name, std::type_index type, RecordFactory factory);
     template <class T>
     void RegisterRecordType(std::string name) {
-        RegisterRecordType(std::move(name), typeid(T), [] { return std::make_unique<T>(); });
+        RegisterRecordType(std::move(name), typeid(T), [] { return std::make_shared<T>(); });
     }
     void AddSurrogate(Surrogate surrogate);
     const Surrogate* FindSurrogate(std::string_view typeName) const;
@@ -70,7 +70,7 @@ public:
     // its table's fields once, then each record's Guid and field values in that order.
     void WriteRecords(engine::BinaryWriter& writer, size_t count,
                       const std::function<const KDataInfo&(size_t)>& recordAt) const;
-    void ReadRecords(engine::BinaryReader& reader, const std::function<void(std::unique_ptr<KDataInfo>)>& add) const;
+    void ReadRecords(engine::BinaryReader& reader, const std::function<void(std::shared_ptr<KDataInfo>)>& add) const;
 
     // The five value types go through their surrogates.
     void WriteValue(engine::BinaryWriter& writer, const engine::Vector2& value) const;

@@ -79,12 +79,11 @@ void YkDataInfoManager::ReadObject(const KBinaryFormatter& formatter, engine::Bi
     for (size_t g = 0; g < grades; ++g) {
         int32_t grade = reader.ReadInt32();
         auto& list = (*_questionDatas)[grade];
-        formatter.ReadRecords(reader, [&](std::unique_ptr<KDataInfo> record) {
-            auto* question = dynamic_cast<YkDataInfo_Question*>(record.get());
+        formatter.ReadRecords(reader, [&](std::shared_ptr<KDataInfo> record) {
+            auto question = std::dynamic_pointer_cast<YkDataInfo_Question>(std::move(record));
             if (!question)
                 throw KSerializationError("grade " + std::to_string(grade) + " holds a record that is no question");
-            record.release();
-            list.emplace_back(question);
+            list.push_back(std::move(question));
         });
     }
     if (reader.Remaining() != 0)
