@@ -12,6 +12,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/Dropdown.h"
 
 namespace K7v {
 
@@ -46,6 +47,11 @@ public:
 
     // True when the reference was given an object that the engine has since destroyed.
     static bool IsDestroyed(const engine::Ref<engine::SceneObject>& gameObject) { return gameObject.IsDestroyed(); }
+
+    // The text of the option the drop-down shows; empty for none.
+    static std::string GetTextValue(const engine::Dropdown* dropdown) {
+        return dropdown ? dropdown->CaptionValue() : std::string();
+    }
 
     // The cached look-ups. Entries are keyed by the object's process-unique id, so an object made
     // later at a freed address never sees another's entries; a cached component that has been

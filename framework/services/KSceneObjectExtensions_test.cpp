@@ -116,4 +116,14 @@ TEST_F(ExtensionsTest, AnObjectMadeAfterADestroyedOneStartsWithNoEntries) {
     }
 }
 
+TEST(KSceneObjectExtensionsText, GetTextValueReadsTheChosenOption) {
+    yktest::World world;
+    auto* dropdown = engine::CreateUIObject("Choice")->AddComponent<engine::Dropdown>();
+    EXPECT_EQ(K7v::KSceneObjectExtensions::GetTextValue(dropdown), "");
+    dropdown->SetOptions({"배경음", "효과음"});
+    dropdown->SetValue(1);
+    EXPECT_EQ(K7v::KSceneObjectExtensions::GetTextValue(dropdown), "효과음");
+    EXPECT_EQ(K7v::KSceneObjectExtensions::GetTextValue(nullptr), "");
+}
+
 }  // namespace
