@@ -12,6 +12,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "engine/net/WebRequest.h"
 #include "framework/utilities/KLogger.h"
 #include "game/content/KDataInfoConvert.h"
 
@@ -88,6 +89,15 @@ KDataInfoManager& KDataInfoManager::AdoptInstance(std::unique_ptr<KDataInfoManag
 
 engine::Workbook KDataInfoManager::LoadExcel(const std::string& fullExcelPath) {
     std::string_view path(fullExcelPath);
+    if (path.starts_with("http://") || path.starts_with("https://")) {
+        // Blocks the calling thread until the answer is in, as the import expects.
+        engine::net::WebResponse response = engine::net::WebRequest::Get(fullExcelPath).Perform();
+        if (!response.Succeeded())
+            throw engine::WorkbookError(
+                "workbook " + fullExcelPath + ": " +
+                (response.Status ? "HTTP status " + std::to_string(response.Status) : response.Error));
+        return engine::Workbook::FromBytes(std::move(response.Body), fullExcelPath);
+    }
     if (path.starts_with("file://")) path.remove_prefix(7);
     return engine::Workbook::Open(std::filesystem::path(path));
 }

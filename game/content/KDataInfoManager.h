@@ -126,7 +126,8 @@ public:
         static_assert(std::is_base_of_v<KDataInfo, T>);
         return KExcelSheetRecords<T>(workBook, std::string(sheetName));
     }
-    // A local file, given as a path or a file:// address. Throws engine::WorkbookError.
+    // A local file (a path or a file:// address) or an http(s):// address, fetched before the
+    // call returns. Throws engine::WorkbookError.
     static engine::Workbook LoadExcel(const std::string& fullExcelPath);
 
     // The cache, whole or not at all: written to a temporary file beside it and renamed.

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 
+#include "engine/net/HttpListener.h"
 #include "tests/support/World.h"
 
 namespace K7v::Yolkara {
@@ -73,6 +74,29 @@ TEST_F(YkDataInfoManagerTest, ImportGroupsByTheGradeColumn) {
     EXPECT_TRUE(_log.Contains("<color=blue>[Excel]Load [Grade3]-3Rows</color>"));
     EXPECT_TRUE(_log.Contains("[Excel]Load [Grade5]-4Rows"));
     EXPECT_EQ(_log.Count("[Excel]Load ["), 4u);
+}
+
+TEST_F(YkDataInfoManagerTest, AWorkbookCanComeFromAWebAddress) {
+    std::ifstream in(ImportFixture(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    engine::net::HttpListener server([&](const engine::net::HttpRequestInfo& request) {
+        engine::net::HttpReply reply;
+        if (request.Path == "/questions.xlsx") {
+            reply.Body = bytes;
+            reply.ContentType = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+        } else {
+            reply.Status = 404;
+        }
+        return reply;
+    });
+    ASSERT_TRUE(server.Start(0, "127.0.0.1")) << server.Error();
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.Port());
+
+    YkDataInfoManager manager;
+    manager.ImportExcelDatas(KDataInfoManager::LoadExcel(base + "/questions.xlsx"));
+    EXPECT_EQ(Rows(manager.Questions(), 4).size(), 3u);
+    EXPECT_THAT([&] { KDataInfoManager::LoadExcel(base + "/other.xlsx"); },
+                testing::ThrowsMessage<engine::WorkbookError>(HasSubstr("/other.xlsx: HTTP status 404")));
 }
 
 TEST_F(YkDataInfoManagerTest, SheetRecordsAreMadeOnlyAsTheyAreAsked) {
