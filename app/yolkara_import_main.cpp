@@ -28,7 +28,8 @@ using K7v::Yolkara::YkDataInfo_Question;
 using K7v::Yolkara::YkDataInfoManager;
 
 constexpr const char* Usage =
-    "usage: yolkara-import WORKBOOK -o CACHE   import and check a question workbook, write the cache\n"
+    "usage: yolkara-import WORKBOOK -o CACHE   import and check a question workbook (a path, file:// or\n"
+    "                                           http(s):// address), write the cache\n"
     "       yolkara-import --dump CACHE         print the cached questions as TSV\n"
     "       yolkara-import --answer TYPE \"QUESTION\"\n"
     "                                           print both blocks of one question (TYPE Int, Vf or Df) as JSON\n"
@@ -271,7 +272,7 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 int Import(const std::string& workbookPath, const std::filesystem::path& cachePath) {
-    engine::Workbook book = engine::Workbook::Open(workbookPath);
+    engine::Workbook book = K7v::KDataInfoManager::LoadExcel(workbookPath);
     const std::string label = std::filesystem::path(workbookPath).filename().string();
 
     struct Count {
