@@ -1,0 +1,60 @@
+// Effect pools, hand-outs and the effects' clock.
+#include "game/screens/effects/YkEffectManager.h"
+
+#include <algorithm>
+
+#include "engine/core/Time.h"
+
+namespace K7v::Yolkara {
+
+void YkEffectManager::Awake() { s_instance = this; }
+
+void YkEffectManager::OnDestroy() {
+    if (s_instance.Get() == this) s_instance = nullptr;
+}
+
+void YkEffectManager::Update() { DeltaTime = engine::Time::DeltaTime() * TimeScale; }
+
+YkEffectBase* YkEffectManager::FirstIdle(EffectList& pool) {
+    while (!pool.empty()) {
+        if (YkEffectBase* effect = pool.front().Get()) return effect;
+        pool.erase(pool.begin());
+    }
+    return nullptr;
+}
+
+bool YkEffectManager::Remove(YkEffectBase* effect) {
+    if (!effect) return false;
+    engine::SceneObject& object = effect->Owner();
+    auto it = _effect_pools.find(object.Name());
+    if (it == _effect_pools.end()) return false;
+    object.SetActive(false);
+    // Pooling an effect twice would hand the same object out to two callers.
+    EffectList& pool = it->second;
+    if (std::find(pool.begin(), pool.end(), engine::Ref<YkEffectBase>(effect)) == pool.end())
+        pool.emplace_back(effect);
+    if (object.Parent() != GetSceneObject()) object.SetParent(GetSceneObject(), true);
+    return true;
+}
+
+void YkEffectManager::DestroyAll(bool immediate) {
+    // Taken out first: a removal could reach back into the manager.
+    std::map<std::string, EffectList> handedOut;
+    handedOut.swap(_activeEffects);
+    for (auto& [name, effects] : handedOut)
+        for (const auto& ref : effects)
+            if (YkEffectBase* effect = ref.Get()) effect->Destroy(immediate);
+}
+
+size_t YkEffectManager::PoolSize(const std::string& name) const {
+    auto it = _effect_pools.find(name);
+    if (it == _effect_pools.end()) return 0;
+    return static_cast<size_t>(std::count_if(it->second.begin(), it->second.end(), [](const auto& r) { return !r.IsNull(); }));
+}
+
+size_t YkEffectManager::HandedOutCount(const std::string& name) const {
+    auto it = _activeEffects.find(name);
+    return it == _activeEffects.end() ? 0 : it->second.size();
+}
+
+}  // namespace K7v::Yolkara

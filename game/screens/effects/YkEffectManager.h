@@ -1,0 +1,119 @@
+// The effect manager: hands out effects copied from their templates, takes them back into
+// per-template pools, and keeps the effects' own clock.
+//
+// Design note. Pools are keyed by the template's name, which every copy carries as its own name,
+// so an effect finds its pool without remembering its template. Idle effects are disabled and
+// parented to the manager; pools only grow, so the frequent click and wrong marks stop creating
+// scene objects once enough of them exist. `TimeScale` is the one knob the game turns to speed up,
+// slow or freeze every effect; `DeltaTime` is the step effects age by.
+#pragma once
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Template.h"
+#include "game/screens/effects/YkEffectBase.h"
+
+namespace K7v::Yolkara {
+
+// An idle effect of another kind than the one asked for.
+class YkEffectCastException : public std::runtime_error {
+public:
+    YkEffectCastException() : std::runtime_error("Specified cast is not valid.") {}
+};
+
+class YkEffectManager : public engine::Component {
+public:
+    struct NTemplates {
+        engine::TemplatePtr Click;
+        engine::TemplatePtr ResultWin;
+        engine::TemplatePtr Wrong;
+        engine::TemplatePtr IceExplosion;
+    };
+
+    // Set in the scene.
+    NTemplates Templates;
+
+    // This frame's effect time step: the engine's scaled frame delta times TimeScale.
+    static inline float DeltaTime = 0.0f;
+    static inline float TimeScale = 1.0f;
+
+    static YkEffectManager* Instance() { return s_instance.Get(); }
+
+    // An effect of `tmpl` under `parent` (null: the manager), taken from its pool when one is
+    // idle, else copied. The caller places it. Throws YkEffectCastException when the idle
+    // effect is not a T; returns null (logged) when a new copy holds no T.
+    template <class T = YkEffectBase>
+    T* Add(const engine::Template& tmpl, engine::SceneObject* parent = nullptr);
+    template <class T = YkEffectBase>
+    T* Add(const engine::TemplatePtr& tmpl, engine::SceneObject* parent = nullptr) {
+        if (!tmpl) {
+            engine::Log::Error("[YkEffectManager] Add: the template is none");
+            return nullptr;
+        }
+        return Add<T>(*tmpl, parent);
+    }
+    // Disables the effect and puts it in its pool; false (and nothing changed) when no pool has
+    // its name.
+    bool Remove(YkEffectBase* effect);
+    // Destroys every effect handed out since the last call; the pools keep what they hold.
+    void DestroyAll(bool immediate);
+
+    // Idle effects in the pool of that name.
+    size_t PoolSize(const std::string& name) const;
+    // Hand-outs of that name since the last DestroyAll, one entry per hand-out.
+    size_t HandedOutCount(const std::string& name) const;
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+    void Update() override;
+
+private:
+    using EffectList = std::vector<engine::Ref<YkEffectBase>>;
+
+    // The first idle effect that still exists, dropping destroyed ones on the way; null when
+    // the pool is empty.
+    static YkEffectBase* FirstIdle(EffectList& pool);
+
+    std::map<std::string, EffectList> _effect_pools;
+    std::map<std::string, EffectList> _activeEffects;
+
+    static inline engine::Ref<YkEffectManager> s_instance;
+};
+
+template <class T>
+T* YkEffectManager::Add(const engine::Template& tmpl, engine::SceneObject* parent) {
+    static_assert(std::is_base_of_v<YkEffectBase, T>, "effects derive from YkEffectBase");
+    if (!parent) parent = GetSceneObject();
+    EffectList& pool = _effect_pools[tmpl.Name];
+    T* effect = nullptr;
+    if (YkEffectBase* idle = FirstIdle(pool)) {
+        effect = dynamic_cast<T*>(idle);
+        if (!effect) throw YkEffectCastException();
+        pool.erase(pool.begin());
+        effect->Owner().SetParent(parent, true);
+        effect->Owner().SetActive(true);
+    } else {
+        engine::SceneObject* copy = engine::Instantiate(tmpl, parent);
+        effect = copy->GetComponentInChildren<T>(true);
+        if (!effect) {
+            engine::Log::Error("[YkEffectManager] The template " + tmpl.Name + " holds no effect of that kind");
+            engine::Destroy(copy);
+            return nullptr;
+        }
+        effect->Owner().SetName(tmpl.Name);
+    }
+    _activeEffects[tmpl.Name].emplace_back(effect);
+    return effect;
+}
+
+}  // namespace K7v::Yolkara
