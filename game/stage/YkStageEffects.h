@@ -1,0 +1,23 @@
+// The effects the board and its blocks show: a click at a matched block, an ice explosion at a
+// melting block, a wrong mark beside a trap block.
+#pragma once
+
+#include "engine/core/Math.h"
+
+namespace engine {
+class SceneObject;
+}
+
+namespace K7v::Yolkara {
+
+class YkStageEffects {
+public:
+    // Each places its effect at the world x and y given, in front of the board (z = 5); with no
+    // effect manager or template nothing is shown.
+    static void Click(engine::Vector3 at);
+    static void IceExplosion(engine::Vector3 at);
+    // Under `parent`, somewhere near `trapPosition`.
+    static void Wrong(engine::SceneObject* parent, engine::Vector3 trapPosition);
+};
+
+}  // namespace K7v::Yolkara

@@ -1,0 +1,477 @@
+// Building, judging and advancing the boards of a stage.
+#include "game/stage/YkStageQuiz.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/anim/Tween.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/Text.h"
+#include "framework/runtime/KScheduler.h"
+#include "framework/utilities/KUtil.h"
+#include "game/content/YkNetDataCenter.h"
+#include "game/stage/AutoResizeGridLayoutGroup.h"
+#include "game/stage/YkScene_MainGame.h"
+#include "game/stage/YkStageEffects.h"
+#include "game/stage/YkStageQuizBlock.h"
+
+namespace K7v::Yolkara {
+
+void YkStageQuiz::Awake() {
+    engine::Ref<YkStageQuiz> self(this);
+    _poppingBlockSE = std::make_shared<KScheduledEventInst<>>(0.015f, [self] {
+        if (YkStageQuiz* quiz = self.Get()) quiz->poppingStep();
+    });
+    _trapColorSE = KScheduler::Instance().Repeat(0.015f, [self] {
+        if (YkStageQuiz* quiz = self.Get()) quiz->trapColorStep();
+    });
+    _prevBlockCountX = 1;
+    _prevBlockCountY = 1;
+}
+
+void YkStageQuiz::OnDestroy() {
+    for (KScheduledEventPtr* event : {&_poppingBlockSE, &_trapColorSE, &_resetSelectionSE, &_shuffleSE})
+        if (*event) (*event)->Stop();
+}
+
+void YkStageQuiz::Update() {
+    if (_updateLateActiveBlocks) {
+        // A copy: the step may remove itself.
+        auto step = _updateLateActiveBlocks;
+        step();
+    }
+}
+
+YkStageQuizData* YkStageQuiz::CurrentQuiz() const {
+    if (_quizIndex < 0 || _quizIndex >= QuizCount()) return nullptr;
+    return QuizDatas[static_cast<size_t>(_quizIndex)].get();
+}
+
+YkStageQuizBlock* YkStageQuiz::BlockAt(size_t index) const {
+    return index < _blocks.size() ? _blocks[index].Get() : nullptr;
+}
+
+bool YkStageQuiz::feverActive() const {
+    YkScene_MainGame* scene = Scene_MainGame();
+    return scene && scene->Fever.IsFever;
+}
+
+void YkStageQuiz::setCorrectionTimer(bool hold) {
+    if (YkScene_MainGame* scene = Scene_MainGame()) scene->State.IsCorretionTimer = hold;
+}
+
+void YkStageQuiz::InitStage(const std::vector<std::shared_ptr<YkNetData_Quiz>>& quizzes) {
+    _updateLateActiveBlocks = nullptr;
+    _stageQuizBlockGroupList.clear();
+    _poppingBlockSE->Stop();
+    _trapColorDelay = 0.0f;
+    AllAnswerCount = 20;
+    _createBlock = true;
+    _changeBlock = true;
+    QuizDatas.clear();
+    for (const auto& quiz : quizzes) {
+        if (!quiz || quiz->Grade != YkNetDataCenter::Grade || quiz->Stage != YkNetDataCenter::Stage) continue;
+        // Every board draws from a freshly shuffled copy of the whole pool.
+        YkNetData_Quiz::CopyAndShuffleBlockTexts(YkNetDataCenter::Grade, YkNetDataCenter::Stage);
+        QuizDatas.push_back(std::make_shared<YkStageQuizData>(*quiz));
+    }
+    _quizIndex = 0;
+    BuildNextBlocks();
+}
+
+bool YkStageQuiz::hasOpenMatch() const {
+    for (size_t i = 0; i < _blocks.size(); ++i) {
+        const YkStageQuizBlock* a = _blocks[i].Get();
+        if (!a || a->IsAnswer || !a->BlockData() || a->BlockData()->BlockType == eBlockType::Ice) continue;
+        for (size_t j = i + 1; j < _blocks.size(); ++j) {
+            const YkStageQuizBlock* b = _blocks[j].Get();
+            if (!b || b->IsAnswer || !b->BlockData() || b->BlockData()->BlockType == eBlockType::Ice) continue;
+            if (YkStageQuizData::Compare(a->BlockData(), b->BlockData())) return true;
+        }
+    }
+    return false;
+}
+
+bool YkStageQuiz::BuildNextBlocks() {
+    YkStageQuizData* quiz = CurrentQuiz();
+    if (!quiz) return false;
+    // A board that has not been shown yet is kept: the blocks on screen still belong to the
+    // one before it (or to no board at all), so they say nothing about its matches.
+    const bool keep = _changeBlock || (quiz->AnswerCount > 0 && hasOpenMatch());
+    if (!keep) {
+        _quizIndex += 1;
+        _changeBlock = true;
+    }
+    if (_quizIndex < QuizCount()) {
+        if (_changeBlock) {
+            _changeBlock = false;
+            BuildBlocks(QuizDatas[static_cast<size_t>(_quizIndex)]);
+        }
+        return true;
+    }
+    return false;
+}
+
+void YkStageQuiz::ClearBlocks(bool destroyBlocks) {
+    _selectBlocks = {};
+    if (destroyBlocks) {
+        for (const auto& block : _blocks)
+            if (YkStageQuizBlock* b = block.Get()) engine::Destroy(&b->Owner());
+        _blocks.clear();
+    }
+    for (const auto& text : _questionTexts)
+        if (engine::Text* t = text.Get()) engine::Destroy(&t->Owner());
+    _questionTexts.clear();
+    for (const auto& text : _blankTexts)
+        if (engine::Text* t = text.Get())
+            if (engine::SceneObject* box = t->Owner().Parent()) engine::Destroy(box);
+    _blankTexts.clear();
+}
+
+void YkStageQuiz::BuildBlocks(const YkStageQuizDataPtr& quizData) {
+    if (!quizData) return;
+    ClearBlocks(_createBlock);
+    if (_createBlock) {
+        engine::SceneObject* root = StageBlockRoot.Get();
+        if (root)
+            if (auto* grid = root->GetComponent<AutoResizeGridLayoutGroup>())
+                grid->CalculateCellSize(quizData->BlockCountX, quizData->BlockCountY);
+        if (!StageBlockTemplate) {
+            engine::Log::Error("StageBlockTemplate is not set.");
+        } else {
+            for (int32_t r = 0; r < quizData->BlockCountY; ++r) {
+                for (int32_t c = 0; c < quizData->BlockCountX; ++c) {
+                    engine::SceneObject* made = engine::Instantiate(*StageBlockTemplate, root);
+                    auto* block = made->GetComponentInChildren<YkStageQuizBlock>(true);
+                    if (!block) {
+                        engine::Log::Error("StageBlockTemplate holds no YkStageQuizBlock.");
+                        engine::Destroy(made);
+                        continue;
+                    }
+                    const auto cell = static_cast<size_t>(r * quizData->BlockCountX + c);
+                    block->Initialize(cell < quizData->BlockDatas.size() ? quizData->BlockDatas[cell] : nullptr);
+                    _blocks.emplace_back(block);
+                }
+            }
+        }
+        _prevBlockCountX = quizData->BlockCountX;
+        _prevBlockCountY = quizData->BlockCountY;
+        if (feverActive()) {
+            const int32_t phase = 1 - (_isPoppingSwap ? 1 : 0);
+            for (size_t i = 0; i < _blocks.size(); ++i)
+                if (YkStageQuizBlock* b = _blocks[i].Get())
+                    b->SetBlockColorType(static_cast<YkStageQuizBlock::eBlockColorType>(
+                        (static_cast<int32_t>(i) + phase) % 2));
+        }
+    } else {
+        ReverseAllBlocks(false, quizData);
+    }
+    _createBlock = false;
+    BuildQuestionText(*quizData);
+}
+
+void YkStageQuiz::BuildQuestionText(const YkStageQuizData& quizData) {
+    engine::SceneObject* root = QuestionRoot.Get();
+    auto addText = [&](const std::string& piece) {
+        if (!QuestionTextTemplate) return;
+        engine::SceneObject* made = engine::Instantiate(*QuestionTextTemplate, root);
+        if (auto* text = made->GetComponentInChildren<engine::Text>(true)) {
+            text->SetText(piece);
+            _questionTexts.emplace_back(text);
+        }
+    };
+    auto addBlank = [&] {
+        if (!QuestionBlankTemplate) return;
+        engine::SceneObject* made = engine::Instantiate(*QuestionBlankTemplate, root);
+        if (auto* text = made->GetComponentInChildren<engine::Text>(true)) _blankTexts.emplace_back(text);
+    };
+
+    if (quizData.QuizType != eQuizType::Type2) {
+        addText(quizData.Question);
+        return;
+    }
+    std::vector<std::string> pieces{std::string()};
+    for (char ch : quizData.Question) {
+        if (ch == '#')
+            pieces.emplace_back();
+        else
+            pieces.back().push_back(ch);
+    }
+    const bool endsWithBlank = !quizData.Question.empty() && quizData.Question.back() == '#';
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const bool last = i + 1 == pieces.size();
+        if (last && pieces[i].empty()) continue;
+        addText(pieces[i]);
+        if (!(last && !endsWithBlank)) addBlank();
+    }
+    if (root)
+        if (engine::RectTransform* rect = root->GetRectTransform())
+            engine::LayoutRebuilder::ForceRebuildLayoutImmediate(rect);
+}
+
+bool YkStageQuiz::isSameBlockCount() const {
+    const YkStageQuizData* quiz = CurrentQuiz();
+    return quiz && _prevBlockCountX == quiz->BlockCountX && _prevBlockCountY == quiz->BlockCountY;
+}
+
+bool YkStageQuiz::CheckQuizAnswer(bool& isWrong) {
+    isWrong = false;
+    _selectBlocks = {};
+    std::vector<std::pair<YkStageQuizBlock*, int32_t>> selected;
+    for (size_t i = 0; i < _blocks.size(); ++i)
+        if (YkStageQuizBlock* b = _blocks[i].Get(); b && b->IsSelected())
+            selected.emplace_back(b, static_cast<int32_t>(i));
+    if (selected.size() != 2) return false;
+    YkStageQuizBlock* first = selected[0].first;
+    YkStageQuizBlock* second = selected[1].first;
+    _selectBlocks = {first, second};
+
+    const bool match = YkStageQuizData::Compare(first->BlockData(), second->BlockData());
+    isWrong = !match;
+    if (match) {
+        if (YkStageQuizData* quiz = CurrentQuiz()) quiz->AnswerCount -= 1;
+        first->Answer();
+        second->Answer();
+        std::vector<YkStageQuizBlock*> ice;
+        for (const auto& [block, index] : selected) {
+            if (!block->BlockData() || block->BlockData()->BlockType != eBlockType::IceNeighbor) continue;
+            findIceBlocks(ice, index);
+            block->BlockData()->BlockType = eBlockType::None;
+        }
+        for (YkStageQuizBlock* block : ice) {
+            YkStageEffects::IceExplosion(block->GetTransform().Position());
+            if (engine::Image* cover = block->IceImage.Get()) {
+                engine::Ref<engine::Image> coverRef(cover);
+                engine::Tweens::Fade(*cover, 0.0f, 1.0f).OnComplete([coverRef] {
+                    if (engine::Image* c = coverRef.Get()) c->Owner().SetActive(false);
+                });
+            }
+            block->BlockData()->BlockType = eBlockType::None;
+        }
+        return true;
+    }
+
+    auto isTrap = [](const YkStageQuizBlock* b) {
+        return b->BlockData() && b->BlockData()->BlockType == eBlockType::Trap;
+    };
+    if (isTrap(first) || isTrap(second))
+        YkStageEffects::Wrong(WrongRoot.Get(), (isTrap(first) ? first : second)->GetTransform().Position());
+    if (!feverActive()) {
+        first->Shake(0.2f, 15.0f, 30);
+        second->Shake(0.2f, 15.0f, 30);
+    }
+    YkStageQuizBlock::s_canClick = false;
+    engine::Ref<YkStageQuiz> self(this);
+    _resetSelectionSE = KScheduler::Instance().Schedule(0.3f, [self] {
+        YkStageQuiz* quiz = self.Get();
+        if (!quiz) return;
+        for (const auto& block : quiz->_blocks)
+            if (YkStageQuizBlock* b = block.Get()) b->ResetSelection();
+        for (const auto& text : quiz->_blankTexts)
+            if (engine::Text* t = text.Get()) t->SetText("");
+        YkStageQuizBlock::s_canClick = true;
+    });
+    return false;
+}
+
+// ---- board events ----
+
+void YkStageQuiz::ReverseAllBlocks(bool isFront, YkStageQuizDataPtr quizData) {
+    const int32_t x = _prevBlockCountX;
+    const int32_t y = _prevBlockCountY;
+    const int32_t groups = x + y - 1;
+    _lateActiveGroupIndex = 0;
+    _lateActiveDelay = 0.0f;
+    _stageQuizBlockGroupList.resize(_stageQuizBlockGroupList.size() + static_cast<size_t>(std::max(groups, 0)));
+
+    engine::Ref<YkStageQuiz> self(this);
+    YkStageQuizBlock* last = nullptr;
+    if (isFront) {
+        for (int32_t r = y - 1; r >= 0; --r)
+            for (int32_t c = 0; c < x; ++c)
+                if (YkStageQuizBlock* b = BlockAt(static_cast<size_t>(r * x + c))) {
+                    const auto group = static_cast<size_t>((y - 1 - r) + c);
+                    _stageQuizBlockGroupList[group].emplace_back(b);
+                    if (static_cast<int32_t>(group) == groups - 1) last = b;
+                }
+        if (last)
+            last->OnCompleteReverse = [self] {
+                if (YkStageQuiz* quiz = self.Get()) quiz->onFrontDone();
+            };
+    } else {
+        YkStageQuizBlock::s_canClick = false;
+        setCorrectionTimer(true);
+        for (int32_t r = 0; r < y; ++r)
+            for (int32_t c = x - 1; c >= 0; --c)
+                if (YkStageQuizBlock* b = BlockAt(static_cast<size_t>(r * x + c))) {
+                    const auto group = static_cast<size_t>(r + (x - 1 - c));
+                    _stageQuizBlockGroupList[group].emplace_back(b);
+                    if (static_cast<int32_t>(group) == groups - 1) last = b;
+                }
+        if (last)
+            last->OnCompleteReverse = [self] {
+                if (YkStageQuiz* quiz = self.Get()) quiz->onBackDone();
+            };
+    }
+    if (!_updateLateActiveBlocks)
+        _updateLateActiveBlocks = [this, isFront, quizData] { lateActiveStep(isFront, quizData); };
+}
+
+void YkStageQuiz::lateActiveStep(bool isFront, const YkStageQuizDataPtr& quizData) {
+    _lateActiveDelay += YkScene_MainGame::DeltaTime;
+    if (_lateActiveDelay <= LateActiveItv) return;
+    const bool groupsLeft = _lateActiveGroupIndex < static_cast<int32_t>(_stageQuizBlockGroupList.size());
+    if (CurrentQuiz() && groupsLeft) {
+        for (const auto& block : _stageQuizBlockGroupList[static_cast<size_t>(_lateActiveGroupIndex)])
+            if (YkStageQuizBlock* b = block.Get()) b->ReverseBlock(false, isFront);
+        _lateActiveGroupIndex += 1;
+        _lateActiveDelay = 0.0f;
+        return;
+    }
+    // One interval after the last group started, so that group is already past its 90° point
+    // and its face is hidden when the data changes under it.
+    const YkStageQuizDataPtr data = quizData;
+    _stageQuizBlockGroupList.clear();
+    _updateLateActiveBlocks = nullptr;
+    if (!isFront && data && isSameBlockCount())
+        for (size_t i = 0; i < _blocks.size() && i < data->BlockDatas.size(); ++i)
+            if (YkStageQuizBlock* b = _blocks[i].Get()) b->ChangeBlockData(data->BlockDatas[i]);
+}
+
+void YkStageQuiz::onBackDone() {
+    if (!isSameBlockCount() && CurrentQuiz()) {
+        _createBlock = true;
+        BuildBlocks(QuizDatas[static_cast<size_t>(_quizIndex)]);
+    }
+    ReverseAllBlocks(true, nullptr);
+}
+
+void YkStageQuiz::onFrontDone() {
+    YkStageQuizBlock::s_canClick = true;
+    setCorrectionTimer(false);
+    for (const auto& block : _blocks)
+        if (YkStageQuizBlock* b = block.Get()) b->StartBlock();
+}
+
+void YkStageQuiz::releaseBoard() { onFrontDone(); }
+
+void YkStageQuiz::BlockShuffle() {
+    if (!CurrentQuiz()) return;
+    const size_t cells = static_cast<size_t>(_prevBlockCountX) * static_cast<size_t>(_prevBlockCountY);
+    std::vector<engine::Ref<YkStageQuizBlock>> candidates;
+    for (size_t i = 0; i < cells; ++i) {
+        YkStageQuizBlock* b = BlockAt(i);
+        if (!b || b->IsAnswer || b->IsShowHint() || !b->BlockData()) continue;
+        const eBlockType type = b->BlockData()->BlockType;
+        if (type == eBlockType::Ice || type == eBlockType::IceNeighbor) continue;
+        b->ResetSelection();
+        candidates.emplace_back(b);
+    }
+    const size_t n = candidates.size();
+    const size_t k = n / 2;
+    if (n < 4) return;
+    KUtil::Shuffle(candidates);
+    candidates.resize(k);
+    YkStageQuizBlock::s_canClick = false;
+    setCorrectionTimer(true);
+
+    engine::Ref<YkStageQuiz> self(this);
+    auto turned = [self, candidates] {
+        YkStageQuiz* quiz = self.Get();
+        if (!quiz) return;
+        auto exchange = [&](size_t a, size_t b) {
+            YkStageQuizBlock* first = candidates[a].Get();
+            YkStageQuizBlock* second = candidates[b].Get();
+            if (!first || !second) return;
+            YkBlockDataPtr data = first->BlockData();
+            first->ChangeBlockData(second->BlockData());
+            second->ChangeBlockData(std::move(data));
+        };
+        const size_t count = candidates.size();
+        for (size_t p = 0; p < count / 2; ++p) exchange(2 * p, 2 * p + 1);
+        if (count % 2 == 1) exchange(0, count - 1);
+        quiz->_shuffleSE = KScheduler::Instance().Schedule(0.5f, [self, candidates] {
+            for (size_t j = 0; j < candidates.size(); ++j) {
+                YkStageQuizBlock* b = candidates[j].Get();
+                if (!b) continue;
+                if (j + 1 == candidates.size())
+                    b->OnCompleteReverse = [self] {
+                        if (YkStageQuiz* q = self.Get()) q->releaseBoard();
+                    };
+                b->ReverseBlock(false, true);
+            }
+        });
+    };
+    for (size_t j = 0; j < k; ++j) {
+        YkStageQuizBlock* b = candidates[j].Get();
+        if (j + 1 == k) b->OnCompleteReverse = turned;
+        b->ReverseBlock(false, false);
+    }
+}
+
+void YkStageQuiz::findIceBlocks(std::vector<YkStageQuizBlock*>& results, int32_t index) const {
+    const int32_t x = _prevBlockCountX;
+    const auto count = static_cast<int32_t>(_blocks.size());
+    auto consider = [&](int32_t cell) {
+        YkStageQuizBlock* b = BlockAt(static_cast<size_t>(cell));
+        if (!b || !b->BlockData() || b->BlockData()->BlockType != eBlockType::Ice) return;
+        if (std::find(results.begin(), results.end(), b) == results.end()) results.push_back(b);
+    };
+    if (x <= 0) return;
+    if (index - x >= 0) consider(index - x);
+    if (index + x < count) consider(index + x);
+    if (index % x > 0) consider(index - 1);
+    if (index % x < x - 1) consider(index + 1);
+}
+
+void YkStageQuiz::SetPoppingBlocks(bool active) {
+    if (active) {
+        _poppingSwapDelay = PoppingSwapItv;
+        _isPoppingSwap = false;
+        _poppingBlockSE->Repeat();
+        return;
+    }
+    _poppingBlockSE->Stop();
+    if (!CurrentQuiz()) return;
+    const size_t cells = static_cast<size_t>(_prevBlockCountX) * static_cast<size_t>(_prevBlockCountY);
+    for (size_t i = 0; i < cells; ++i)
+        if (YkStageQuizBlock* b = BlockAt(i)) b->SetBlockColorType(YkStageQuizBlock::eBlockColorType::Default);
+}
+
+void YkStageQuiz::poppingStep() {
+    _poppingSwapDelay += YkScene_MainGame::TimeScale * 0.015f;
+    if (_poppingSwapDelay <= PoppingSwapItv) return;
+    const int32_t x = _prevBlockCountX;
+    const int32_t swap = _isPoppingSwap ? 1 : 0;
+    const size_t cells = static_cast<size_t>(x) * static_cast<size_t>(_prevBlockCountY);
+    for (size_t i = 0; i < cells; ++i) {
+        YkStageQuizBlock* b = BlockAt(i);
+        if (!b) continue;
+        const auto cell = static_cast<int32_t>(i);
+        int32_t p = 0;
+        if (x % 2 == 1)
+            p = 1 - swap;
+        else
+            p = (cell / x) % 2 == 1 ? 1 - swap : swap;
+        b->SetBlockColorType((cell + p) % 2 == 0 ? YkStageQuizBlock::eBlockColorType::Fever1
+                                                 : YkStageQuizBlock::eBlockColorType::Fever2);
+        if (!b->IsAnswer) b->Shake(0.2f, 15.0f, 30);
+    }
+    if (YkScene_MainGame* scene = Scene_MainGame()) scene->GuiSetting.ShakeFeverGui();
+    _poppingSwapDelay = 0.0f;
+    _isPoppingSwap = !_isPoppingSwap;
+}
+
+void YkStageQuiz::trapColorStep() {
+    _trapColorDelay += 0.015f;
+    YkScene_MainGame* scene = Scene_MainGame();
+    const bool turning = scene && scene->State.IsCorretionTimer;
+    YkStageQuizBlock::TrapBlockAlpha = turning ? 0.0f : std::clamp(std::fabs(std::cos(_trapColorDelay)), 0.1f, 0.4f);
+}
+
+}  // namespace K7v::Yolkara

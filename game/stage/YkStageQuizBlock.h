@@ -1,0 +1,105 @@
+// One cell of the board: a card with an expression or an answer on its front and a plain back;
+// it turns over around its vertical axis, is selected by a tap, pulses a hint frame, blinks while
+// it is a trap and wears an ice cover while it is frozen.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "framework/runtime/KScheduledEvent.h"
+#include "game/stage/YkBaseObject.h"
+#include "game/stage/YkStageQuizData.h"
+
+namespace engine {
+class Image;
+class SceneObject;
+}  // namespace engine
+
+namespace K7v::Yolkara {
+
+class YkStageQuizBlock : public YkBaseObject {
+public:
+    enum class eBlockColorType : int32_t { Default = -1, Fever1 = 0, Fever2 = 1, Max = 2 };
+
+    static constexpr engine::Color s_FrontColor{66 / 255.0f, 56 / 255.0f, 82 / 255.0f, 1.0f};
+    static constexpr engine::Color s_BackColor{22 / 255.0f, 19 / 255.0f, 30 / 255.0f, 1.0f};
+    static constexpr engine::Color s_FeverColor1{1.0f, 172 / 255.0f, 14 / 255.0f, 1.0f};
+    static constexpr engine::Color s_FeverColor2{1.0f, 64 / 255.0f, 8 / 255.0f, 1.0f};
+    static constexpr engine::Color s_HintColor{141 / 255.0f, 1.0f, 0.0f, 1.0f};
+    // Taps on blocks are accepted; the board, the stage screen and the countdown switch it.
+    static inline bool s_canClick = true;
+    // The alpha of every trap mark now; the board drives it.
+    static inline float TrapBlockAlpha = 0.5f;
+    static constexpr int32_t Width = 24;
+    static constexpr int32_t Height = 24;
+
+    // Set in the scene.
+    engine::Ref<engine::SceneObject> Selection;
+    engine::Ref<engine::SceneObject> BackObj;
+    engine::Ref<engine::SceneObject> FontRoot;
+    engine::Ref<engine::SceneObject> WaitDestroy;
+    static constexpr float StartRotY = 180.0f;
+    static constexpr float EndRotY = 0.0f;
+    engine::Ref<engine::Image> FrameImage;
+    engine::Ref<engine::Image> HintIndicatorImage;
+    engine::Ref<engine::Image> TrapFrameImage;
+    engine::Ref<engine::Image> TrapBackImage;
+    engine::Ref<engine::Image> IceImage;
+    static constexpr float MinHintAlpha = 0.1f;
+    static constexpr float MaxHintAlpha = 1.0f;
+    // Runs once when the current turn ends (unless the turn belongs to a match).
+    std::function<void()> OnCompleteReverse;
+    static constexpr int32_t Spacing = 3;
+
+    bool RunFront = false;
+    bool IsAnswer = false;
+
+    bool IsSelected() const;
+    bool IsBack() const;
+    bool IsShowHint() const;
+    const YkBlockDataPtr& BlockData() const { return _blockData; }
+    // The turn's progress, 0 to 1, and whether a turn is running.
+    float EaseDelay() const { return _easeDelay; }
+    bool IsTurning() const { return _reverseBlockSE && _reverseBlockSE->IsPlay(); }
+    bool IsTrapBlinking() const { return _trapBlockSE && _trapBlockSE->IsPlay(); }
+    bool ChangeColor() const { return _changeColor; }
+
+    void Initialize(YkBlockDataPtr blockData);
+    void ChangeBlockData(YkBlockDataPtr blockData);
+    // Starts a turn towards the front or the back, or turns a running one around where it is.
+    void ReverseBlock(bool answer, bool showFront);
+    void Answer();
+    void ShowHint(bool show);
+    void SetBlockColorType(eBlockColorType colorType);
+    void StartBlock();
+    void ResetSelection();
+    void Shake(float duration, float strength, int32_t vibrato);
+    void OnClick_Item();
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    void makeFontImage();
+    void clearFontImage();
+    void resetMarks();
+    void reverseStep();
+    void hintStep();
+    void trapStep();
+    void setFrameColor(engine::Color color);
+    void showTrapImages(bool show);
+
+    float _radian = 0.0f;
+    float _easeDelay = 0.0f;
+    KScheduledEventPtr _reverseBlockSE;
+    KScheduledEventPtr _hintBlockSE;
+    KScheduledEventPtr _trapBlockSE;
+    bool _useCompleteReverseEvent = false;
+    YkBlockDataPtr _blockData;
+    bool _changeColor = false;
+};
+
+}  // namespace K7v::Yolkara
