@@ -12,7 +12,9 @@
 
 namespace K7v::Yolkara {
 
-void YkEffectBase::Awake() { CollectParts(); }
+void YkEffectBase::Awake() {
+    CollectParts();
+}
 
 void YkEffectBase::CollectParts() {
     if (!_partsKnown) {
@@ -40,7 +42,9 @@ void YkEffectBase::CollectParts() {
     for (engine::Light* light : GetComponentsInChildren<engine::Light>(true)) _lights.emplace_back(light);
 }
 
-void YkEffectBase::Init() { _delay = 0.0f; }
+void YkEffectBase::Init() {
+    _delay = 0.0f;
+}
 
 void YkEffectBase::OnEnable() {
     Init();
@@ -143,7 +147,9 @@ void YkEffectBase::Stop() {
         if (trail) trail->SetEmitting(false);
 }
 
-void YkEffectBase::Finish() { Stop(); }
+void YkEffectBase::Finish() {
+    Stop();
+}
 
 void YkEffectBase::OnChangeTimeScale(float timeScale) {
     for (const auto& ps : _particle_systems)

@@ -7,13 +7,17 @@
 
 namespace K7v::Yolkara {
 
-void YkEffectManager::Awake() { s_instance = this; }
+void YkEffectManager::Awake() {
+    s_instance = this;
+}
 
 void YkEffectManager::OnDestroy() {
     if (s_instance.Get() == this) s_instance = nullptr;
 }
 
-void YkEffectManager::Update() { DeltaTime = engine::Time::DeltaTime() * TimeScale; }
+void YkEffectManager::Update() {
+    DeltaTime = engine::Time::DeltaTime() * TimeScale;
+}
 
 YkEffectBase* YkEffectManager::FirstIdle(EffectList& pool) {
     while (!pool.empty()) {
@@ -31,8 +35,7 @@ bool YkEffectManager::Remove(YkEffectBase* effect) {
     object.SetActive(false);
     // Pooling an effect twice would hand the same object out to two callers.
     EffectList& pool = it->second;
-    if (std::find(pool.begin(), pool.end(), engine::Ref<YkEffectBase>(effect)) == pool.end())
-        pool.emplace_back(effect);
+    if (std::find(pool.begin(), pool.end(), engine::Ref<YkEffectBase>(effect)) == pool.end()) pool.emplace_back(effect);
     if (object.Parent() != GetSceneObject()) object.SetParent(GetSceneObject(), true);
     return true;
 }
@@ -49,7 +52,8 @@ void YkEffectManager::DestroyAll(bool immediate) {
 size_t YkEffectManager::PoolSize(const std::string& name) const {
     auto it = _effect_pools.find(name);
     if (it == _effect_pools.end()) return 0;
-    return static_cast<size_t>(std::count_if(it->second.begin(), it->second.end(), [](const auto& r) { return !r.IsNull(); }));
+    return static_cast<size_t>(
+        std::count_if(it->second.begin(), it->second.end(), [](const auto& r) { return !r.IsNull(); }));
 }
 
 size_t YkEffectManager::HandedOutCount(const std::string& name) const {

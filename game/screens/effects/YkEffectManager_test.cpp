@@ -168,7 +168,8 @@ TEST_P(YkEffectClockTest, EffectsAgeByTheEngineStepTimesTheirOwnScale) {
     YkEffectManager::TimeScale = c.effectScale;
     YkEffectBase* effect = manager->Add(Plain("Click", 1.0f));
     world.Tick();
-    EXPECT_FLOAT_EQ(YkEffectManager::DeltaTime, static_cast<float>(yktest::World::Step) * c.engineScale * c.effectScale);
+    EXPECT_FLOAT_EQ(YkEffectManager::DeltaTime,
+                    static_cast<float>(yktest::World::Step) * c.engineScale * c.effectScale);
     world.Advance(c.seconds);
     EXPECT_EQ(!effect->GetSceneObject()->ActiveSelf(), c.expired);
 }

@@ -65,7 +65,7 @@ float Star(float x, float y) {
     const float angle = std::atan2(y, x) - engine::Mathf::Pi / 2.0f;
     const float sector = 2.0f * engine::Mathf::Pi / 5.0f;
     float a = std::fmod(std::fabs(angle), sector) / sector;  // 0 at a point, 0.5 between two
-    a = std::fabs(a - 0.5f) * 2.0f;                            // 1 at a point, 0 between two
+    a = std::fabs(a - 0.5f) * 2.0f;                          // 1 at a point, 0 between two
     const float outline = 0.42f + (0.95f - 0.42f) * a * a;
     return Band(r - outline, 0.0f);
 }
@@ -99,7 +99,8 @@ std::vector<engine::SpritePtr> YkEffectTemplates::WrongSprites() {
     const engine::Color red = engine::Color::FromRgb(0xE53935);
     return {
         Picture("Wrong_Cross", red, [](float x, float y) { return Cross(x, y, 0.1f); }),
-        Picture("Wrong_BoldCross", engine::Color::FromRgb(0xC62828), [](float x, float y) { return Cross(x, y, 0.17f); }),
+        Picture("Wrong_BoldCross", engine::Color::FromRgb(0xC62828),
+                [](float x, float y) { return Cross(x, y, 0.17f); }),
         Picture("Wrong_Ring", red, RingWithSlash),
     };
 }
@@ -111,7 +112,8 @@ engine::SpritePtr YkEffectTemplates::StarSprite() {
 engine::TemplatePtr YkEffectTemplates::Click() {
     return MakeTemplate("Click", false, [](engine::SceneObject& root) {
         root.AddComponent<YkEffectBase>()->Duration = 0.5f;
-        engine::ParticleSystem* sparks = Burst(root, 14, engine::Color::FromRgb(0xFFF59D), engine::Color::FromRgb(0xFFB300, 0.0f));
+        engine::ParticleSystem* sparks =
+            Burst(root, 14, engine::Color::FromRgb(0xFFF59D), engine::Color::FromRgb(0xFFB300, 0.0f));
         sparks->StartLifetime = {0.25f, 0.4f};
         sparks->StartSpeed = {2.0f, 4.0f};
         sparks->StartSize = {0.08f, 0.14f};
@@ -129,7 +131,8 @@ engine::TemplatePtr YkEffectTemplates::ResultWin() {
         } confetti[] = {{"Confetti_Pink", 0xF06292}, {"Confetti_Sky", 0x4FC3F7}, {"Confetti_Lime", 0xAED581}};
         for (const auto& c : confetti) {
             engine::SceneObject* child = engine::CreateObject(c.name, &root);
-            engine::ParticleSystem* ps = Burst(*child, 40, engine::Color::FromRgb(c.color), engine::Color::FromRgb(c.color, 0.0f));
+            engine::ParticleSystem* ps =
+                Burst(*child, 40, engine::Color::FromRgb(c.color), engine::Color::FromRgb(c.color, 0.0f));
             ps->StartLifetime = {1.5f, 2.5f};
             ps->StartSpeed = {4.0f, 8.0f};
             ps->StartSize = {0.12f, 0.22f};

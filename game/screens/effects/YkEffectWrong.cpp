@@ -22,8 +22,8 @@ void YkEffectWrong::Init() {
     _delay = 0.0f;
     _alpha = 1.0f;
     if (engine::Image* image = WrongImage.Get(); image && !WrongSprites.empty())
-        image->SetSprite(WrongSprites[static_cast<size_t>(
-            engine::Random::Range(0, static_cast<int32_t>(WrongSprites.size())))]);
+        image->SetSprite(
+            WrongSprites[static_cast<size_t>(engine::Random::Range(0, static_cast<int32_t>(WrongSprites.size())))]);
 
     engine::Transform& target = _rectTransform ? static_cast<engine::Transform&>(*_rectTransform) : GetTransform();
     const float factor = engine::Random::Range(0.2f, 0.6f);
