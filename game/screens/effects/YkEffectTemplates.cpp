@@ -148,7 +148,8 @@ engine::TemplatePtr YkEffectTemplates::ResultWin() {
 }
 
 engine::TemplatePtr YkEffectTemplates::Wrong() {
-    return MakeTemplate("Wrong", true, [](engine::SceneObject& root) {
+    // Drawn once per template; every copy shares the pictures.
+    return MakeTemplate("Wrong", true, [sprites = WrongSprites()](engine::SceneObject& root) {
         root.GetRectTransform()->SetSizeDelta({160.0f, 160.0f});
         auto* image = root.AddComponent<engine::Image>();
         // The mark lies over the board and must never take a tap meant for a block.
@@ -156,7 +157,7 @@ engine::TemplatePtr YkEffectTemplates::Wrong() {
         auto* wrong = root.AddComponent<YkEffectWrong>();
         wrong->Duration = 0.0f;  // the fade ends it
         wrong->WrongImage = image;
-        wrong->WrongSprites = WrongSprites();
+        wrong->WrongSprites = sprites;
         image->SetSprite(wrong->WrongSprites.front());
     });
 }
@@ -182,12 +183,12 @@ engine::TemplatePtr YkEffectTemplates::IceExplosion() {
 }
 
 engine::TemplatePtr YkEffectTemplates::MovingStar() {
-    return MakeTemplate("MovingStar", false, [](engine::SceneObject& root) {
+    return MakeTemplate("MovingStar", false, [sprite = StarSprite()](engine::SceneObject& root) {
         auto* star = root.AddComponent<YkEffectMovingStar>();
         star->Duration = 0.6f;
         engine::SceneObject* picture = engine::CreateObject("Star", &root);
         auto* renderer = picture->AddComponent<engine::SpriteRenderer>();
-        renderer->SetSprite(StarSprite());
+        renderer->SetSprite(sprite);
         renderer->SortingOrder = EffectSortingOrder;
         star->StarSpirteRenderer = renderer;
     });

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
@@ -69,6 +70,20 @@ TEST(YkEffectTemplatesWrong, TheMarkPicksAmongSeveralPicturesAndLetsTapsThrough)
     ASSERT_TRUE(wrong->WrongImage);
     EXPECT_FALSE(wrong->WrongImage->RaycastTarget());
     EXPECT_NE(wrong->GetSceneObject()->GetRectTransform(), nullptr);
+}
+
+TEST(YkEffectTemplatesPictures, EveryPictureCoversItsCentreAndLeavesItsCornersClear) {
+    auto pictures = YkEffectTemplates::WrongSprites();
+    pictures.push_back(YkEffectTemplates::StarSprite());
+    for (const auto& sprite : pictures) {
+        ASSERT_TRUE(sprite && sprite->Tex) << "a picture is missing";
+        const engine::Texture& t = *sprite->Tex;
+        const int32_t w = t.Width();
+        const int32_t h = t.Height();
+        EXPECT_GT(t.GetPixel(w / 2, h / 2).a, 0.9f) << sprite->Name;
+        for (auto [x, y] : {std::pair{0, 0}, std::pair{w - 1, 0}, std::pair{0, h - 1}, std::pair{w - 1, h - 1}})
+            EXPECT_EQ(t.GetPixel(x, y).a, 0.0f) << sprite->Name;
+    }
 }
 
 }  // namespace
