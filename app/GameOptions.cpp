@@ -57,6 +57,34 @@ void DescribeGameOptions(CommandLine& cli, GameOptions& o) {
         o.Demo = v;
         return std::string();
     });
+    cli.Multi("dump-boards", {"GRADE", "STAGE", "SUBSTAGE"},
+              "print the boards a stage would build, as JSON (with --seed for a repeatable draw)",
+              [&o](const std::vector<std::string>& v) {
+                  GameOptions::Choice choice;
+                  std::string e = ReadChoice(v, choice);
+                  if (e.empty()) o.DumpBoards = choice;
+                  return e;
+              });
+    cli.Option("questions", "FILE", "the question cache to load (default: the one the build made)",
+               [&o](const std::string& v) {
+                   if (v.empty()) return std::string("expected a file name");
+                   o.QuestionsFile = v;
+                   return std::string();
+               });
+}
+
+std::string ReadChoice(const std::vector<std::string>& values, GameOptions::Choice& out) {
+    int64_t grade = 0;
+    int64_t stage = 0;
+    int64_t subStage = 0;
+    std::string e = CommandLine::ReadInt(values.at(0), 3, 6, grade);
+    if (!e.empty()) return "GRADE " + e;
+    e = CommandLine::ReadInt(values.at(1), 1, 6, stage);
+    if (!e.empty()) return "STAGE " + e;
+    e = CommandLine::ReadInt(values.at(2), 1, 9, subStage);
+    if (!e.empty()) return "SUBSTAGE " + e;
+    out = {static_cast<int32_t>(grade), static_cast<int32_t>(stage), static_cast<int32_t>(subStage)};
+    return {};
 }
 
 }  // namespace yolkara::app

@@ -26,7 +26,18 @@ struct GameOptions {
     // In the order given; each --at applies to the --screenshot before it.
     std::vector<Screenshot> Screenshots;
     std::string Demo;
+    // --dump-boards GRADE STAGE SUBSTAGE
+    struct Choice {
+        int32_t Grade = 0;
+        int32_t Stage = 0;
+        int32_t SubStage = 0;
+    };
+    std::optional<Choice> DumpBoards;
+    std::string QuestionsFile;  // empty: the built question cache
 };
+
+// Reads GRADE STAGE SUBSTAGE (3-6, 1-6, 1-9); an error text or empty.
+std::string ReadChoice(const std::vector<std::string>& values, GameOptions::Choice& out);
 
 void DescribeGameOptions(CommandLine& cli, GameOptions& options);
 

@@ -10,6 +10,7 @@
 
 #include "app/CommandLine.h"
 #include "app/DemoUi.h"
+#include "app/GameContent.h"
 #include "app/GameOptions.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
@@ -22,6 +23,11 @@
 #include "engine/ui/UiRenderSystem.h"
 #include "framework/runtime/KMainThreadAwaiter.h"
 #include "framework/utilities/KUtil.h"
+#include "game/content/YkNetDataCenter.h"
+#include "game/content/YkNetData_Quiz.h"
+#include "game/stage/YkBoardPreview.h"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -77,6 +83,59 @@ bool ReportCaptures(engine::SdlRenderer& renderer) {
         }
     }
     return ok;
+}
+
+const char* RoleName(K7v::Yolkara::eBlockType role) {
+    switch (role) {
+        case K7v::Yolkara::eBlockType::Trap: return "trap";
+        case K7v::Yolkara::eBlockType::Ice: return "ice";
+        case K7v::Yolkara::eBlockType::IceNeighbor: return "iceNeighbor";
+        default: return "none";
+    }
+}
+
+// --dump-boards: the boards of one grade, stage and sub-stage as JSON on standard output.
+int DumpBoards(const yolkara::app::GameOptions::Choice& choice) {
+    using namespace K7v::Yolkara;
+    YkNetDataCenter::InitDatas();
+    nlohmann::ordered_json out;
+    out["grade"] = choice.Grade;
+    out["stage"] = choice.Stage;
+    out["subStage"] = choice.SubStage;
+    out["boards"] = nlohmann::ordered_json::array();
+    try {
+        for (const YkPreviewBoard& b : PreviewBoards(static_cast<eGrade>(choice.Grade), choice.Stage, choice.SubStage)) {
+            nlohmann::ordered_json board;
+            board["board"] = b.Index;
+            board["columns"] = b.Columns;
+            board["rows"] = b.Rows;
+            board["instruction"] = b.Instruction;
+            board["answerCount"] = b.AnswerCount;
+            board["traps"] = b.TrapBlockCount;
+            board["ice"] = b.IceBlockCount;
+            board["cells"] = nlohmann::ordered_json::array();
+            for (const YkPreviewCell& c : b.Cells) {
+                nlohmann::ordered_json cell;
+                cell["cell"] = c.Cell;
+                if (c.Empty) {
+                    cell["type"] = "empty";
+                } else {
+                    cell["type"] = c.IsExpression ? "expression" : "answer";
+                    cell["face"] = c.Face;
+                    cell["role"] = RoleName(c.Role);
+                    cell["partner"] = c.Partner;
+                }
+                board["cells"].push_back(std::move(cell));
+            }
+            out["boards"].push_back(std::move(board));
+        }
+    } catch (const YkQuestionQueueEmpty&) {
+        std::fprintf(stderr, "yolkara: grade %d stage %d holds too few questions for its boards\n", choice.Grade,
+                     choice.Stage);
+        return 1;
+    }
+    std::puts(out.dump(2).c_str());
+    return 0;
 }
 
 int64_t FrameLimit(const yolkara::app::GameOptions& o) {
@@ -184,6 +243,16 @@ int main(int argc, char** argv) {
     K7v::KMainContextUtil::Install();
     engine::MountContent();
     engine::InstallPropRenderPass();
+
+    // The game refuses to start without its questions, naming the file it looked for.
+    if (options.Demo.empty()) {
+        std::string error;
+        if (!yolkara::app::LoadQuestionCache(options.QuestionsFile, error)) {
+            std::fprintf(stderr, "yolkara: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    if (options.DumpBoards) return DumpBoards(*options.DumpBoards);
     engine.RegisterScene("Game", options.Demo == "ui" ? yolkara::app::BuildUiDemo : BuildGameScene);
     engine.LoadScene("Game");
     return options.Headless ? RunHeadless(engine, options) : RunWindow(engine, options);

@@ -54,7 +54,9 @@ TEST_P(StagePreview, EveryBoardIsFullAndPaired) {
             } else {
                 EXPECT_NE(b.Cells[static_cast<size_t>(cell.Partner)].IsExpression, cell.IsExpression);
             }
-            if (c.subStage == 1) EXPECT_EQ(cell.Role, eBlockType::None);
+            if (c.subStage == 1) {
+                EXPECT_EQ(cell.Role, eBlockType::None);
+            }
         }
         EXPECT_EQ(unpaired, (c.size * c.size) % 2);
         EXPECT_GE(b.AnswerCount, (c.size * c.size) / 2);
