@@ -1,0 +1,191 @@
+// A block's turn (its ease, its sound at 90°, redirection), fever colours, taps that must do
+// nothing and missing data.
+#include "game/stage/YkStageQuizBlock.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/ui/Image.h"
+#include "game/stage/YkStageTestWorld.h"
+
+namespace K7v::Yolkara {
+namespace {
+
+using stagetest::StageWorld;
+
+float AngleY(const YkStageQuizBlock& block) {
+    // Euler angles come back in 0..360; the back is 180 and the front 0.
+    const float y = block.GetTransform().LocalEulerAngles().y;
+    return std::fabs(y) < 1e-3f || std::fabs(y - 360.0f) < 1e-3f ? 0.0f : y;
+}
+
+bool SameColor(engine::Color a, engine::Color b) {
+    return std::fabs(a.r - b.r) < 1e-3f && std::fabs(a.g - b.g) < 1e-3f && std::fabs(a.b - b.b) < 1e-3f;
+}
+
+class BlockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        w.UsePool();
+        w.StartStage({StageWorld::Record(2, 2)}, false);
+        block = w.Block(0);
+        ASSERT_TRUE(block->IsBack());
+        ASSERT_FLOAT_EQ(AngleY(*block), 180.0f);
+    }
+
+    StageWorld w;
+    YkStageQuizBlock* block = nullptr;
+};
+
+TEST_F(BlockTest, TurnsEachWayWithOneSoundAtNinetyDegrees) {
+    int ends = 0;
+    block->OnCompleteReverse = [&] { ++ends; };
+    block->ReverseBlock(false, true);
+    w.World.Advance(0.03);
+    EXPECT_EQ(w.Sounds["ReverseBlock"], 0) << "the face appears only past 90 degrees";
+    EXPECT_TRUE(block->IsBack());
+    w.World.Advance(1.0);
+    EXPECT_EQ(w.Sounds["ReverseBlock"], 1);
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(block->IsBack());
+    EXPECT_TRUE(block->FontRoot->ActiveSelf());
+    EXPECT_FLOAT_EQ(AngleY(*block), 0.0f);
+    EXPECT_TRUE(SameColor(block->FrameImage->Color(), YkStageQuizBlock::s_FrontColor));
+    EXPECT_FALSE(block->IsTurning());
+
+    block->OnCompleteReverse = [&] { ++ends; };
+    block->ReverseBlock(false, false);
+    w.World.Advance(1.0);
+    EXPECT_EQ(w.Sounds["ReverseBlock"], 2);
+    EXPECT_EQ(ends, 2);
+    EXPECT_TRUE(block->IsBack());
+    EXPECT_FALSE(block->FontRoot->ActiveSelf());
+    EXPECT_FLOAT_EQ(AngleY(*block), 180.0f);
+    EXPECT_TRUE(SameColor(block->FrameImage->Color(), YkStageQuizBlock::s_BackColor));
+}
+
+TEST_F(BlockTest, TurnLastsTwoThirdsOfASecondAndFollowsTheStageTimeFactor) {
+    block->ReverseBlock(false, true);
+    w.World.Advance(0.6);
+    EXPECT_TRUE(block->IsTurning());
+    w.World.Advance(0.1);
+    EXPECT_FALSE(block->IsTurning());
+
+    YkScene_MainGame::TimeScale = 0.0f;
+    block->ReverseBlock(false, false);
+    w.World.Advance(1.0);
+    EXPECT_FLOAT_EQ(block->EaseDelay(), 0.0f) << "the stage's own time factor holds the turn";
+    YkScene_MainGame::TimeScale = 1.0f;
+    w.World.Advance(1.0);
+    EXPECT_TRUE(block->IsBack());
+}
+
+TEST_F(BlockTest, RedirectedTurnKeepsItsProgress) {
+    int ends = 0;
+    block->OnCompleteReverse = [&] { ++ends; };
+    block->ReverseBlock(false, true);
+    w.World.Advance(0.2);
+    const float progress = block->EaseDelay();
+    ASSERT_GT(progress, 0.2f);
+    ASSERT_FALSE(block->IsBack());
+    EXPECT_EQ(w.Sounds["ReverseBlock"], 1);
+
+    block->ReverseBlock(false, false);
+    w.World.Tick();
+    EXPECT_GE(block->EaseDelay(), progress) << "the turn goes on from where it was";
+    EXPECT_TRUE(block->IsBack()) << "past 90 degrees on the way back at once";
+    EXPECT_EQ(w.Sounds["ReverseBlock"], 2);
+    // A fresh turn needs two thirds of a second; the redirected one ends within what remained.
+    w.World.Advance(0.5);
+    EXPECT_FALSE(block->IsTurning());
+    EXPECT_EQ(ends, 1);
+    EXPECT_FLOAT_EQ(AngleY(*block), 180.0f);
+    EXPECT_EQ(w.Sounds["ReverseBlock"], 2);
+}
+
+TEST_F(BlockTest, AMatchedBlockTurnsWithoutItsEndAction) {
+    block->ReverseBlock(false, true);
+    w.World.Advance(1.0);
+    int ends = 0;
+    block->OnCompleteReverse = [&] { ++ends; };
+    block->Answer();
+    w.World.Advance(1.0);
+    EXPECT_TRUE(block->IsAnswer);
+    EXPECT_TRUE(block->IsBack());
+    EXPECT_EQ(ends, 0);
+    EXPECT_EQ(w.Effects->HandedOutCount("Click"), 1u);
+}
+
+TEST_F(BlockTest, FeverColourHoldsThroughTurnsUntilDefaultEnds) {
+    block->SetBlockColorType(YkStageQuizBlock::eBlockColorType::Fever1);
+    w.World.Advance(0.4);
+    EXPECT_TRUE(SameColor(block->FrameImage->Color(), YkStageQuizBlock::s_FeverColor1));
+    block->ReverseBlock(false, true);
+    w.World.Advance(1.0);
+    EXPECT_TRUE(SameColor(block->FrameImage->Color(), YkStageQuizBlock::s_FeverColor1));
+
+    block->SetBlockColorType(YkStageQuizBlock::eBlockColorType::Default);
+    w.World.Advance(0.1);
+    EXPECT_TRUE(block->ChangeColor()) << "the colour is the tween's until it ends";
+    w.World.Advance(0.3);
+    EXPECT_FALSE(block->ChangeColor());
+    EXPECT_TRUE(SameColor(block->FrameImage->Color(), YkStageQuizBlock::s_FrontColor));
+    block->ReverseBlock(false, false);
+    w.World.Advance(1.0);
+    EXPECT_TRUE(SameColor(block->FrameImage->Color(), YkStageQuizBlock::s_BackColor));
+}
+
+TEST_F(BlockTest, TapsOnFrozenBlocksOrWhileBlockedDoNothing) {
+    block->BlockData()->BlockType = eBlockType::Ice;
+    block->OnClick_Item();
+    EXPECT_FALSE(block->IsSelected());
+
+    YkStageQuizBlock* other = w.Block(1);
+    YkStageQuizBlock::s_canClick = false;
+    other->OnClick_Item();
+    EXPECT_FALSE(other->IsSelected());
+
+    YkStageQuizBlock::s_canClick = true;
+    other->OnClick_Item();
+    EXPECT_TRUE(other->IsSelected()) << "a single tap only marks";
+    other->OnClick_Item();
+    EXPECT_FALSE(other->IsSelected()) << "a second tap removes the mark";
+    EXPECT_EQ(w.Sounds["WrongBlock"] + w.Sounds["CorrectAnswer2"], 0);
+}
+
+TEST_F(BlockTest, MissingDataIsLoggedAndChangesNothing) {
+    const YkBlockDataPtr before = block->BlockData();
+    const size_t glyphs = block->FontRoot->ChildCount();
+    block->Initialize(nullptr);
+    block->ChangeBlockData(nullptr);
+    EXPECT_EQ(w.World.Log().Count(engine::LogLevel::Error, "BlockData is null!"), 2u);
+    EXPECT_EQ(block->BlockData(), before);
+    EXPECT_EQ(block->FontRoot->ChildCount(), glyphs);
+}
+
+TEST_F(BlockTest, NewDataRebuildsTheFace) {
+    auto data = std::make_shared<YkBlockData>();
+    data->IntValue1 = {123, 0};
+    block->ChangeBlockData(data);
+    EXPECT_EQ(block->FontRoot->ChildCount(), 3u) << "the old glyphs leave the face at once";
+    w.World.Tick();
+    EXPECT_EQ(block->WaitDestroy->ChildCount(), 0u);
+}
+
+TEST_F(BlockTest, TrapMarksBlinkWithTheBoardAndStopWhenMatched) {
+    block->BlockData()->BlockType = eBlockType::Trap;
+    block->StartBlock();
+    EXPECT_TRUE(block->TrapFrameImage->Owner().ActiveSelf());
+    EXPECT_TRUE(block->IsTrapBlinking());
+    w.World.Advance(0.5);
+    const float alpha = block->TrapFrameImage->Color().a;
+    EXPECT_GE(alpha, 0.1f);
+    EXPECT_LE(alpha, 0.4f);
+    block->Answer();
+    EXPECT_FALSE(block->TrapFrameImage->Owner().ActiveSelf());
+    EXPECT_FALSE(block->IsTrapBlinking());
+}
+
+}  // namespace
+}  // namespace K7v::Yolkara
