@@ -2,7 +2,8 @@
 #
 # Each library publishes its headers through an include root of its own that holds only a link
 # to its folder (build/inc/<target>/<folder>). A target therefore sees exactly the folders it
-# links, so a header that includes one of a layer above it fails to compile.
+# links (and what they link below them), so a header that includes one of a layer above it
+# fails to compile.
 
 set(YK_SOURCE_ROOT "${CMAKE_SOURCE_DIR}")
 set(YK_INCLUDE_STAGE "${CMAKE_BINARY_DIR}/inc")
@@ -33,9 +34,16 @@ function(yk_library name)
         add_library(${name} STATIC ${ARG_SOURCES})
         target_include_directories(${name} PUBLIC "$<BUILD_INTERFACE:${stage}>")
         yk_warnings(${name})
-        if(ARG_DEPS)
-            target_link_libraries(${name} PRIVATE ${ARG_DEPS})
-        endif()
+        # Our own layers below are public: a header of this folder may include theirs, and a
+        # consumer then sees them too (never a layer above, which nothing below links).
+        # Third-party libraries stay private, so they are only where they are declared.
+        foreach(dep IN LISTS ARG_DEPS)
+            if(dep MATCHES "::")
+                target_link_libraries(${name} PRIVATE ${dep})
+            else()
+                target_link_libraries(${name} PUBLIC ${dep})
+            endif()
+        endforeach()
     else()
         add_library(${name} INTERFACE)
         target_include_directories(${name} INTERFACE "$<BUILD_INTERFACE:${stage}>")
