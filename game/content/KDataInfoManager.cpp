@@ -12,6 +12,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "engine/net/Json.h"
 #include "engine/net/WebRequest.h"
 #include "framework/utilities/KLogger.h"
 #include "game/content/KDataInfoConvert.h"
@@ -115,8 +116,11 @@ std::string KDataInfoManager::WriteAllBinaryDataInfos() const {
     return out;
 }
 
-void KDataInfoManager::WriteAllBinaryDataInfos(const std::filesystem::path& filename) const {
-    std::string bytes = WriteAllBinaryDataInfos();
+namespace {
+
+// Writes `bytes` to a temporary file beside `filename` and renames it over, so a reader never
+// sees half a file and a failure leaves the old one whole.
+void WriteWhole(const std::filesystem::path& filename, const std::string& bytes) {
     auto fail = [&](const std::string& why) {
         return KDataCacheError("[DataInfoManager] cannot write " + filename.string() + ": " + why);
     };
@@ -142,7 +146,45 @@ void KDataInfoManager::WriteAllBinaryDataInfos(const std::filesystem::path& file
         std::filesystem::remove(temporary, ignored);
         throw fail(ec.message());
     }
+}
+
+}  // namespace
+
+void KDataInfoManager::WriteAllBinaryDataInfos(const std::filesystem::path& filename) const {
+    WriteWhole(filename, WriteAllBinaryDataInfos());
     KLogger::Write("[DataInfoManager] WriteAllBinaryDataInfos:{0}", filename.string());
+}
+
+void KDataInfoManager::WriteAllJsonFile(const std::filesystem::path& filename) const {
+    WriteWhole(filename, ToJsonText() + "\n");
+    KLogger::Write("[DataInfoManager] WriteAllJsonFile:{0}", filename.string());
+}
+
+void KDataInfoManager::ReadAllJsonText(std::string_view json) {
+    if (!_instance) throw KDataCacheError("[DataInfoManager] no data-table manager to read the JSON into");
+    engine::Json parsed;
+    try {
+        parsed = engine::Json::parse(json);
+    } catch (const engine::JsonError& e) {
+        throw KDataCacheError(std::string("[DataInfoManager] the text is not JSON: ") + e.what());
+    }
+    if (!parsed.is_object()) throw KDataCacheError("[DataInfoManager] the JSON is not an object");
+    _instance->FromJsonText(json);
+    _instance->OnLoad();
+    KLogger::ColorWrite(eLogColor::CYAN, "[DataInfoManager] ReadAllJsonText");
+}
+
+engine::Task<engine::Workbook> KDataInfoManager::LoadExcelAsync(std::string fullExcelPath) {
+    std::string_view path(fullExcelPath);
+    if (path.starts_with("http://") || path.starts_with("https://")) {
+        engine::net::WebResponse response = co_await engine::net::WebRequest::Get(fullExcelPath).Send();
+        if (!response.Succeeded())
+            throw engine::WorkbookError(
+                "workbook " + fullExcelPath + ": " +
+                (response.Status ? "HTTP status " + std::to_string(response.Status) : response.Error));
+        co_return engine::Workbook::FromBytes(std::move(response.Body), fullExcelPath);
+    }
+    co_return LoadExcel(fullExcelPath);
 }
 
 void KDataInfoManager::ReadAllBinaryDataInfos(const std::filesystem::path& filename) {

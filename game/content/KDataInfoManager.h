@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/async/Task.h"
 #include "engine/data/Workbook.h"
 #include "game/content/KDataInfo.h"
 #include "game/content/KSerialization.h"
@@ -137,6 +138,20 @@ public:
     // Both read into the singleton and throw KDataCacheError. `label` names the bytes' origin.
     void ReadAllBinaryDataInfos(const std::filesystem::path& filename) override;
     static void ReadAllBinaryDataInfos(std::string_view data, std::string_view label = "cache data");
+
+    // LoadExcel without blocking: completes on the main thread with the workbook, or faults with
+    // engine::WorkbookError.
+    static engine::Task<engine::Workbook> LoadExcelAsync(std::string fullExcelPath);
+
+    // The JSON form of the manager, for people and other tools; the game itself uses the cache.
+    virtual std::string ToJsonText() const { return "{}"; }
+    // Replaces the manager's records with those of the JSON object `json` (already checked to
+    // be one); throws KDataCacheError when it is not of this manager's shape.
+    virtual void FromJsonText(std::string_view /*json*/) {}
+    // Written whole or not at all, like the cache.
+    void WriteAllJsonFile(const std::filesystem::path& filename) const;
+    // Into the singleton; throws KDataCacheError when the text is not JSON or there is no manager.
+    static void ReadAllJsonText(std::string_view json);
 
     static bool LoadExcelDataInfos(std::string_view /*excelFilename*/, bool /*forceImportExcel*/) { return false; }
 

@@ -1,6 +1,8 @@
 // Question import by grade column, the cache content (grade → records) and its loading.
 #include "game/content/YkDataInfoManager.h"
 
+#include "game/content/KDataInfoJson.h"
+
 namespace K7v::Yolkara {
 
 namespace {
@@ -88,6 +90,45 @@ void YkDataInfoManager::ReadObject(const KBinaryFormatter& formatter, engine::Bi
     }
     if (reader.Remaining() != 0)
         throw KSerializationError(std::to_string(reader.Remaining()) + " bytes left over after the manager");
+}
+
+std::string YkDataInfoManager::ToJsonText() const {
+    engine::Json grades = engine::Json::object();
+    for (const auto& [grade, questions] : *_questionDatas) {
+        engine::Json list = engine::Json::array();
+        for (const auto& q : questions)
+            if (q) list.push_back(RecordToJson(*q));
+        grades[std::to_string(grade)] = std::move(list);
+    }
+    return engine::Json{{"_questionDatas", std::move(grades)}}.dump(2);
+}
+
+void YkDataInfoManager::FromJsonText(std::string_view text) {
+    engine::Json json;
+    try {
+        json = engine::Json::parse(text);
+    } catch (const engine::JsonError& e) {
+        throw KDataCacheError(std::string("[DataInfoManager] the text is not JSON: ") + e.what());
+    }
+    auto table = std::make_shared<YkQuestionTable>();
+    const auto grades = json.find("_questionDatas");
+    if (grades != json.end() && grades->is_object()) {
+        for (const auto& [key, list] : grades->items()) {
+            int32_t grade = 0;
+            try {
+                grade = std::stoi(key);
+            } catch (const std::exception&) {
+                continue;
+            }
+            if (!list.is_array()) continue;
+            auto& out = (*table)[grade];
+            for (const auto& item : list) {
+                auto q = std::make_shared<YkDataInfo_Question>();
+                if (RecordFromJson(*q, item)) out.push_back(std::move(q));
+            }
+        }
+    }
+    _questionDatas = std::move(table);
 }
 
 }  // namespace K7v::Yolkara

@@ -38,6 +38,9 @@ public:
     void ImportExcelDatas(const engine::Workbook& workBook) override;
     void OnLoad() override;
     void CloneDataInfos(KDataInfoManager& src) override;
+    // {"_questionDatas": {"3": [records…], …}}
+    std::string ToJsonText() const override;
+    void FromJsonText(std::string_view json) override;
 
     const YkQuestionTable& Questions() const { return *_questionDatas; }
     // Appends to the list of the question's grade, as the import does (tools and tests).
