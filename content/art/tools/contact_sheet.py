@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+# Tiles every rasterised art PNG of a build into one labelled contact sheet, plus a few composed
+# previews (tinted block frames with glyphs), so the whole set can be judged side by side.
+# Usage: python3 content/art/tools/contact_sheet.py build/<preset>   (writes <build>/art_contact_sheet.png)
+import base64
+import os
+import struct
+import subprocess
+import sys
+import zlib  # noqa: F401  (PNG size is read from the header, no decoding needed)
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    return struct.unpack(">II", head[16:24])
+
+
+def data_uri(path):
+    with open(path, "rb") as f:
+        return "data:image/png;base64," + base64.b64encode(f.read()).decode()
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else "build/art"
+    art = os.path.join(build, "resources", "Art")
+    files = sorted(os.path.join(dp, f) for dp, _, fs in os.walk(art) for f in fs if f.endswith(".png"))
+    cell, cols, label = 200, 10, 18
+    items = []
+    for p in files:
+        rel = os.path.relpath(p, art)
+        w, h = png_size(p)
+        s = min((cell - 16) / w, (cell - label - 16) / h, 2.0)
+        items.append((rel, p, w, h, s))
+    rows = (len(items) + cols - 1) // cols
+    comp_h = 260
+    W, H = cols * cell, rows * cell + comp_h
+    out = [f'<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="{W}" height="{H}">',
+           '<defs><filter id="tint" color-interpolation-filters="sRGB"><feColorMatrix type="matrix" values="'
+           f'{66/255:.4f} 0 0 0 0  0 {56/255:.4f} 0 0 0  0 0 {82/255:.4f} 0 0  0 0 0 1 0"/></filter>'
+           '<filter id="tintO" color-interpolation-filters="sRGB"><feColorMatrix type="matrix" values="1 0 0 0 0  0 '
+           f'{172/255:.4f} 0 0 0  0 0 {14/255:.4f} 0 0  0 0 0 1 0"/></filter>'
+           '<filter id="tintR" color-interpolation-filters="sRGB"><feColorMatrix type="matrix" values="1 0 0 0 0  0 '
+           f'{64/255:.4f} 0 0 0  0 0 {8/255:.4f} 0 0  0 0 0 1 0"/></filter></defs>',
+           f'<rect width="{W}" height="{H}" fill="#4a4060"/>']
+    for i, (rel, p, w, h, s) in enumerate(items):
+        x0, y0 = (i % cols) * cell, (i // cols) * cell
+        bg = "#2c2245" if (i // cols + i % cols) % 2 == 0 else "#3a3054"
+        out.append(f'<rect x="{x0}" y="{y0}" width="{cell}" height="{cell}" fill="{bg}"/>')
+        dw, dh = w * s, h * s
+        out.append(f'<image x="{x0 + (cell - dw) / 2:.1f}" y="{y0 + 8 + (cell - label - 16 - dh) / 2:.1f}" width="{dw:.1f}" '
+                   f'height="{dh:.1f}" xlink:href="{data_uri(p)}"/>')
+        out.append(f'<text x="{x0 + cell / 2}" y="{y0 + cell - 6}" font-family="sans-serif" font-size="11" fill="#ffffff" '
+                   f'text-anchor="middle">{rel[:-4]}</text>')
+    # composed previews: tinted frames with glyph rows, as the board shows them
+    y = rows * cell + 20
+    bg = os.path.join(art, "stage", "background.png")
+    if os.path.exists(bg):
+        out.append(f'<image x="0" y="{rows * cell}" width="{W}" height="{comp_h}" preserveAspectRatio="xMidYMid slice" xlink:href="{data_uri(bg)}"/>')
+    frame = os.path.join(art, "stage", "block_frame.png")
+    gl = lambda n: os.path.join(art, "stage", "glyph", f"glyph_{n}.png")
+    faces = [["3", "plus", "4"], ["1", "2", "divide", "4"], ["0", "point", "7", "5"], ["9", "times", "8"], ["5", "minus", "6"], ["7"]]
+    tints = ["tint", "tint", "tintO", "tintR", "tint", "tint"]
+    if os.path.exists(frame):
+        fu = data_uri(frame)
+        for k, (face, t) in enumerate(zip(faces, tints)):
+            x = 20 + k * 320
+            out.append(f'<image x="{x}" y="{y}" width="288" height="224" filter="url(#{t})" xlink:href="{fu}"/>')
+            g = 48
+            gx = x + 144 - len(face) * g / 2
+            for n in face:
+                out.append(f'<image x="{gx}" y="{y + 112 - g / 2}" width="{g}" height="{g}" xlink:href="{data_uri(gl(n))}"/>')
+                gx += g
+        for name, x in [("block_back", 1940), ("block_select", 1940)]:
+            pass
+    out.append("</svg>")
+    sheet_svg = os.path.join(build, "art_contact_sheet.svg")
+    with open(sheet_svg, "w") as f:
+        f.write("\n".join(out))
+    png = os.path.join(build, "art_contact_sheet.png")
+    subprocess.run(["rsvg-convert", "--format=png", "--output", png, sheet_svg], check=True)
+    print(png)
+
+
+if __name__ == "__main__":
+    main()
