@@ -48,8 +48,7 @@ TEST_P(CellSize, FollowsTheClampedColumnCount) {
 INSTANTIATE_TEST_SUITE_P(Grid, CellSize,
                          ::testing::Values(CellCase{"FourColumnsGetAFifth", 4, 4, 5.0f},
                                            CellCase{"ThreeColumnsGetAFifth", 3, 3, 5.0f},
-                                           CellCase{"FiveColumns", 5, 4, 5.0f},
-                                           CellCase{"SixColumns", 6, 9, 6.0f},
+                                           CellCase{"FiveColumns", 5, 4, 5.0f}, CellCase{"SixColumns", 6, 9, 6.0f},
                                            CellCase{"EightColumnsGetASeventh", 8, 4, 7.0f}),
                          [](const auto& info) { return info.param.name; });
 

@@ -5,12 +5,20 @@
 
 namespace K7v::Yolkara {
 
-YkRoot* YkBaseObject::Root() { return YkRoot::Instance(); }
+YkRoot* YkBaseObject::Root() {
+    return YkRoot::Instance();
+}
 
-KScene* YkBaseObject::Scene_Lobby() { return Root() ? Root()->Scene_Lobby() : nullptr; }
+KScene* YkBaseObject::Scene_Lobby() {
+    return Root() ? Root()->Scene_Lobby() : nullptr;
+}
 
-YkScene_MainGame* YkBaseObject::Scene_MainGame() { return Root() ? Root()->Scene_MainGame() : nullptr; }
+YkScene_MainGame* YkBaseObject::Scene_MainGame() {
+    return Root() ? Root()->Scene_MainGame() : nullptr;
+}
 
-YkStageQuiz* YkBaseObject::StageQuiz() { return Root() ? Root()->StageQuiz() : nullptr; }
+YkStageQuiz* YkBaseObject::StageQuiz() {
+    return Root() ? Root()->StageQuiz() : nullptr;
+}
 
 }  // namespace K7v::Yolkara

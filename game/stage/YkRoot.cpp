@@ -33,7 +33,9 @@ void YkRoot::Awake() {
     SetStageSettingSource(&StageSetting);
 }
 
-void YkRoot::Start() { changeStartScene(); }
+void YkRoot::Start() {
+    changeStartScene();
+}
 
 void YkRoot::OnDestroy() {
     if (s_instance.Get() == this) {

@@ -39,7 +39,9 @@ void YkScene_MainGame::OnEnable() {
     SetCurrent(this);
 }
 
-void YkScene_MainGame::Update() { DeltaTime = engine::Engine::Current().DeltaTime() * TimeScale; }
+void YkScene_MainGame::Update() {
+    DeltaTime = engine::Engine::Current().DeltaTime() * TimeScale;
+}
 
 void YkScene_MainGame::OnDestroy() {
     if (_scoreSE) _scoreSE->Stop();
@@ -79,7 +81,8 @@ void YkScene_MainGame::scoreStep() {
     State.PrevScore = State.Score;
     const auto base = static_cast<int32_t>(State.ScoreBonusRate * static_cast<float>(NState::ScoreBonus));
     const int32_t bonus = previousCombo * base / 5;
-    State.Score += static_cast<int32_t>((Fever.IsFever ? NFever::ScoreBonusRate : 1.0f) * static_cast<float>(base + bonus));
+    State.Score +=
+        static_cast<int32_t>((Fever.IsFever ? NFever::ScoreBonusRate : 1.0f) * static_cast<float>(base + bonus));
     Fever.ComboDelay = 0.0f;
 
     YkStageQuiz* board = YkRoot::Instance() ? YkRoot::Instance()->StageQuiz() : nullptr;

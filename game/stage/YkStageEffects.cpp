@@ -4,6 +4,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "game/screens/effects/YkEffectManager.h"
+#include "game/screens/effects/YkEffectWrong.h"
 
 namespace K7v::Yolkara {
 namespace {
@@ -27,8 +28,8 @@ void YkStageEffects::IceExplosion(engine::Vector3 at) {
 void YkStageEffects::Wrong(engine::SceneObject* parent, engine::Vector3 trapPosition) {
     YkEffectManager* manager = YkEffectManager::Instance();
     if (!manager || !manager->Templates.Wrong) return;
-    if (YkEffectBase* effect = manager->Add(manager->Templates.Wrong, parent))
-        effect->GetTransform().SetPosition(trapPosition);
+    if (YkEffectWrong* effect = manager->Add<YkEffectWrong>(manager->Templates.Wrong, parent))
+        effect->RandomPosition(trapPosition);
 }
 
 }  // namespace K7v::Yolkara

@@ -165,8 +165,8 @@ void YkStageQuiz::BuildBlocks(const YkStageQuizDataPtr& quizData) {
             const int32_t phase = 1 - (_isPoppingSwap ? 1 : 0);
             for (size_t i = 0; i < _blocks.size(); ++i)
                 if (YkStageQuizBlock* b = _blocks[i].Get())
-                    b->SetBlockColorType(static_cast<YkStageQuizBlock::eBlockColorType>(
-                        (static_cast<int32_t>(i) + phase) % 2));
+                    b->SetBlockColorType(
+                        static_cast<YkStageQuizBlock::eBlockColorType>((static_cast<int32_t>(i) + phase) % 2));
         }
     } else {
         ReverseAllBlocks(false, quizData);
@@ -358,7 +358,9 @@ void YkStageQuiz::onFrontDone() {
         if (YkStageQuizBlock* b = block.Get()) b->StartBlock();
 }
 
-void YkStageQuiz::releaseBoard() { onFrontDone(); }
+void YkStageQuiz::releaseBoard() {
+    onFrontDone();
+}
 
 void YkStageQuiz::BlockShuffle() {
     if (!CurrentQuiz()) return;

@@ -38,9 +38,13 @@ bool Shown(const engine::Ref<engine::SceneObject>& object) {
 
 }  // namespace
 
-bool YkStageQuizBlock::IsSelected() const { return Shown(Selection); }
+bool YkStageQuizBlock::IsSelected() const {
+    return Shown(Selection);
+}
 
-bool YkStageQuizBlock::IsBack() const { return Shown(BackObj); }
+bool YkStageQuizBlock::IsBack() const {
+    return Shown(BackObj);
+}
 
 bool YkStageQuizBlock::IsShowHint() const {
     engine::Image* hint = HintIndicatorImage.Get();
@@ -295,7 +299,9 @@ void YkStageQuizBlock::setFrameColor(engine::Color color) {
     if (engine::Image* frame = FrameImage.Get()) frame->SetColor(color);
 }
 
-void YkStageQuizBlock::ResetSelection() { SetShown(Selection, false); }
+void YkStageQuizBlock::ResetSelection() {
+    SetShown(Selection, false);
+}
 
 void YkStageQuizBlock::Shake(float duration, float strength, int32_t vibrato) {
     engine::Tweens::ShakePosition(GetTransform(), duration, strength, vibrato, 90.0f, false, true);

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/ui/Image.h"
 #include "game/stage/YkStageTestWorld.h"
@@ -186,6 +189,64 @@ TEST_F(BlockTest, TrapMarksBlinkWithTheBoardAndStopWhenMatched) {
     EXPECT_FALSE(block->TrapFrameImage->Owner().ActiveSelf());
     EXPECT_FALSE(block->IsTrapBlinking());
 }
+
+struct FaceCase {
+    const char* name;
+    float cellWidth;
+    eQuestionType type;
+    int32_t value, fraction;
+    const char* rightWord;
+    std::vector<std::string> glyphs;  // left to right
+    float glyphWidth;
+};
+
+class BlockFace : public ::testing::TestWithParam<FaceCase> {};
+
+TEST_P(BlockFace, GlyphsAreMadeFromTheRootTemplatesUnderTheFaceRoot) {
+    const FaceCase& c = GetParam();
+    StageWorld w;
+    w.UsePool();
+    w.StartStage({StageWorld::Record(2, 2)}, false);
+    AutoResizeGridLayoutGroup::s_CellSize = {c.cellWidth, c.cellWidth};
+    auto data = std::make_shared<YkBlockData>();
+    data->QuestionType = c.type;
+    data->IntValue1 = {c.value, c.fraction};
+    data->RightWord = c.rightWord;
+    YkStageQuizBlock* block = w.Block(0);
+    block->ChangeBlockData(data);
+
+    engine::SceneObject* face = block->FontRoot.Get();
+    std::vector<engine::RectTransform*> glyphs;
+    for (size_t i = 0; i < face->ChildCount(); ++i) glyphs.push_back(face->Child(i)->GetRectTransform());
+    std::sort(glyphs.begin(), glyphs.end(),
+              [](auto* a, auto* b) { return a->AnchoredPosition().x < b->AnchoredPosition().x; });
+    std::vector<std::string> names;
+    for (auto* g : glyphs) {
+        names.push_back(g->Owner().Name());
+        EXPECT_FLOAT_EQ(g->SizeDelta().x, c.glyphWidth) << g->Owner().Name();
+    }
+    EXPECT_EQ(names, c.glyphs);
+    if (glyphs.size() == 1) {
+        EXPECT_FLOAT_EQ(glyphs[0]->AnchoredPosition().x, 0.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faces, BlockFace,
+    ::testing::Values(
+        FaceCase{"DecimalAnswerKeepsZerosAfterThePoint",
+                 150.0f,
+                 eQuestionType::Df,
+                 0,
+                 5,
+                 "05",
+                 {"Font0", "Font14", "Font0", "Font5"},
+                 24.0f},
+        FaceCase{
+            "NarrowCellShrinksThreeDigits", 60.0f, eQuestionType::Int, 123, 0, "", {"Font1", "Font2", "Font3"}, 20.0f},
+        FaceCase{"WideCellKeepsThreeDigits", 90.0f, eQuestionType::Int, 123, 0, "", {"Font1", "Font2", "Font3"}, 24.0f},
+        FaceCase{"SingleGlyphKeepsItsTemplate", 60.0f, eQuestionType::Int, 7, 0, "", {"Font7"}, 24.0f}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace K7v::Yolkara

@@ -131,10 +131,10 @@ TEST_F(BoardTest, OneSelectionIsNoVerdict) {
 
 struct IceCase {
     const char* name;
-    size_t first, second;                // where the matched pair goes on a 3 × 3 board
-    std::vector<size_t> iceNeighbours;   // which of the two are ice neighbours
-    std::vector<size_t> ice;             // frozen cells
-    size_t melted;                       // explosions expected
+    size_t first, second;               // where the matched pair goes on a 3 × 3 board
+    std::vector<size_t> iceNeighbours;  // which of the two are ice neighbours
+    std::vector<size_t> ice;            // frozen cells
+    size_t melted;                      // explosions expected
     std::vector<size_t> stayFrozen;
 };
 
@@ -164,14 +164,13 @@ TEST_P(IceMelting, MeltsEachIceBlockOnce) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Board, IceMelting,
-    ::testing::Values(IceCase{"SharedIceMeltsOnce", 1, 3, {1, 3}, {0}, 1, {}},
-                      IceCase{"IceOnEachSideMeltsBoth", 4, 8, {4}, {3, 5}, 2, {}},
-                      IceCase{"PlainBlocksMeltNothing", 1, 3, {}, {0}, 0, {0}},
-                      // Cell 3 starts the second row: cell 2 ends the first and is no neighbour.
-                      IceCase{"RowEdgeDoesNotWrap", 3, 7, {3}, {2}, 0, {2}}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Board, IceMelting,
+                         ::testing::Values(IceCase{"SharedIceMeltsOnce", 1, 3, {1, 3}, {0}, 1, {}},
+                                           IceCase{"IceOnEachSideMeltsBoth", 4, 8, {4}, {3, 5}, 2, {}},
+                                           IceCase{"PlainBlocksMeltNothing", 1, 3, {}, {0}, 0, {0}},
+                                           // Cell 3 starts the second row: cell 2 ends the first and is no neighbour.
+                                           IceCase{"RowEdgeDoesNotWrap", 3, 7, {3}, {2}, 0, {2}}),
+                         [](const auto& info) { return info.param.name; });
 
 struct LeaveCase {
     const char* name;
@@ -363,9 +362,7 @@ class FeverColours : public BoardTest, public ::testing::WithParamInterface<Feve
 TEST_P(FeverColours, CheckerboardSwapsEveryHalfSecond) {
     const FeverCase& c = GetParam();
     w.StartStage({StageWorld::Record(c.x, c.y)});
-    auto colourOf = [&](int32_t cell) {
-        return w.Block(static_cast<size_t>(cell))->FrameImage->Color().g;
-    };
+    auto colourOf = [&](int32_t cell) { return w.Block(static_cast<size_t>(cell))->FrameImage->Color().g; };
     auto checkerboard = [&] {
         for (int32_t r = 0; r < c.y; ++r)
             for (int32_t col = 0; col < c.x; ++col) {
@@ -436,14 +433,13 @@ TEST_P(InstructionLine, SplitsAtTheBlankMarks) {
     EXPECT_EQ(w.Board->BlankTexts().size(), static_cast<size_t>(blanks));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Board, InstructionLine,
-    ::testing::Values(TextCase{"PlainInstruction", eQuizType::Type1, "A#B", {"A#B"}},
-                      TextCase{"BlankBetween", eQuizType::Type2, "A#B", {"A", "_", "B"}},
-                      TextCase{"BlankAtTheEnd", eQuizType::Type2, "A#", {"A", "_"}},
-                      TextCase{"BlankAtTheStart", eQuizType::Type2, "#B", {"", "_", "B"}},
-                      TextCase{"TwoBlanks", eQuizType::Type2, "A#B#", {"A", "_", "B", "_"}}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Board, InstructionLine,
+                         ::testing::Values(TextCase{"PlainInstruction", eQuizType::Type1, "A#B", {"A#B"}},
+                                           TextCase{"BlankBetween", eQuizType::Type2, "A#B", {"A", "_", "B"}},
+                                           TextCase{"BlankAtTheEnd", eQuizType::Type2, "A#", {"A", "_"}},
+                                           TextCase{"BlankAtTheStart", eQuizType::Type2, "#B", {"", "_", "B"}},
+                                           TextCase{"TwoBlanks", eQuizType::Type2, "A#B#", {"A", "_", "B", "_"}}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace K7v::Yolkara

@@ -17,6 +17,7 @@
 #include "game/content/YkDataInfoManager.h"
 #include "game/content/YkNetDataCenter.h"
 #include "game/screens/effects/YkEffectManager.h"
+#include "game/screens/effects/YkEffectTemplates.h"
 #include "game/stage/AutoResizeGridLayoutGroup.h"
 #include "game/stage/YkBase.h"
 #include "game/stage/YkRoot.h"
@@ -27,13 +28,6 @@
 #include "tests/support/World.h"
 
 namespace K7v::Yolkara::stagetest {
-
-inline engine::TemplatePtr PlainEffect(const std::string& name) {
-    auto tmpl = std::make_shared<engine::Template>();
-    tmpl->Name = name;
-    tmpl->Build = [](engine::SceneObject& root) { root.AddComponent<YkEffectBase>()->Duration = 1.0f; };
-    return tmpl;
-}
 
 class StageWorld {
 public:
@@ -50,11 +44,7 @@ public:
         YkBase::OnEffectSound = [this](const std::string& name, float) { ++Sounds[name]; };
         KScheduler::Instance();
         engine::BuildScope build;
-        engine::SceneObject* effects = engine::CreateObject("YkEffectManager");
-        Effects = effects->AddComponent<YkEffectManager>();
-        Effects->Templates.Click = PlainEffect("Click");
-        Effects->Templates.IceExplosion = PlainEffect("IceExplosion");
-        Effects->Templates.Wrong = PlainEffect("Wrong");
+        Effects = YkEffectTemplates::CreateManager();
 
         engine::SceneObject* rootObject = engine::CreateObject("YkRoot");
         Root = rootObject->AddComponent<YkRoot>();
@@ -85,8 +75,8 @@ public:
 
     // Grade 5, stage 1 of `subStage`, with a pool of distinct whole-number sums.
     void UsePool(int32_t subStage = 1, int count = 60) {
-        auto& manager = static_cast<YkDataInfoManager&>(
-            KDataInfoManager::AdoptInstance(std::make_unique<YkDataInfoManager>()));
+        auto& manager =
+            static_cast<YkDataInfoManager&>(KDataInfoManager::AdoptInstance(std::make_unique<YkDataInfoManager>()));
         for (int i = 0; i < count; ++i) {
             auto q = std::make_shared<YkDataInfo_Question>();
             q->Grade = 5;
