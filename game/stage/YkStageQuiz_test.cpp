@@ -395,6 +395,17 @@ INSTANTIATE_TEST_SUITE_P(Board, FeverColours,
                          ::testing::Values(FeverCase{"EvenColumns", 4, 3}, FeverCase{"OddColumns", 3, 3}),
                          [](const auto& info) { return info.param.name; });
 
+TEST_F(BoardTest, BoardBuiltDuringFeverStartsInFeverColours) {
+    w.Scene->Fever.IsFever = true;
+    w.StartStage({StageWorld::Record(3, 2)}, false);
+    w.World.Advance(0.4);
+    for (size_t i = 0; i < w.BlockCount(); ++i) {
+        const engine::Color expected = i % 2 == 0 ? YkStageQuizBlock::s_FeverColor2 : YkStageQuizBlock::s_FeverColor1;
+        EXPECT_NEAR(w.Block(i)->FrameImage->Color().g, expected.g, 1e-3f) << i;
+        EXPECT_TRUE(w.Block(i)->ChangeColor());
+    }
+}
+
 TEST_F(BoardTest, TrapMarksVanishWhileTheBoardTurns) {
     w.StartStage({StageWorld::Record(2, 2), StageWorld::Record(2, 2)});
     w.World.Advance(0.5);
