@@ -2,12 +2,12 @@
 # Tiles every rasterised art PNG of a build into one labelled contact sheet, plus a few composed
 # previews (tinted block frames with glyphs), so the whole set can be judged side by side.
 # Usage: python3 content/art/tools/contact_sheet.py build/<preset>   (writes <build>/art_contact_sheet.png)
+#        python3 content/art/tools/contact_sheet.py build/<preset> egg/dino ui/fever  (native size, art_preview.png)
 import base64
 import os
 import struct
 import subprocess
 import sys
-import zlib  # noqa: F401  (PNG size is read from the header, no decoding needed)
 
 
 def png_size(path):
@@ -21,10 +21,35 @@ def data_uri(path):
         return "data:image/png;base64," + base64.b64encode(f.read()).decode()
 
 
+def preview(build, art, files, width=1800):
+    """The chosen pictures at their own size, flowed into rows."""
+    out, x, y, row_h, placed = [], 0, 0, 0, []
+    for p in files:
+        w, h = png_size(p)
+        if x + w > width and x > 0:
+            x, y, row_h = 0, y + row_h + 10, 0
+        placed.append((p, x, y, w, h))
+        x, row_h = x + w + 10, max(row_h, h)
+    H = y + row_h
+    out.append(f'<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="{width}" height="{H}">'
+               f'<rect width="{width}" height="{H}" fill="#3a3054"/>')
+    for p, x, y, w, h in placed:
+        out.append(f'<image x="{x}" y="{y}" width="{w}" height="{h}" xlink:href="{data_uri(p)}"/>')
+    out.append("</svg>")
+    svg = os.path.join(build, "art_preview.svg")
+    with open(svg, "w") as f:
+        f.write("\n".join(out))
+    png = os.path.join(build, "art_preview.png")
+    subprocess.run(["rsvg-convert", "--format=png", "--output", png, svg], check=True)
+    print(png)
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build/art"
     art = os.path.join(build, "resources", "Art")
     files = sorted(os.path.join(dp, f) for dp, _, fs in os.walk(art) for f in fs if f.endswith(".png"))
+    if len(sys.argv) > 2:
+        return preview(build, art, [p for p in files if any(k in os.path.relpath(p, art) for k in sys.argv[2:])])
     cell, cols, label = 200, 10, 18
     items = []
     for p in files:

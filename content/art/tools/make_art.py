@@ -241,14 +241,14 @@ def glyphs():
 # ----------------------------------------------------------------------------------------------------------
 # The egg, 256 x 320: whole, small crack, large crack in four colours; shell pieces to tint.
 EGG = "M128 20 C192 20 234 128 234 198 C234 262 188 302 128 302 C68 302 22 262 22 198 C22 128 64 20 128 20 Z"
-CRACK_SMALL = ["M168 64 L150 88 L166 100 L146 124 L158 136",
-               "M166 100 L184 108"]
-CRACK_LARGE = ["M168 64 L150 88 L166 100 L146 124 L158 136 L134 160 L146 176",
-               "M166 100 L192 112 L206 104",
+CRACK_SMALL = ["M170 44 L154 74 L172 90 L150 116 L164 130 L148 150",
+               "M172 90 L196 98 L206 90"]
+CRACK_LARGE = ["M170 44 L154 74 L172 90 L150 116 L164 130 L140 158 L152 174 L140 190",
+               "M172 90 L196 98 L214 86 L222 92",
                "M24 182 L52 192 L64 176 L90 196 L104 186 L128 204 L150 190 L176 208 L196 194 L232 206",
                "M90 196 L84 220 L98 232",
                "M150 190 L156 214",
-               "M84 52 L98 72 L88 82"]
+               "M60 250 L80 262 L74 282"]
 
 
 def egg_svg(colour, cracks):
@@ -260,8 +260,9 @@ def egg_svg(colour, cracks):
                                             (110, 120, 9, 7, 0), (136, 268, 12, 8, 10), (62, 160, 8, 10, 0)])
     crack = ""
     for c in cracks:
-        crack += f'<path d="{c}" fill="none" stroke="{INK}" stroke-width="7" stroke-linejoin="round" stroke-linecap="round"/>'
-        crack += f'<path d="{c}" fill="none" stroke="{light}" stroke-width="2.5" stroke-linejoin="round" stroke-linecap="round" transform="translate(2.5 3)" opacity="0.9"/>'
+        crack += f'<path d="{c}" fill="none" stroke="{INK}" stroke-width="8" stroke-linejoin="round" stroke-linecap="round"/>'
+        crack = (f'<path d="{c}" fill="none" stroke="{light}" stroke-width="4" stroke-linejoin="round" stroke-linecap="round" transform="translate(0 4.5)"/>'
+                 + crack)
     body = (f'<path d="{EGG}" fill="url(#shell)"/>'
             f'<g clip-path="url(#egg)">{spots}'
             f'<ellipse cx="150" cy="300" rx="150" ry="60" fill="{dark}" fill-opacity="0.35"/>{crack}</g>'
@@ -296,14 +297,14 @@ def dino_svg(colour):
     defs = (rad("skin", [(0, light), (0.5, base), (1, dark)], cx=0.45, cy=0.35, r=0.8)
             + rad("head", [(0, light), (0.55, base), (1, dark)], cx=0.45, cy=0.3, r=0.8))
     spikes = [f'polygon points="{x - 14},{y + 8} {x},{y - 18} {x + 14},{y + 8}" transform="rotate({a} {x} {y})"'
-              for x, y, a in [(86, 178, -55), (104, 160, -35), (126, 150, -12)]]
+              for x, y, a in [(40, 236, -80), (62, 222, -62), (84, 198, -50)]]
     shapes = ([(s, spot) for s in spikes]
               + [('path d="M100 238 C60 252 30 258 14 232 C40 240 60 226 84 200 Z"', "url(#skin)"),   # tail
                  ('ellipse cx="150" cy="228" rx="74" ry="66"', "url(#skin)"),                     # body
                  ('ellipse cx="116" cy="290" rx="30" ry="17"', base),                             # feet
                  ('ellipse cx="190" cy="290" rx="30" ry="17"', base),
                  ('ellipse cx="160" cy="116" rx="86" ry="70"', "url(#head)"),                     # head
-                 ('polygon points="126,50 140,22 154,48"', spot), ('polygon points="154,48 170,20 184,50"', spot)])
+                 ])
     # the shell cap the dinosaur wears after hatching
     cap = (f'<path d="M104 62 C112 24 204 22 214 62 L200 54 L190 68 L176 54 L162 70 L148 54 L134 68 L120 54 Z" '
            f'fill="{CREAM}" stroke="{INK}" stroke-width="{OUT}" stroke-linejoin="round"/>'
@@ -316,8 +317,8 @@ def dino_svg(colour):
             + f'<ellipse cx="166" cy="240" rx="44" ry="46" fill="{light}"/>'
             + "".join(f'<path d="M140 {y} Q166 {y + 8} 192 {y}" fill="none" stroke="{base}" stroke-width="3" stroke-linecap="round"/>'
                       for y in (224, 244, 264))
-            + f'<path d="M202 216 C226 212 230 232 214 240" fill="{base}" stroke="{INK}" stroke-width="{OUT}" stroke-linecap="round" stroke-linejoin="round"/>'
-            + f'<path d="M98 216 C76 214 74 234 90 240" fill="{base}" stroke="{INK}" stroke-width="{OUT}" stroke-linecap="round" stroke-linejoin="round"/>'
+            + f'<ellipse cx="124" cy="222" rx="13" ry="22" transform="rotate(38 124 222)" fill="{base}" stroke="{INK}" stroke-width="{OUT}"/>'
+            + f'<ellipse cx="208" cy="222" rx="13" ry="22" transform="rotate(-38 208 222)" fill="{base}" stroke="{INK}" stroke-width="{OUT}"/>'
             + "".join(f'<path d="M{x} 298 v-7" stroke="{INK}" stroke-width="3.5" stroke-linecap="round"/>'
                       for x in (106, 126, 180, 200))
             + eye(128) + eye(194)
@@ -339,18 +340,17 @@ def dinos():
 def altar():
     defs = (lin("top", [(0, "#c2b8dc"), (1, "#8a7fae")]) + lin("col", [(0, "#8f84b4"), (0.5, "#a79dc8"), (1, "#6d6294")], x2=1, y2=0)
             + lin("base", [(0, "#8a7fae"), (1, "#5d5383")]) + blur("g", 5))
-    rune = star_points(180, 150, 22, 9)
+    rune = star_points(180, 134, 24, 10)
     body = (f'<ellipse cx="180" cy="226" rx="160" ry="12" fill="#000" fill-opacity="0.3"/>'
-            + outlined([(rrect(46, 186, 268, 36, 12), "url(#base)"),
-                        ('path d="M92 70 H268 L252 192 H108 Z"', "url(#col)"),
+            + outlined([(rrect(40, 184, 280, 38, 12), "url(#base)"),
+                        ('path d="M104 70 H256 L274 190 H86 Z"', "url(#col)"),
                         (rrect(24, 40, 312, 40, 16), "url(#top)")], width=OUT * 2)
+            + f'<path d="M98 112 H262 M92 152 H268 M150 80 V112 M214 112 V152 M130 152 V188 M238 152 V188" stroke="{INK}" stroke-opacity="0.35" stroke-width="4" stroke-linecap="round"/>'
             + f'<path d="M40 50 H320" stroke="#ffffff" stroke-opacity="0.5" stroke-width="5" stroke-linecap="round"/>'
             + f'<path d="M62 196 H298" stroke="#ffffff" stroke-opacity="0.3" stroke-width="4" stroke-linecap="round"/>'
-            + f'<path d="M118 96 L126 120 L116 140 M236 100 L228 128 L240 156" fill="none" stroke="{INK}" stroke-opacity="0.45" stroke-width="3" stroke-linejoin="round"/>'
             + f'<polygon points="{rune}" fill="{ORANGE}" filter="url(#g)" opacity="0.9"/>'
             + f'<polygon points="{rune}" fill="{YOLK}" stroke="{INK}" stroke-width="4" stroke-linejoin="round"/>'
-            + "".join(f'<path d="M{x} {y} q6 -12 12 0 q6 -14 12 0 q6 -10 10 2 Z" fill="#5fcf7a" stroke="{INK}" stroke-width="3" stroke-linejoin="round"/>'
-                      for x, y in [(30, 84), (280, 84), (70, 190), (250, 190)]))
+            + "".join(f'<circle cx="{x}" cy="{y}" r="{r}" fill="#ffffff" fill-opacity="0.35"/>' for x, y, r in [(60, 60, 4), (76, 64, 2.5), (290, 62, 3)]))
     write("egg/altar.svg", 360, 240, body, defs)
 
 
@@ -507,7 +507,9 @@ def panel():
 def letters(spec, x0, y0, s):
     """Block capitals from centre lines in a 36 x 60 box, scaled by s."""
     shapes = {"F": "M0 60 V0 H32 M0 28 H24", "E": "M32 0 H0 V60 H32 M0 30 H26", "V": "M0 0 L18 60 L36 0",
-              "R": "M0 60 V0 H18 C36 0 36 30 18 30 H2 M18 30 L34 60"}
+              "R": "M0 60 V0 H18 C36 0 36 30 18 30 H2 M18 30 L34 60",
+              "C": "M34 9 C26 -3 0 -3 0 30 C0 63 26 63 34 51", "O": "M18 0 C40 0 40 60 18 60 C-4 60 -4 0 18 0 Z",
+              "M": "M0 60 V0 L18 34 L36 0 V60", "B": "M0 30 V0 H16 C32 0 32 30 16 30 H0 V60 H20 C38 60 38 30 18 30"}
     d = ""
     x = x0
     for ch in spec:
@@ -521,11 +523,14 @@ def fever():
             + lin("flame", [(0, RED), (1, ORANGE)]) + blur("g", 8))
     w, h = 1200, 260
     flames = ""
-    for i in range(12):
-        x = 200 + i * 72
-        flames += f'<path d="M{x} 80 C{x - 10} 50 {x + 10} 40 {x + 4} 10 C{x + 30} 40 {x + 44} 56 {x + 40} 80 Z"/>'
+    for i in range(13):
+        x = 170 + i * 72
+        t = 8 + (i % 3) * 14
+        flames += (f'<path d="M{x} 86 C{x - 14} 60 {x + 4} 44 {x + 16} {t} C{x + 22} 40 {x + 50} 56 {x + 40} 86 Z" '
+                   f'fill="url(#flame)" stroke="{INK}" stroke-width="6" stroke-linejoin="round"/>'
+                   f'<path d="M{x + 10} 86 C{x + 4} 72 {x + 14} 64 {x + 19} {t + 36} C{x + 26} 64 {x + 36} 72 {x + 30} 86 Z" fill="{YOLK}"/>')
     word = letters("FEVER", 0, 0, 1)
-    body = (f'<g fill="url(#flame)" stroke="{INK}" stroke-width="6" stroke-linejoin="round">{flames}</g>'
+    body = (flames
             # folded ribbon ends behind the band
             + f'<path d="M120 100 L20 100 L60 150 L20 200 L160 200 Z" fill="url(#rbd)" stroke="{INK}" stroke-width="7" stroke-linejoin="round"/>'
             + f'<path d="M1080 100 L1180 100 L1140 150 L1180 200 L1040 200 Z" fill="url(#rbd)" stroke="{INK}" stroke-width="7" stroke-linejoin="round"/>'
@@ -536,7 +541,7 @@ def fever():
             f'<g fill="none" stroke="{INK}" stroke-width="20" stroke-linecap="round" stroke-linejoin="round">{word}</g>'
             f'<g fill="none" stroke="#ffffff" stroke-width="10" stroke-linecap="round" stroke-linejoin="round">{word}</g></g>'
             + "".join(f'<polygon points="{star_points(x, y, r, r * 0.45)}" fill="{YOLK}" stroke="{INK}" stroke-width="4" stroke-linejoin="round"/>'
-                      for x, y, r in [(230, 136, 22), (970, 136, 22), (330, 226, 14), (880, 228, 14), (600, 236, 12)]))
+                      for x, y, r in [(230, 136, 22), (970, 136, 22)]))
     write("ui/fever_banner.svg", w, h, body, defs)
 
     # Gauge: draw the frame, then the fill over its track (both 720 x 96, track (18, 18)-(702, 78)).
@@ -562,6 +567,54 @@ def fever():
             f'<rect x="0" y="0" width="512" height="10" fill="{INK}"/><rect x="0" y="86" width="512" height="10" fill="{INK}"/>'
             f'<rect x="0" y="10" width="512" height="4" fill="#fff3b0" fill-opacity="0.7"/>')
     write("ui/fever_strip.svg", 512, 96, body)
+
+
+def hud_pieces():
+    # "COMBO" word beside the combo number, yolk letters with the ink outline
+    word = letters("COMBO", 0, 0, 1)
+    defs = lin("cw", [(0, "#fff6c0"), (0.5, YOLK), (1, ORANGE)])
+    body = (f'<g transform="translate(22 22) scale(1.4)">'
+            f'<g fill="none" stroke="#000" stroke-opacity="0.3" stroke-width="22" stroke-linecap="round" stroke-linejoin="round" transform="translate(0 3)">{word}</g>'
+            f'<g fill="none" stroke="{INK}" stroke-width="22" stroke-linecap="round" stroke-linejoin="round">{word}</g>'
+            f'<g fill="none" stroke="url(#cw)" stroke-width="11" stroke-linecap="round" stroke-linejoin="round">{word}</g></g>'
+            f'<polygon points="{star_points(392, 22, 16, 6, n=4)}" fill="#ffffff"/>')
+    write("ui/combo.svg", 420, 132, body, defs)
+
+    # timer and score labels of the head-up display
+    body = (outlined([('circle cx="48" cy="52" r="36"', "#ffffff"), (rrect(38, 6, 20, 12, 4), "#ffffff")], width=10)
+            + f'<circle cx="48" cy="52" r="28" fill="#e8f4ff"/>'
+            + f'<path d="M48 52 V32 M48 52 L62 60" stroke="{INK}" stroke-width="6" stroke-linecap="round"/>'
+            + f'<circle cx="48" cy="52" r="5" fill="{RED}"/>'
+            + f'<path d="M28 34 A26 26 0 0 1 44 26" fill="none" stroke="#ffffff" stroke-width="4" stroke-linecap="round"/>')
+    write("ui/icon_timer.svg", 96, 96, body)
+    defs = rad("gold", [(0, "#fff3b0"), (0.5, "#ffc93a"), (1, "#e58d10")], cx=0.4, cy=0.3, r=0.8)
+    pts = star_points(48, 51, 40, 17)
+    body = (f'<polygon points="{pts}" fill="{INK}" stroke="{INK}" stroke-width="12" stroke-linejoin="round"/>'
+            f'<polygon points="{pts}" fill="url(#gold)" stroke="#ffc93a" stroke-width="3" stroke-linejoin="round"/>'
+            f'<path d="M34 40 L42 33" stroke="#ffffff" stroke-width="5" stroke-linecap="round"/>')
+    write("ui/icon_score.svg", 96, 96, body, defs)
+
+    # uses left, a small round badge on the item's corner
+    body = (f'<circle cx="24" cy="25" r="21" fill="#000" fill-opacity="0.3"/>'
+            f'<circle cx="24" cy="24" r="21" fill="{INK}"/><circle cx="24" cy="24" r="17" fill="{RED}"/>'
+            f'<path d="M14 16 A12 12 0 0 1 26 10" fill="none" stroke="#ffffff" stroke-opacity="0.6" stroke-width="3" stroke-linecap="round"/>')
+    write("ui/item_count_badge.svg", 48, 48, body)
+
+    # rank screen: medals for the first three rows and the highlight behind the pupil's own row (nine-slice, 32 px)
+    for n, (top, bottom) in enumerate([("#fff1a0", "#e5a214"), ("#f4f6fb", "#9aa3b8"), ("#ffc99a", "#b8672e")], 1):
+        defs = rad("m", [(0, top), (1, bottom)], cx=0.4, cy=0.3, r=0.8)
+        num = {1: "M42 36 L50 30 V66", 2: "M38 38 C38 28 58 28 58 38 C58 46 48 52 38 66 H60", 3: "M38 34 C44 26 58 28 58 38 C58 44 52 48 47 48 C54 48 60 52 60 58 C60 70 42 70 38 62"}[n]
+        body = (f'<path d="M30 4 L20 40 H44 L48 4 Z" fill="{SKY}" stroke="{INK}" stroke-width="5" stroke-linejoin="round"/>'
+                f'<path d="M66 4 L76 40 H52 L48 4 Z" fill="#ff6fa8" stroke="{INK}" stroke-width="5" stroke-linejoin="round"/>'
+                + outlined([('circle cx="48" cy="56" r="34"', "url(#m)")], width=10)
+                + f'<circle cx="48" cy="56" r="26" fill="none" stroke="#ffffff" stroke-opacity="0.5" stroke-width="3"/>'
+                + f'<g transform="translate(-1 2) scale(1) translate(0 -1)">{stroked(num, white=6, ink_w=12, shadow=False)}</g>')
+        write(f"ui/medal_{n}.svg", 96, 96, body, defs)
+    body = (f'<{rrect(2, 2, 92, 92, 20)} fill="{INK}"/><{rrect(6, 6, 84, 84, 16)} fill="{YOLK}"/>'
+            f'<{rrect(10, 10, 76, 76, 12)} fill="#5b3f9c"/>')
+    write("ui/rank_row_mine.svg", 96, 96, body)
+    body = f'<{rrect(2, 2, 92, 92, 20)} fill="#3a2d5c"/><{rrect(6, 6, 84, 84, 16)} fill="{PLUM}"/>'
+    write("ui/rank_row.svg", 96, 96, body)
 
 
 def countdown():
@@ -592,7 +645,8 @@ def stage_background():
             + rad("neb", [(0, "#8a4fc8", 0.35), (1, "#8a4fc8", 0)])
             + rad("neb2", [(0, "#ff6fa8", 0.18), (1, "#ff6fa8", 0)])
             + rad("moonglow", [(0, "#fff3c0", 0.45), (1, "#fff3c0", 0)])
-            + rad("lava", [(0, RED, 0.55), (1, RED, 0)]) + blur("b", 1.2))
+            + rad("lava", [(0, RED, 0.55), (1, RED, 0)]) + blur("b", 1.2)
+            + '<mask id="crescent"><rect width="1920" height="1080" fill="#fff"/><circle cx="1730" cy="146" r="70" fill="#000"/></mask>')
     rnd = random.Random(2024)
     stars = ""
     for i in range(140):
@@ -616,8 +670,9 @@ def stage_background():
             f'<ellipse cx="1600" cy="520" rx="560" ry="320" fill="url(#neb2)"/>'
             f'{stars}{twinkles}'
             f'<circle cx="1690" cy="170" r="170" fill="url(#moonglow)"/>'
-            f'<circle cx="1690" cy="170" r="76" fill="#fff1c4"/>'
-            f'<circle cx="1730" cy="146" r="70" fill="#1d1638"/>'
+            f'<circle cx="1690" cy="170" r="76" fill="#fff1c4" mask="url(#crescent)"/>'
+            f'<circle cx="1662" cy="196" r="10" fill="#efd9a0" mask="url(#crescent)"/>'
+            f'<circle cx="1640" cy="150" r="6" fill="#efd9a0" mask="url(#crescent)"/>'
             f'<circle cx="300" cy="640" r="160" fill="url(#lava)"/>'
             f'<path d="{volcano}" fill="#2a2046"/>'
             f'<path d="M300 640 C312 628 338 628 350 640 L344 660 L326 650 L310 664 Z" fill="{RED}" fill-opacity="0.55"/>'
@@ -675,10 +730,10 @@ def effects():
           f'<circle cx="80" cy="80" r="66" fill="{INK}"/><circle cx="80" cy="80" r="60" fill="#ff5a4a"/>'
           f'<path d="M36 54 A50 50 0 0 1 80 30" fill="none" stroke="#ffffff" stroke-opacity="0.4" stroke-width="7" stroke-linecap="round"/>'
           + stroked("M54 54 L106 106 M106 54 L54 106", white=14, ink_w=24, shadow=False))
-    spiral = "M0 0 C4 -4 10 0 8 6 C6 14 -6 14 -10 6 C-14 -4 -6 -14 4 -14"
+    spiral = "M" + " L".join(f"{t * 0.55 * math.cos(t * 0.5):.2f} {t * 0.55 * math.sin(t * 0.5):.2f}" for t in range(0, 27))
     write("effects/wrong_dizzy.svg", 160, 160,
           outlined([('circle cx="80" cy="86" r="60"', "#b59cff")])
-          + "".join(f'<path d="{spiral}" transform="translate({x} 80) scale(1.4)" fill="none" stroke="{INK}" stroke-width="3.5" stroke-linecap="round"/>'
+          + "".join(f'<path d="{spiral}" transform="translate({x} 82) scale(1.1)" fill="none" stroke="{INK}" stroke-width="4.5" stroke-linejoin="round" stroke-linecap="round"/>'
                     for x in (58, 102))
           + f'<path d="M56 118 q8 -8 16 0 t16 0 t16 0" fill="none" stroke="{INK}" stroke-width="5" stroke-linecap="round"/>'
           + "".join(f'<polygon points="{star_points(x, y, 12, 5)}" fill="{YOLK}" stroke="{INK}" stroke-width="3.5" stroke-linejoin="round"/>'
@@ -694,7 +749,7 @@ def effects():
                     for x, y, r in [(26, 136, 8), (138, 132, 6), (144, 40, 7)]))
     write("effects/wrong_sweat.svg", 160, 160,
           outlined([('circle cx="76" cy="86" r="58"', "#ffb060")])
-          + f'<path d="M50 78 L66 84 M102 78 L86 84" stroke="{INK}" stroke-width="6" stroke-linecap="round"/>'
+          + f'<path d="M48 82 L64 74 M104 82 L88 74" stroke="{INK}" stroke-width="6" stroke-linecap="round"/>'
           + f'<ellipse cx="60" cy="96" rx="6" ry="8" fill="{INK}"/><ellipse cx="92" cy="96" rx="6" ry="8" fill="{INK}"/>'
           + f'<path d="M58 124 Q76 112 94 124" fill="none" stroke="{INK}" stroke-width="5" stroke-linecap="round"/>'
           + f'<path d="M128 30 C138 46 146 56 140 66 C134 74 120 72 118 62 C116 54 124 44 128 30 Z" fill="{SKY}" stroke="{INK}" stroke-width="4" stroke-linejoin="round"/>'
@@ -712,6 +767,7 @@ def main():
     buttons()
     panel()
     fever()
+    hud_pieces()
     countdown()
     stage_background()
     effects()
