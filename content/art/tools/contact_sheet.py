@@ -58,7 +58,7 @@ def main():
         s = min((cell - 16) / w, (cell - label - 16) / h, 2.0)
         items.append((rel, p, w, h, s))
     rows = (len(items) + cols - 1) // cols
-    comp_h = 260
+    comp_h = 520
     W, H = cols * cell, rows * cell + comp_h
     out = [f'<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="{W}" height="{H}">',
            '<defs><filter id="tint" color-interpolation-filters="sRGB"><feColorMatrix type="matrix" values="'
@@ -91,13 +91,30 @@ def main():
         for k, (face, t) in enumerate(zip(faces, tints)):
             x = 20 + k * 320
             out.append(f'<image x="{x}" y="{y}" width="288" height="224" filter="url(#{t})" xlink:href="{fu}"/>')
+            # digits and the point sit close (advance 0.7 of the cell) so that a number reads as one word
             g = 48
-            gx = x + 144 - len(face) * g / 2
-            for n in face:
+            close = lambda a, b: (a.isdigit() or a == "point") and (b.isdigit() or b == "point")
+            adv = [0.7 * g if close(a, b) else 0.9 * g for a, b in zip(face, face[1:])]
+            gx = x + 144 - (sum(adv) + g) / 2
+            for n, step in zip(face, adv + [0]):
                 out.append(f'<image x="{gx}" y="{y + 112 - g / 2}" width="{g}" height="{g}" xlink:href="{data_uri(gl(n))}"/>')
-                gx += g
-        for name, x in [("block_back", 1940), ("block_select", 1940)]:
-            pass
+                gx += step
+        # the overlays on a tinted card: selection, hint, ice, trap frame; and the trap back on a back face
+        y2 = y + 250
+        part = lambda n: data_uri(os.path.join(art, "stage", n + ".png"))
+        for k, over in enumerate(["block_select", "block_hint", "block_ice", "block_trap_frame", None, "block_trap_back"]):
+            x = 20 + k * 320
+            if over == "block_trap_back" or over is None:
+                out.append(f'<image x="{x}" y="{y2}" width="288" height="224" xlink:href="{part("block_back")}"/>')
+                if over:
+                    out.append(f'<image x="{x}" y="{y2}" width="288" height="224" xlink:href="{part(over)}"/>')
+                continue
+            out.append(f'<image x="{x}" y="{y2}" width="288" height="224" filter="url(#tint)" xlink:href="{fu}"/>')
+            gx = x + 144 - 41
+            for n in ["2", "4"]:
+                out.append(f'<image x="{gx}" y="{y2 + 112 - 24}" width="48" height="48" xlink:href="{data_uri(gl(n))}"/>')
+                gx += 34
+            out.append(f'<image x="{x}" y="{y2}" width="288" height="224" xlink:href="{part(over)}"/>')
     out.append("</svg>")
     sheet_svg = os.path.join(build, "art_contact_sheet.svg")
     with open(sheet_svg, "w") as f:

@@ -225,7 +225,7 @@ GLYPHS = {
     "divide": "M17 32 H47",
     "point": "",
 }
-GLYPH_DOTS = {"divide": [(32, 18), (32, 46)], "point": [(32, 48)]}
+GLYPH_DOTS = {"divide": [(32, 18), (32, 46)], "point": [(32, 52)]}
 
 
 def glyphs():
@@ -617,6 +617,16 @@ def hud_pieces():
     write("ui/rank_row.svg", 96, 96, body)
 
 
+def ribbons():
+    for name, (top, bottom, ends) in {"win": ("#ffe27a", ORANGE, "#d9670a"), "lose": ("#c9b8f5", "#7a62c4", "#4f3b8e")}.items():
+        defs = lin("rb", [(0, top), (1, bottom)])
+        body = (f'<path d="M110 50 L10 50 L50 95 L10 140 L150 140 Z" fill="{ends}" stroke="{INK}" stroke-width="7" stroke-linejoin="round"/>'
+                f'<path d="M690 50 L790 50 L750 95 L790 140 L650 140 Z" fill="{ends}" stroke="{INK}" stroke-width="7" stroke-linejoin="round"/>'
+                f'<path d="M100 30 Q400 6 700 30 L700 130 Q400 106 100 130 Z" fill="url(#rb)" stroke="{INK}" stroke-width="8" stroke-linejoin="round"/>'
+                f'<path d="M130 44 Q400 22 670 44" fill="none" stroke="#ffffff" stroke-opacity="0.6" stroke-width="6" stroke-linecap="round"/>')
+        write(f"ui/ribbon_{name}.svg", 800, 160, body, defs)
+
+
 def countdown():
     defs = (rad("cd", [(0, "#6c4fc0"), (0.8, "#3a2a6a"), (1, "#2a1f52")], cx=0.5, cy=0.4, r=0.6) + blur("g", 10))
     ticks = "".join(f'<circle cx="{200 + 150 * math.cos(math.radians(a)):.1f}" cy="{200 + 150 * math.sin(math.radians(a)):.1f}" r="6" fill="{YOLK}"/>'
@@ -756,6 +766,105 @@ def effects():
           + f'<path d="M124 58 q2 6 8 6" fill="none" stroke="#ffffff" stroke-width="3" stroke-linecap="round"/>')
 
 
+# ----------------------------------------------------------------------------------------------------------
+# README: one line per file. (pattern, what it is, how the code should colour it)
+NOTES = [
+    (r"Sample", "proof picture of the rasterising step (used by the content-folder test)", "as is"),
+    (r"stage/background", "stage screen backdrop: night sky, crescent moon, far volcano, fern hills; calm in the middle for the board", "as is"),
+    (r"stage/block_frame", "card front of a block: light greys with a bottom lip and bevel, no outline colour of its own", "tinted: multiplied by the block colour the code sets (66, 56, 82 or the fever colours)"),
+    (r"stage/block_back", "card back: night blue with star dots and a golden egg emblem", "as is"),
+    (r"stage/block_select", "selection mark: yolk ring with glow and a check badge, centre clear", "as is"),
+    (r"stage/block_hint", "hint frame: green (141, 255, 0) glowing outline on the card edge, centre clear; pulse its alpha", "as is"),
+    (r"stage/block_trap_frame", "trap frame overlay: red and ink hazard stripes round the card edge, centre clear", "as is"),
+    (r"stage/block_trap_back", "trap back icon: cartoon bomb with a lit fuse, for the back of a trap card", "as is"),
+    (r"stage/block_ice", "ice cover: translucent ice with facets and frost, laid over a whole card", "as is"),
+    (r"stage/glyph/glyph_(\d)", "digit {0}: white centre-line stroke 8 px with a 3.5 px ink outline and a soft shadow; ink within x 9-54, y 2-64, centre lines y 10-54", "as is (white reads on purple, orange, red); may be tinted"),
+    (r"stage/glyph/glyph_plus", "plus sign, same stroke and centre line (y 32) as the digits", "as is"),
+    (r"stage/glyph/glyph_minus", "minus sign, same stroke, centre line y 32", "as is"),
+    (r"stage/glyph/glyph_times", "multiplication sign (x), same stroke, centred on y 32", "as is"),
+    (r"stage/glyph/glyph_divide", "division sign (bar with two dots), centred on y 32", "as is"),
+    (r"stage/glyph/glyph_point", "decimal point, a dot sitting on the digits' baseline (centre y 52)", "as is"),
+    (r"egg/egg_(\w+)_whole", "{0} egg, whole: shaded shell with spots and a highlight", "as is"),
+    (r"egg/egg_(\w+)_crack_small", "{0} egg with a small crack near the top", "as is"),
+    (r"egg/egg_(\w+)_crack_large", "{0} egg with large cracks round the middle", "as is"),
+    (r"egg/shell_piece_(\d)", "shell piece {0} for the breaking egg: white with grey shading and outline", "tinted: multiplied by the egg colour; fade its alpha"),
+    (r"egg/dino_(\w+)", "{0} baby dinosaur, hatched, wearing its shell cap; sits on the same baseline as the egg", "as is"),
+    (r"egg/altar", "stone pedestal under the egg, with a glowing star rune", "as is"),
+    (r"ui/star_empty", "empty slot for a result star", "as is"),
+    (r"ui/star$", "result star, gold", "as is"),
+    (r"ui/crown", "crown for the success result", "as is"),
+    (r"ui/skull", "friendly skull for the failure result (round eyes, smile)", "as is"),
+    (r"ui/item_double_score", "item icon, double score: star with x2 on a purple badge", "as is; grey it out when used up"),
+    (r"ui/item_stop_timer", "item icon, stop timer: sand glass on a blue badge", "as is"),
+    (r"ui/item_hint", "item icon, hint: magnifier on a green badge", "as is"),
+    (r"ui/item_cooldown", "cool-down cover: translucent dark disc matching the badge (r 53); use as a radial filled image", "as is"),
+    (r"ui/item_active_glow", "yolk glow ring behind an item while its effect runs", "as is; pulse alpha"),
+    (r"ui/item_count_badge", "red dot for the uses left (number drawn by the code)", "as is"),
+    (r"ui/button_(\w+)", "round candy button: {0}", "as is"),
+    (r"ui/panel", "panel frame, nine-slice: slice 48 px on every side, even border (4 px clear, 4 px ink, 6 px light purple), flat plum fill", "as is (or tint)"),
+    (r"ui/fever_banner", "fever banner: orange ribbon with flames and the word FEVER", "as is"),
+    (r"ui/fever_gauge_frame", "fever gauge frame with its dark track (18, 18)-(702, 78); draw it first", "as is"),
+    (r"ui/fever_gauge_fill", "fever gauge fill, orange to red, exactly on the frame's track; horizontal filled image over the frame", "as is"),
+    (r"ui/fever_gauge_shadow", "trailing shadow of the gauge fill: white at 55 %, same track", "tintable"),
+    (r"ui/fever_strip", "fever strip, stripes with a 64 px period: tiles horizontally (scroll by any multiple of 64)", "as is"),
+    (r"ui/ribbon_win", "title ribbon of the success result (yolk to orange), the label text goes over it", "as is"),
+    (r"ui/ribbon_lose", "title ribbon of the failure result (soft lilac), the label text goes over it", "as is"),
+    (r"ui/combo", "the word COMBO beside the combo number", "as is"),
+    (r"ui/icon_timer", "timer label icon (stopwatch)", "as is"),
+    (r"ui/icon_score", "score label icon (star)", "as is"),
+    (r"ui/medal_(\d)", "rank medal for place {0}", "as is"),
+    (r"ui/rank_row_mine", "the pupil's own row on the rank screen, nine-slice 32 px, yolk border", "as is"),
+    (r"ui/rank_row$", "a row of the rank list, nine-slice 32 px", "as is"),
+    (r"ui/countdown_circle", "countdown disc: glowing purple disc with a yolk ring and ticks; the numbers/words go over it", "as is"),
+    (r"ui/countdown_burst", "countdown burst: soft yolk rays fading out, behind the start word (also good behind the crown)", "as is; scale and spin"),
+    (r"effects/edge_glow", "fever edge glow: orange to red at the screen border, clear in the middle", "as is; pulse alpha"),
+    (r"effects/click_burst", "click burst: white ring with yolk rays", "as is or tinted"),
+    (r"effects/ice_shard_(\d)", "ice shard particle {0}", "as is"),
+    (r"effects/sparkle", "four-point sparkle particle", "as is"),
+    (r"effects/star_particle", "small star particle with ink outline", "as is"),
+    (r"effects/confetti", "confetti piece for the win effect", "tinted: any colour"),
+    (r"effects/wrong_cross", "wrong picture: red disc with a white cross", "as is"),
+    (r"effects/wrong_dizzy", "wrong picture: dizzy face with spiral eyes and circling stars", "as is"),
+    (r"effects/wrong_puff", "wrong picture: puff cloud with x eyes", "as is"),
+    (r"effects/wrong_sweat", "wrong picture: worried face with a sweat drop", "as is"),
+]
+
+
+def write_readme():
+    import re
+    rows = []
+    for dp, _, fs in os.walk(ART):
+        for f in fs:
+            if f.endswith(".svg"):
+                rows.append(os.path.relpath(os.path.join(dp, f), ART).replace(os.sep, "/"))
+    lines = ["# Art", "",
+             "Every SVG here is rasterised at build time to `resources/Art/<same path>.png` (target `yk_art`) and is",
+             "loaded as `Art/<path without .svg>`. All of it is drawn from one palette and one line weight by",
+             "`tools/make_art.py` (edit the script, run it, commit the SVGs); `tools/contact_sheet.py build/<preset>`",
+             "tiles the PNGs into `build/<preset>/art_contact_sheet.png` with tinted block previews.", "",
+             "Palette: ink outline #241a35; block back (22, 19, 30); frame colour (66, 56, 82) set by the code;",
+             "fever (255, 172, 14) and (255, 64, 8); hint (141, 255, 0); yolk #ffd23f; egg colours blue #5ab4ff,",
+             "pink #ff86b8, green #6ddc7e, yellow #ffcd3c. Buttons and item icons are 128 px (above 96 px at 1920 x 1080).",
+             "Glyphs: set neighbouring digits (and the point) 0.7 of a cell apart and operators 0.9 apart, so that",
+             "\"12\" reads as one number; every glyph shares the same centre line (y 32 of 64) and stroke weight.",
+             "\"Tinted\" means the code multiplies the picture by a colour; \"as is\" means draw it with white.", ""]
+    for rel in sorted(rows):
+        name = rel[:-4]
+        with open(os.path.join(ART, rel), encoding="utf-8") as f:
+            head = f.read(400)
+        w = re.search(r'width="(\d+)"', head).group(1)
+        h = re.search(r'height="(\d+)"', head).group(1)
+        for pat, what, tint in NOTES:
+            m = re.fullmatch(pat + r".*", name)
+            if m:
+                lines.append(f"- `{rel}` - {w} x {h} - {what.format(*m.groups())} - {tint}")
+                break
+        else:
+            raise SystemExit(f"no README note for {rel}")
+    with open(os.path.join(ART, "README.md"), "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+
+
 def main():
     block_parts()
     glyphs()
@@ -768,9 +877,11 @@ def main():
     panel()
     fever()
     hud_pieces()
+    ribbons()
     countdown()
     stage_background()
     effects()
+    write_readme()
 
 
 if __name__ == "__main__":
