@@ -338,8 +338,8 @@ def dinos():
 
 
 def altar():
-    defs = (lin("top", [(0, "#c2b8dc"), (1, "#8a7fae")]) + lin("col", [(0, "#8f84b4"), (0.5, "#a79dc8"), (1, "#6d6294")], x2=1, y2=0)
-            + lin("base", [(0, "#8a7fae"), (1, "#5d5383")]) + blur("g", 5))
+    defs = (lin("top", [(0, "#aa9fcc"), (1, "#74699a")]) + lin("col", [(0, "#6f6496"), (0.5, "#8a7fb0"), (1, "#54497a")], x2=1, y2=0)
+            + lin("base", [(0, "#74699a"), (1, "#4a4070")]) + blur("g", 5))
     rune = star_points(180, 134, 24, 10)
     body = (f'<ellipse cx="180" cy="226" rx="160" ry="12" fill="#000" fill-opacity="0.3"/>'
             + outlined([(rrect(40, 184, 280, 38, 12), "url(#base)"),
@@ -683,7 +683,7 @@ def stage_background():
             f'<circle cx="1690" cy="170" r="76" fill="#fff1c4" mask="url(#crescent)"/>'
             f'<circle cx="1662" cy="196" r="10" fill="#efd9a0" mask="url(#crescent)"/>'
             f'<circle cx="1640" cy="150" r="6" fill="#efd9a0" mask="url(#crescent)"/>'
-            f'<circle cx="300" cy="640" r="160" fill="url(#lava)"/>'
+            f'<circle cx="325" cy="650" r="120" fill="url(#lava)" opacity="0.6"/>'
             f'<path d="{volcano}" fill="#2a2046"/>'
             f'<path d="M300 640 C312 628 338 628 350 640 L344 660 L326 650 L310 664 Z" fill="{RED}" fill-opacity="0.55"/>'
             f'<path d="{hills_far}" fill="#2a2046"/>'
@@ -845,7 +845,7 @@ def write_readme():
              "Palette: ink outline #241a35; block back (22, 19, 30); frame colour (66, 56, 82) set by the code;",
              "fever (255, 172, 14) and (255, 64, 8); hint (141, 255, 0); yolk #ffd23f; egg colours blue #5ab4ff,",
              "pink #ff86b8, green #6ddc7e, yellow #ffcd3c. Buttons and item icons are 128 px (above 96 px at 1920 x 1080).",
-             "Glyphs: set neighbouring digits (and the point) 0.7 of a cell apart and operators 0.9 apart, so that",
+             "Glyphs: set neighbouring digits 0.7 of a cell apart, the point 0.45 from its digits, operators 0.9, so that",
              "\"12\" reads as one number; every glyph shares the same centre line (y 32 of 64) and stroke weight.",
              "\"Tinted\" means the code multiplies the picture by a colour; \"as is\" means draw it with white.", ""]
     for rel in sorted(rows):
