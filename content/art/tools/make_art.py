@@ -34,10 +34,21 @@ EGGS = {
 OUT = 6  # outline width of the cartoon shapes at their native size
 
 
+def note(rel):
+    import re
+    for pat, what, tint in NOTES:
+        m = re.fullmatch(pat + r".*", rel[:-4])
+        if m:
+            return what.format(*m.groups()), tint
+    raise SystemExit(f"no README note for {rel}")
+
+
 def write(rel, w, h, body, defs=""):
     path = os.path.join(ART, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
+    what, tint = note(rel)
     text = (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">\n'
+            f"  <!-- {what} ({tint}). Written by tools/make_art.py. -->\n"
             + (f"<defs>{defs}</defs>\n" if defs else "") + body + "\n</svg>\n")
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
@@ -649,6 +660,19 @@ def countdown():
 
 
 # ----------------------------------------------------------------------------------------------------------
+def board_pieces():
+    body = (f'<{rrect(4, 4, 184, 184, 40)} fill="{NIGHT}" fill-opacity="0.55"/>'
+            f'<{rrect(6, 6, 180, 180, 38)} fill="none" stroke="{LILAC}" stroke-opacity="0.45" stroke-width="4"/>')
+    write("stage/board_panel.svg", 192, 192, body)
+    body = (f'<{rrect(2, 4, 156, 156, 40)} fill="#000" fill-opacity="0.3"/>'
+            f'<{rrect(2, 2, 156, 156, 40)} fill="{INK}"/><{rrect(7, 7, 146, 146, 35)} fill="{PLUM}"/>'
+            f'<path d="M36 16 H124" stroke="#ffffff" stroke-opacity="0.25" stroke-width="4" stroke-linecap="round"/>')
+    write("stage/instruction_bar.svg", 160, 160, body)
+    body = (f'<{rrect(3, 3, 90, 90, 16)} fill="{NIGHT}" fill-opacity="0.6"/>'
+            f'<{rrect(4, 4, 88, 88, 15)} fill="none" stroke="{YOLK}" stroke-width="4" stroke-dasharray="10 7" stroke-linecap="round"/>')
+    write("stage/blank_box.svg", 96, 96, body)
+
+
 def stage_background():
     w, h = 1920, 1080
     defs = (lin("sky", [(0, "#120e24"), (0.55, "#231a42"), (1, "#3a2862")])
@@ -771,6 +795,9 @@ def effects():
 NOTES = [
     (r"Sample", "proof picture of the rasterising step (used by the content-folder test)", "as is"),
     (r"stage/background", "stage screen backdrop: night sky, crescent moon, far volcano, fern hills; calm in the middle for the board", "as is"),
+    (r"stage/board_panel", "backing behind the board, nine-slice 48 px: translucent night with a soft lilac rim", "as is"),
+    (r"stage/instruction_bar", "pill behind the instruction line, nine-slice 40 px", "as is"),
+    (r"stage/blank_box", "an empty blank of the instruction line (dashed yolk box), nine-slice 24 px", "as is"),
     (r"stage/block_frame", "card front of a block: light greys with a bottom lip and bevel, no outline colour of its own", "tinted: multiplied by the block colour the code sets (66, 56, 82 or the fever colours)"),
     (r"stage/block_back", "card back: night blue with star dots and a golden egg emblem", "as is"),
     (r"stage/block_select", "selection mark: yolk ring with glow and a check badge, centre clear", "as is"),
@@ -849,18 +876,12 @@ def write_readme():
              "\"12\" reads as one number; every glyph shares the same centre line (y 32 of 64) and stroke weight.",
              "\"Tinted\" means the code multiplies the picture by a colour; \"as is\" means draw it with white.", ""]
     for rel in sorted(rows):
-        name = rel[:-4]
         with open(os.path.join(ART, rel), encoding="utf-8") as f:
             head = f.read(400)
         w = re.search(r'width="(\d+)"', head).group(1)
         h = re.search(r'height="(\d+)"', head).group(1)
-        for pat, what, tint in NOTES:
-            m = re.fullmatch(pat + r".*", name)
-            if m:
-                lines.append(f"- `{rel}` - {w} x {h} - {what.format(*m.groups())} - {tint}")
-                break
-        else:
-            raise SystemExit(f"no README note for {rel}")
+        what, tint = note(rel)
+        lines.append(f"- `{rel}` - {w} x {h} - {what} - {tint}")
     with open(os.path.join(ART, "README.md"), "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
 
@@ -880,6 +901,7 @@ def main():
     ribbons()
     countdown()
     stage_background()
+    board_pieces()
     effects()
     write_readme()
 
