@@ -46,6 +46,21 @@ public:
     // answer's expression), or -1 for the unpaired expression, an empty cell or a cell out of range.
     int32_t PartnerOf(int32_t cell) const;
 
+    // The first pair of cells (i < j) that may take part and match; (-1, -1) when there is none.
+    // `open(i)` tells whether cell i takes part (not answered, not frozen, ...).
+    template <class Open>
+    static std::pair<int32_t, int32_t> FindMatch(const std::vector<YkBlockDataPtr>& cells, Open&& open) {
+        const auto n = static_cast<int32_t>(cells.size());
+        for (int32_t i = 0; i < n; ++i) {
+            if (!cells[static_cast<size_t>(i)] || !open(i)) continue;
+            for (int32_t j = i + 1; j < n; ++j) {
+                if (!cells[static_cast<size_t>(j)] || !open(j)) continue;
+                if (Compare(cells[static_cast<size_t>(i)], cells[static_cast<size_t>(j)])) return {i, j};
+            }
+        }
+        return {-1, -1};
+    }
+
     // Counts the matches the cells allow, each block used once.
     static int32_t CountMatches(const std::vector<YkBlockDataPtr>& cells);
     // The cells beside `cell` on a board `columns` wide with `count` cells, in the order above,
