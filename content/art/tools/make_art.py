@@ -760,10 +760,9 @@ def effects():
 
     # Wrong pictures: each tells "no" by its shape as well as its colour.
     write("effects/wrong_cross.svg", 160, 160,
-          f'<circle cx="80" cy="84" r="66" fill="#000" fill-opacity="0.25"/>'
-          f'<circle cx="80" cy="80" r="66" fill="{INK}"/><circle cx="80" cy="80" r="60" fill="#ff5a4a"/>'
-          f'<path d="M36 54 A50 50 0 0 1 80 30" fill="none" stroke="#ffffff" stroke-opacity="0.4" stroke-width="7" stroke-linecap="round"/>'
-          + stroked("M54 54 L106 106 M106 54 L54 106", white=14, ink_w=24, shadow=False))
+          stroked("M42 42 L118 118 M118 42 L42 118", white=24, ink_w=38, colour="#ff5a4a")
+          + f'<path d="M44 40 L58 54 M116 40 L104 52" stroke="#ffd0c8" stroke-width="6" stroke-linecap="round"/>'
+          + f'<path d="M12 70 L22 80 L12 90 M148 70 L138 80 L148 90" fill="none" stroke="{INK}" stroke-width="5" stroke-linecap="round" stroke-linejoin="round"/>')
     spiral = "M" + " L".join(f"{t * 0.55 * math.cos(t * 0.5):.2f} {t * 0.55 * math.sin(t * 0.5):.2f}" for t in range(0, 27))
     write("effects/wrong_dizzy.svg", 160, 160,
           outlined([('circle cx="80" cy="86" r="60"', "#b59cff")])
@@ -850,7 +849,7 @@ NOTES = [
     (r"effects/sparkle", "four-point sparkle particle", "as is"),
     (r"effects/star_particle", "small star particle with ink outline", "as is"),
     (r"effects/confetti", "confetti piece for the win effect", "tinted: any colour"),
-    (r"effects/wrong_cross", "wrong picture: red disc with a white cross", "as is"),
+    (r"effects/wrong_cross", "wrong picture: a chunky red cross with shake marks", "as is"),
     (r"effects/wrong_dizzy", "wrong picture: dizzy face with spiral eyes and circling stars", "as is"),
     (r"effects/wrong_puff", "wrong picture: puff cloud with x eyes", "as is"),
     (r"effects/wrong_sweat", "wrong picture: worried face with a sweat drop", "as is"),
