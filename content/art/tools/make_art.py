@@ -301,6 +301,9 @@ def eggs():
         body = (f'<path d="{d}" fill="url(#p)" stroke="#7d7a8c" stroke-width="5" stroke-linejoin="round"/>'
                 f'<path d="M34 62 C36 78 46 90 58 96" fill="none" stroke="#ffffff" stroke-width="6" stroke-linecap="round"/>')
         write(f"egg/shell_piece_{i}.svg", 128, 128, body, defs)
+        # the outline alone, for fading the outline apart from the colour
+        write(f"egg/shell_outline_{i}.svg", 128, 128,
+              f'<path d="{d}" fill="none" stroke="#ffffff" stroke-width="5" stroke-linejoin="round"/>')
 
 
 def dino_svg(colour):
@@ -810,12 +813,13 @@ NOTES = [
     (r"stage/glyph/glyph_times", "multiplication sign (x), same stroke, centred on y 32", "as is"),
     (r"stage/glyph/glyph_divide", "division sign (bar with two dots), centred on y 32", "as is"),
     (r"stage/glyph/glyph_point", "decimal point, a dot sitting on the digits' baseline (centre y 52)", "as is"),
-    (r"egg/egg_(\w+)_whole", "{0} egg, whole: shaded shell with spots and a highlight", "as is"),
+    (r"egg/egg_(\w+)_whole", "{0} egg, whole: shaded shell with spots and a highlight; bottom of the shell at y 302, centre x 128", "as is"),
     (r"egg/egg_(\w+)_crack_small", "{0} egg with a small crack near the top", "as is"),
     (r"egg/egg_(\w+)_crack_large", "{0} egg with large cracks round the middle", "as is"),
     (r"egg/shell_piece_(\d)", "shell piece {0} for the breaking egg: white with grey shading and outline", "tinted: multiplied by the egg colour; fade its alpha"),
-    (r"egg/dino_(\w+)", "{0} baby dinosaur, hatched, wearing its shell cap; sits on the same baseline as the egg", "as is"),
-    (r"egg/altar", "stone pedestal under the egg, with a glowing star rune", "as is"),
+    (r"egg/shell_outline_(\d)", "outline of shell piece {0} alone (white 5 px line on the same path)", "tinted: outline colour; fade apart from the piece"),
+    (r"egg/dino_(\w+)", "{0} baby dinosaur, hatched, wearing its shell cap; feet reach y 312 over a ground shadow, centre x 156", "as is"),
+    (r"egg/altar", "stone pedestal under the egg, with a glowing star rune; top surface y 40, centre x 180", "as is"),
     (r"ui/star_empty", "empty slot for a result star", "as is"),
     (r"ui/star$", "result star, gold", "as is"),
     (r"ui/crown", "crown for the success result", "as is"),
