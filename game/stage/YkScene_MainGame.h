@@ -1,17 +1,31 @@
-// The screen of a running stage: its own time factor, the timer and fever state the board
-// holds while it turns, and the verdict of every tap turned into sound, score, combo and fever.
+// The screen of a running stage: the countdown before play, the five-minute timer, the score and
+// its counting display, the combo, the fever gauge and fever time, timed shuffles, the end by
+// success or time-out with the result panel, and the pause, help, replay, rank and leave buttons.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/core/Template.h"
 #include "framework/runtime/KScene.h"
 #include "framework/runtime/KScheduledEvent.h"
 
+// The egg, its dinosaur and the altar join the stage through the egg* functions once their
+// settings groups exist; until then the stage runs without them.
+#define YK_HAS_EGG_PROGRESS 0
+#if YK_HAS_EGG_PROGRESS
+#include "game/stage/YkEggProgress.h"
+#endif
+
 namespace engine {
+class Image;
+class RawImage;
 class SceneObject;
-}
+class Text;
+}  // namespace engine
 
 namespace K7v::Yolkara {
 
@@ -26,8 +40,33 @@ public:
 
     struct NGuiSetting {
         engine::Ref<engine::SceneObject> IgnoreInputPanel;  // a full-screen blocker
-        // At every fever colour swap; the fever screen elements come with the stage screen.
-        void ShakeFeverGui() {}
+        engine::TemplatePtr CountDownTemplate;
+        // The result panel; it implements IYkResultPanel.
+        engine::Ref<KScene> YkScene_Result;
+        engine::Ref<engine::SceneObject> PausePopup;
+        engine::Ref<engine::SceneObject> FeverRoot;
+        engine::Ref<engine::SceneObject> HelpPopup;
+        engine::Ref<engine::Text> ResultScore;
+        engine::Ref<engine::Text> ResultUseItemCount;
+        engine::Ref<engine::Text> ResultRemainTime;
+        engine::Ref<engine::Text> Timer;
+        engine::Ref<engine::Text> Score;
+        engine::Ref<engine::Text> ComboText;
+        engine::Ref<engine::Image> FeverImage;  // the fever banner
+        engine::Ref<engine::SceneObject> VignettingRoot;
+        std::vector<engine::Ref<engine::Image>> FeverVignetting;
+        engine::Ref<engine::Image> FeverMainGuage;
+        engine::Ref<engine::Image> FeverTrackingGuage;
+        engine::Ref<engine::Text> FeverGuageRate;
+        engine::Ref<engine::Image> FeverEggImage;
+        engine::Ref<engine::RawImage> FeverFever;  // its texture rectangle scrolls during fever
+        engine::Ref<engine::Image> ComboImage;
+
+        void Reset();
+        void StartFever();
+        void FinishFever();
+        // At every fever colour swap.
+        void ShakeFeverGui();
     };
 
     struct NFever {
@@ -73,24 +112,98 @@ public:
         void Reset();
     };
 
+#if YK_HAS_EGG_PROGRESS
+    using NEggInfo = K7v::Yolkara::NEggInfo;
+    using NDinoInfo = K7v::Yolkara::NDinoInfo;
+    using NAltarInfo = K7v::Yolkara::NAltarInfo;
+#endif
+
     NGuiSetting GuiSetting;
     NFever Fever;
     NState State;
+#if YK_HAS_EGG_PROGRESS
+    NEggInfo EggInfo;
+    NDinoInfo DinoInfo;
+    NAltarInfo AltarInfo;
+#endif
 
+    static constexpr float _randomShuffleItv = 10.0f;
     static inline bool s_isFailed = false;
+    // Leaving the stage ends the program (a stage started from the command line has no lobby).
+    static inline bool s_quitOnLeave = false;
+
+    // What a run of the stage has done so far, for the command line's summary and the bots.
+    struct NRunRecord {
+        int32_t ComboPeak = 0;
+        int32_t FeverCount = 0;
+        bool Finished = false;
+        bool Success = false;
+    };
+    const NRunRecord& RunRecord() const { return _runRecord; }
+    bool IsResultShown() const;
 
     // Judges the blocks selected now; true for a correct match. Called after every tap.
     bool CheckQuizAnswer();
+    void ClearQuiz();
+    void ShowResultPopup(bool isSuccess);
+    void HideResultPopup();
+    void ShowFeverPopup();
+    void HideFeverPopup();
+
+    void OnClick_PauseGame();
+    void OnClick_Help();
+    void Onclick_Continue();
+    void OnClick_Replay();
+    void OnClick_Lobby();
+    void OnClick_Exit();
+    void OnClick_Rank();
+    void OnClick_OpenPaint();
+
+    // Timer text: whole minutes, " : ", two-digit seconds (65.7 s → "1 : 05").
+    static std::string TimerText(float seconds);
+    // Remaining time on the result panel: seconds without a leading zero, "00" for none.
+    static std::string ResultTimeText(float seconds);
 
 protected:
     void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
     void OnDestroy() override;
 
 private:
+    void resetStage();
+    void updateTimer();
+    void updateGameInfo();
+    void exitStage();
     void scoreStep();
+    void eggOpeningStep();
+    void leaveStage();
+    void startFever();
+    void endFever();
+    void setCanClick(bool canClick);
 
+    // The egg, dinosaur and altar calls of a stage; empty until those objects exist.
+    void eggReset();
+    void eggExit();
+    void eggUpdate();
+    void eggProgress(float rate);
+    void eggSpeed(float speed);
+    bool eggBrokenDone();
+    void eggHatch(bool first);
+
+    float _randomShuffleDelay = 0.0f;
+    bool _useRandomShuffle = false;
+    std::function<void()> _updater;
+    KScheduledEventPtr _updateEggBrokenSE;
+    bool _setupTransform = false;
     KScheduledEventPtr _scoreSE;
+    KScheduledEventPtr _startSE;
+    KScheduledEventPtr _resultSE;
+    NRunRecord _runRecord;
+    // The last texts set, so that unchanged ones are not handed to the UI again every frame.
+    int32_t _shownSeconds = -1;
+    int32_t _shownScore = -1;
+    int32_t _shownRate = -1;
 };
 
 }  // namespace K7v::Yolkara

@@ -362,6 +362,33 @@ void YkStageQuiz::releaseBoard() {
     onFrontDone();
 }
 
+void YkStageQuiz::SetHintBlocks(bool active) {
+    if (!CurrentQuiz()) return;
+    IsActiveHint = active;
+    if (active) {
+        _hintBlocks[0].Reset();
+        _hintBlocks[1].Reset();
+        const size_t cells = static_cast<size_t>(_prevBlockCountX) * static_cast<size_t>(_prevBlockCountY);
+        std::vector<YkStageQuizBlock*> open;
+        for (size_t i = 0; i < cells; ++i)
+            if (YkStageQuizBlock* b = BlockAt(i); b && !b->IsAnswer && b->BlockData()) open.push_back(b);
+        KUtil::Shuffle(open);
+        const auto frozen = [](const YkStageQuizBlock* b) { return b->BlockData()->BlockType == eBlockType::Ice; };
+        for (YkStageQuizBlock* a : open) {
+            if (frozen(a)) continue;
+            for (YkStageQuizBlock* b : open) {
+                if (b == a || frozen(b) || !YkStageQuizData::Compare(a->BlockData(), b->BlockData())) continue;
+                _hintBlocks[0] = a;
+                _hintBlocks[1] = b;
+                break;
+            }
+            if (_hintBlocks[0]) break;
+        }
+    }
+    for (auto& hint : _hintBlocks)
+        if (YkStageQuizBlock* b = hint.Get()) b->ShowHint(active);
+}
+
 void YkStageQuiz::BlockShuffle() {
     if (!CurrentQuiz()) return;
     const size_t cells = static_cast<size_t>(_prevBlockCountX) * static_cast<size_t>(_prevBlockCountY);

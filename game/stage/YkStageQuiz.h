@@ -72,6 +72,8 @@ public:
     // Adds the Ice blocks beside `index` to `results` (each once).
     void findIceBlocks(std::vector<YkStageQuizBlock*>& results, int32_t index) const;
     void SetPoppingBlocks(bool active);
+    // Marks (or unmarks) one open matching pair of unfrozen blocks, chosen at random.
+    void SetHintBlocks(bool active);
 
 protected:
     void Awake() override;

@@ -1,0 +1,124 @@
+// The items' uses: refusals, the stock, the effect and its per-frame step.
+#include "game/stage/YkStageItem.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/stage/YkBase.h"
+#include "game/stage/YkScene_MainGame.h"
+#include "game/stage/YkStageQuiz.h"
+#include "game/stage/YkStageQuizBlock.h"
+
+namespace K7v::Yolkara {
+
+namespace {
+void Show(const engine::Ref<engine::SceneObject>& obj, bool shown) {
+    if (engine::SceneObject* o = obj.Get(); o && o->ActiveSelf() != shown) o->SetActive(shown);
+}
+}  // namespace
+
+void YkStageItem::Awake() {
+    engine::Ref<YkStageItem> self(this);
+    _startHandle = KEventHandler::RegisterEvent(YkScene_MainGame::OnMainGameStart, [self] {
+        if (YkStageItem* item = self.Get()) item->OnMainGameStart();
+    });
+    OnMainGameStart();
+}
+
+void YkStageItem::OnDestroy() {
+    KEventHandler::UnregisterEvent(YkScene_MainGame::OnMainGameStart, _startHandle);
+    Show(EffectRoot, false);
+}
+
+void YkStageItem::Update() {
+    if (_updater) _updater();
+}
+
+void YkStageItem::showCount() {
+    if (engine::Text* t = ItemCountText.Get()) t->SetText(std::to_string(_itemCount));
+}
+
+void YkStageItem::showCoolTime() {
+    if (engine::Image* i = ItemDurationImage.Get()) i->SetFillAmount(CoolTime > 0.0f ? std::max(_coolTime / CoolTime, 0.0f) : 0.0f);
+}
+
+void YkStageItem::OnMainGameStart() {
+    Show(EffectRoot, false);
+    _itemCount = std::max(BaseItemCount, 0);
+    _coolTime = 0.0f;
+    _duration = 0.0f;
+    _updater = nullptr;
+    showCount();
+    showCoolTime();
+    UseItemCount = 0;
+}
+
+void YkStageItem::OnSelectItem(int32_t index) {
+    YkBase::PlayEffect(YkBase::ItemClickSoundFileName, 0.9f);
+    if (index < 0 || index >= static_cast<int32_t>(eItemType::Max)) return;
+    if (!YkStageQuizBlock::s_canClick || _coolTime > 0.0f) return;
+    if (_itemCount <= 0) {
+        _itemCount = 0;
+        return;
+    }
+    _itemCount -= 1;
+    _coolTime = CoolTime;
+    _duration = Duration;
+    showCount();
+    UseItemCount += 1;
+    Show(EffectRoot, true);
+
+    const auto type = static_cast<eItemType>(index);
+    YkScene_MainGame* scene = Scene_MainGame();
+    switch (type) {
+        case eItemType::BonusScore:
+            if (scene) scene->State.ScoreBonusRate = 2.0f;
+            break;
+        case eItemType::StopTimer:
+            if (scene) scene->State.IsStopTimer = true;
+            break;
+        case eItemType::Hint:
+            if (YkStageQuiz* board = StageQuiz()) board->SetHintBlocks(true);
+            break;
+        default: break;
+    }
+    bool effectOn = true;
+    _updater = [this, type, effectOn]() mutable {
+        const float dt = YkScene_MainGame::DeltaTime;
+        _coolTime -= dt;
+        _duration -= dt;
+        showCoolTime();
+        if (_duration <= 0.0f && effectOn) {
+            effectOn = false;
+            _duration = 0.0f;
+            endEffect(type);
+            Show(EffectRoot, false);
+        }
+        if (_coolTime <= 0.0f) {
+            _coolTime = 0.0f;
+            _updater = nullptr;
+        }
+    };
+}
+
+void YkStageItem::endEffect(eItemType type) {
+    YkScene_MainGame* scene = Scene_MainGame();
+    switch (type) {
+        case eItemType::BonusScore:
+            if (scene && scene->State.ScoreBonusRate > 1.0f) scene->State.ScoreBonusRate = 1.0f;
+            break;
+        case eItemType::StopTimer:
+            // A finished stage holds its timer for the hatching; the item must not release it.
+            if (scene && scene->State.IsStopTimer && !scene->RunRecord().Finished) scene->State.IsStopTimer = false;
+            break;
+        case eItemType::Hint:
+            if (YkStageQuiz* board = StageQuiz(); board && board->IsActiveHint) board->SetHintBlocks(false);
+            break;
+        default: break;
+    }
+}
+
+}  // namespace K7v::Yolkara
