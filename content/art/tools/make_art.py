@@ -240,6 +240,8 @@ GLYPH_DOTS = {"divide": [(32, 18), (32, 46)], "point": [(32, 52)]}
 
 
 def glyphs():
+    # the bar of a stacked fraction: the glyphs' stroke laid flat, stretched to the width of the longer number
+    write("stage/fraction_bar.svg", 128, 24, stroked("M10 11 H118", white=8, ink_w=15))
     for name, d in GLYPHS.items():
         body = ""
         if d:
@@ -808,6 +810,7 @@ NOTES = [
     (r"stage/block_trap_back", "trap back icon: cartoon bomb with a lit fuse, for the back of a trap card", "as is"),
     (r"stage/block_ice", "ice cover: translucent ice with facets and frost, laid over a whole card", "as is"),
     (r"stage/glyph/glyph_(\d)", "digit {0}: white centre-line stroke 8 px with a 3.5 px ink outline and a soft shadow; ink within x 9-54, y 2-64, centre lines y 10-54", "as is (white reads on purple, orange, red); may be tinted"),
+    (r"stage/fraction_bar", "bar of a stacked fraction, same stroke as the glyphs (line y 11); stretch it sideways, keep 10 px ends", "as is"),
     (r"stage/glyph/glyph_plus", "plus sign, same stroke and centre line (y 32) as the digits", "as is"),
     (r"stage/glyph/glyph_minus", "minus sign, same stroke, centre line y 32", "as is"),
     (r"stage/glyph/glyph_times", "multiplication sign (x), same stroke, centred on y 32", "as is"),
