@@ -333,8 +333,8 @@ def dino_svg(colour):
             + f'<ellipse cx="166" cy="240" rx="44" ry="46" fill="{light}"/>'
             + "".join(f'<path d="M140 {y} Q166 {y + 8} 192 {y}" fill="none" stroke="{base}" stroke-width="3" stroke-linecap="round"/>'
                       for y in (224, 244, 264))
-            + f'<ellipse cx="124" cy="222" rx="13" ry="22" transform="rotate(38 124 222)" fill="{base}" stroke="{INK}" stroke-width="{OUT}"/>'
-            + f'<ellipse cx="208" cy="222" rx="13" ry="22" transform="rotate(-38 208 222)" fill="{base}" stroke="{INK}" stroke-width="{OUT}"/>'
+            + stroked("M108 206 Q114 226 132 234 M220 206 Q214 226 196 234", white=17, ink_w=29, colour=base, shadow=False)
+            + f'<path d="M112 212 Q116 222 124 228" fill="none" stroke="{light}" stroke-width="4" stroke-linecap="round"/>'
             + "".join(f'<path d="M{x} 298 v-7" stroke="{INK}" stroke-width="3.5" stroke-linecap="round"/>'
                       for x in (106, 126, 180, 200))
             + eye(128) + eye(194)
@@ -343,8 +343,20 @@ def dino_svg(colour):
             + f'<path d="M140 146 Q161 166 182 146" fill="#c83e5e" stroke="{INK}" stroke-width="5" stroke-linecap="round" stroke-linejoin="round"/>'
             + f'<circle cx="152" cy="134" r="2.8" fill="{INK}"/><circle cx="170" cy="134" r="2.8" fill="{INK}"/>'
             + f'<ellipse cx="112" cy="78" rx="16" ry="9" fill="#ffffff" fill-opacity="0.4" transform="rotate(-25 112 78)"/>'
-            + cap)
+            + cap + DINO_TOUCH[colour])
     return body, defs
+
+
+# one small touch each, so the four hatchlings are told apart by more than their colour
+DINO_TOUCH = {
+    "blue": f'<path d="M156 150 L161 158 L166 150 Z" fill="#ffffff" stroke="{INK}" stroke-width="2" stroke-linejoin="round"/>',
+    "pink": "".join(f'<path d="M{x} 94 l{dx} -8" stroke="{INK}" stroke-width="4" stroke-linecap="round"/>'
+                    for x, dx in [(114, -6), (120, -3), (208, 6), (202, 3)]),
+    "green": (f'<path d="M160 28 C160 18 162 10 166 4" fill="none" stroke="{INK}" stroke-width="4" stroke-linecap="round"/>'
+              f'<path d="M165 8 C176 -2 192 4 190 12 C180 16 170 14 165 8 Z" fill="#8ee05a" stroke="{INK}" stroke-width="3.5" stroke-linejoin="round"/>'),
+    "yellow": "".join(f'<circle cx="{x}" cy="{y}" r="2.6" fill="#c47a18"/>'
+                      for x, y in [(98, 140), (106, 148), (112, 139), (212, 140), (220, 148), (226, 139)]),
+}
 
 
 def dinos():
@@ -821,7 +833,7 @@ NOTES = [
     (r"egg/egg_(\w+)_crack_large", "{0} egg with large cracks round the middle", "as is"),
     (r"egg/shell_piece_(\d)", "shell piece {0} for the breaking egg: white with grey shading and outline", "tinted: multiplied by the egg colour; fade its alpha"),
     (r"egg/shell_outline_(\d)", "outline of shell piece {0} alone (white 5 px line on the same path)", "tinted: outline colour; fade apart from the piece"),
-    (r"egg/dino_(\w+)", "{0} baby dinosaur, hatched, wearing its shell cap; feet reach y 312 over a ground shadow, centre x 156", "as is"),
+    (r"egg/dino_(\w+)", "{0} baby dinosaur, hatched, wearing its shell cap (blue: a tooth, pink: lashes, green: a sprout, yellow: freckles); feet reach y 312 over a ground shadow, centre x 156", "as is"),
     (r"egg/altar", "stone pedestal under the egg, with a glowing star rune; top surface y 40, centre x 180", "as is"),
     (r"ui/star_empty", "empty slot for a result star", "as is"),
     (r"ui/star$", "result star, gold", "as is"),
