@@ -655,6 +655,36 @@ def ribbons():
         write(f"ui/ribbon_{name}.svg", 800, 160, body, defs)
 
 
+def help_pictures():
+    # flame for fever in the help panel and beside the gauge
+    defs = lin("fl", [(0, YOLK), (0.5, ORANGE), (1, RED)], y1=1, y2=0)
+    body = ('<g transform="translate(4 6) scale(0.92)">' + outlined([('path d="M48 90 C24 90 12 74 14 56 C16 40 28 32 30 16 C40 24 44 34 42 44 C50 36 52 20 48 4 '
+                       'C68 16 84 38 82 60 C80 78 68 90 48 90 Z"', "url(#fl)")], width=10)
+            + f'<path d="M48 84 C36 84 30 76 32 66 C34 58 42 54 44 44 C56 54 64 62 62 72 C60 80 54 84 48 84 Z" fill="#fff3b0"/></g>')
+    write("ui/icon_fever.svg", 96, 96, body, defs)
+
+    # a matching pair for the rules page: an expression card and its answer card joined by a check
+    def card(x, glyph_names):
+        out = (f'<{rrect(x, 20, 192, 149, 24)} fill="{INK}"/><{rrect(x + 4, 24, 184, 141, 20)} fill="{FRAME}"/>'
+               f'<{rrect(x + 12, 31, 168, 120, 14)} fill="none" stroke="#5a4e6e" stroke-width="3"/>')
+        adv = [0.7 if a.isdigit() and b.isdigit() else 0.9 for a, b in zip(glyph_names, glyph_names[1:])]
+        g = 50
+        gx = x + 96 - (sum(adv) * g + g) / 2
+        for n, step in zip(glyph_names, adv + [0]):
+            d = GLYPHS[n]
+            inner = (stroked(d, white=8, ink_w=15) if d else "") + (dots(GLYPH_DOTS[n], 5.5, 3.5) if n in GLYPH_DOTS else "")
+            out += f'<g transform="translate({gx:.1f} {94.5 - g / 2}) scale({g / 64})">{inner}</g>'
+            gx += step * g
+        return out
+    body = (card(4, ["3", "plus", "4"]) + card(364, ["7"])
+            + f'<path d="M206 94 H362" stroke="{INK}" stroke-width="14" stroke-linecap="round" stroke-dasharray="2 22"/>'
+            + f'<path d="M206 94 H362" stroke="{YOLK}" stroke-width="7" stroke-linecap="round" stroke-dasharray="2 22"/>'
+            + f'<circle cx="280" cy="94" r="30" fill="{INK}"/><circle cx="280" cy="94" r="25" fill="#63e08c"/>'
+            + f'<path d="M266 94 l10 10 l18 -20" fill="none" stroke="{INK}" stroke-width="11" stroke-linecap="round" stroke-linejoin="round"/>'
+            + f'<path d="M266 94 l10 10 l18 -20" fill="none" stroke="#ffffff" stroke-width="5" stroke-linecap="round" stroke-linejoin="round"/>')
+    write("ui/help_pair.svg", 560, 190, body)
+
+
 def countdown():
     defs = (rad("cd", [(0, "#6c4fc0"), (0.8, "#3a2a6a"), (1, "#2a1f52")], cx=0.5, cy=0.4, r=0.6) + blur("g", 10))
     ticks = "".join(f'<circle cx="{200 + 150 * math.cos(math.radians(a)):.1f}" cy="{200 + 150 * math.sin(math.radians(a)):.1f}" r="6" fill="{YOLK}"/>'
@@ -854,6 +884,8 @@ NOTES = [
     (r"ui/fever_strip", "fever strip, stripes with a 64 px period: tiles horizontally (scroll by any multiple of 64)", "as is"),
     (r"ui/ribbon_win", "title ribbon of the success result (yolk to orange), the label text goes over it", "as is"),
     (r"ui/ribbon_lose", "title ribbon of the failure result (soft lilac), the label text goes over it", "as is"),
+    (r"ui/icon_fever", "flame for fever (help panel, beside the gauge)", "as is"),
+    (r"ui/help_pair", "rules picture: an expression card and its answer card joined by a green check", "as is"),
     (r"ui/combo", "the word COMBO beside the combo number", "as is"),
     (r"ui/icon_timer", "timer label icon (stopwatch)", "as is"),
     (r"ui/icon_score", "score label icon (star)", "as is"),
@@ -917,6 +949,7 @@ def main():
     fever()
     hud_pieces()
     ribbons()
+    help_pictures()
     countdown()
     stage_background()
     board_pieces()
