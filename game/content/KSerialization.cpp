@@ -216,6 +216,10 @@ engine::Color32 KBinaryFormatter::ReadColor32(engine::BinaryReader& reader) cons
 
 void KBinaryFormatter::WriteScalar(engine::BinaryWriter& writer, const KScalarValue& value) const {
     writer.WriteUInt8(static_cast<uint8_t>(value.index()));
+    WriteScalarBody(writer, value);
+}
+
+void KBinaryFormatter::WriteScalarBody(engine::BinaryWriter& writer, const KScalarValue& value) const {
     std::visit(
         [&](const auto& v) {
             using V = std::decay_t<decltype(v)>;
@@ -268,36 +272,44 @@ void KBinaryFormatter::WriteFieldValue(engine::BinaryWriter& writer, const KFiel
     WriteFieldBody(writer, value);
 }
 
-void KBinaryFormatter::WriteFieldBody(engine::BinaryWriter& writer, const KFieldValue& value) const {
-    std::visit(
-        [&](const auto& v) {
+namespace {
+
+// The scalar alternatives come first in both variants, in the same order.
+bool IsScalar(const KFieldValue& value) { return value.index() < std::variant_size_v<KScalarValue>; }
+
+KScalarValue AsScalar(const KFieldValue& value) {
+    return std::visit(
+        [](const auto& v) -> KScalarValue {
             using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, bool>)
-                writer.WriteBool(v);
-            else if constexpr (std::is_same_v<V, int32_t>)
-                writer.WriteInt32(v);
-            else if constexpr (std::is_same_v<V, int64_t>)
-                writer.WriteInt64(v);
-            else if constexpr (std::is_same_v<V, float>)
-                writer.WriteFloat(v);
-            else if constexpr (std::is_same_v<V, double>)
-                writer.WriteDouble(v);
-            else if constexpr (std::is_same_v<V, std::string>)
-                writer.WriteString(v);
-            else if constexpr (std::is_same_v<V, engine::Vector3>)
-                WriteValue(writer, v);
-            else if constexpr (std::is_same_v<V, KFieldSequence>) {
-                writer.WriteSize(v.size());
-                for (const auto& item : v) WriteScalar(writer, item);
+            if constexpr (std::is_same_v<V, KFieldSequence> || std::is_same_v<V, KFieldEntries>) {
+                return false;  // never asked: IsScalar comes first
             } else {
-                writer.WriteSize(v.size());
-                for (const auto& [key, item] : v) {
-                    WriteScalar(writer, key);
-                    WriteScalar(writer, item);
-                }
+                return v;
             }
         },
         value);
+}
+
+KFieldValue AsField(KScalarValue value) {
+    return std::visit([](auto&& v) -> KFieldValue { return std::forward<decltype(v)>(v); }, std::move(value));
+}
+
+}  // namespace
+
+void KBinaryFormatter::WriteFieldBody(engine::BinaryWriter& writer, const KFieldValue& value) const {
+    if (IsScalar(value)) {
+        WriteScalarBody(writer, AsScalar(value));
+    } else if (const auto* seq = std::get_if<KFieldSequence>(&value)) {
+        writer.WriteSize(seq->size());
+        for (const auto& item : *seq) WriteScalar(writer, item);
+    } else {
+        const auto& entries = std::get<KFieldEntries>(value);
+        writer.WriteSize(entries.size());
+        for (const auto& [key, item] : entries) {
+            WriteScalar(writer, key);
+            WriteScalar(writer, item);
+        }
+    }
 }
 
 KFieldValue KBinaryFormatter::ReadFieldValue(engine::BinaryReader& reader) const {
@@ -307,20 +319,6 @@ KFieldValue KBinaryFormatter::ReadFieldValue(engine::BinaryReader& reader) const
 
 KFieldValue KBinaryFormatter::ReadFieldBody(engine::BinaryReader& reader, uint8_t tag, size_t at) const {
     switch (static_cast<eValueTag>(tag)) {
-        case eValueTag::Bool:
-            return reader.ReadBool();
-        case eValueTag::Int32:
-            return reader.ReadInt32();
-        case eValueTag::Int64:
-            return reader.ReadInt64();
-        case eValueTag::Float:
-            return reader.ReadFloat();
-        case eValueTag::Double:
-            return reader.ReadDouble();
-        case eValueTag::String:
-            return reader.ReadString();
-        case eValueTag::Vector3:
-            return ReadVector3(reader);
         case eValueTag::Sequence: {
             KFieldSequence seq(reader.ReadSize(MinScalarBytes));
             for (auto& v : seq) v = ReadScalar(reader);
@@ -335,7 +333,7 @@ KFieldValue KBinaryFormatter::ReadFieldBody(engine::BinaryReader& reader, uint8_
             return entries;
         }
         default:
-            throw KSerializationError("unknown value tag at offset " + std::to_string(at));
+            return AsField(ReadScalarBody(reader, tag, at));
     }
 }
 

@@ -91,6 +91,7 @@ private:
     void WriteSurrogate(engine::BinaryWriter& writer, std::string_view typeName, const float* values) const;
     void ReadSurrogate(engine::BinaryReader& reader, std::string_view typeName, float* values) const;
     void WriteScalar(engine::BinaryWriter& writer, const KScalarValue& value) const;
+    void WriteScalarBody(engine::BinaryWriter& writer, const KScalarValue& value) const;
     KScalarValue ReadScalar(engine::BinaryReader& reader) const;
     KScalarValue ReadScalarBody(engine::BinaryReader& reader, uint8_t tag, size_t at) const;
     void WriteFieldBody(engine::BinaryWriter& writer, const KFieldValue& value) const;
