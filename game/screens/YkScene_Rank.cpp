@@ -1,0 +1,116 @@
+// The rank screen: filling the rows on every opening, and the way back to the lobby or to the
+// result panel.
+#include "game/screens/YkScene_Rank.h"
+
+#include "engine/async/Task.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "framework/runtime/KSceneManager.h"
+#include "framework/utilities/KLogger.h"
+#include "framework/utilities/StringExtensions.h"
+#include "game/screens/YkListItem_Rank.h"
+#include "game/stage/YkBase.h"
+#include "game/stage/YkRoot.h"
+#include "game/stage/YkScene_MainGame.h"
+
+namespace K7v::Yolkara {
+
+namespace {
+
+constexpr const char* LobbySceneName = "YkScene_Lobby";
+
+void ShowButton(const engine::Ref<engine::Button>& ref, bool show) {
+    if (engine::Button* button = ref.Get(); button && button->Owner().ActiveSelf() != show)
+        button->Owner().SetActive(show);
+}
+
+YkScene_MainGame* MainGame() {
+    YkRoot* root = YkRoot::Instance();
+    return root ? root->Scene_MainGame() : nullptr;
+}
+
+}  // namespace
+
+void YkScene_Rank::OnEnable() {
+    KScene::OnEnable();
+    InitRankScene();
+}
+
+void YkScene_Rank::initButton(bool lobby) {
+    ShowButton(Setting.Replay, !lobby);
+    ShowButton(Setting.Result, !lobby);
+}
+
+void YkScene_Rank::InitRankScene() {
+    RankLst.clear();
+    if (engine::SceneObject* content = Setting.ContentGo.Get())
+        for (YkListItem_Rank* row : content->GetComponentsInChildren<YkListItem_Rank>())
+            if (!row->Owner().IsBeingDestroyed()) engine::Destroy(row->GetSceneObject());
+    initMyInfo(SampleRank, SampleScore, SampleName);
+    initRankList();
+}
+
+void YkScene_Rank::initMyInfo(int32_t rank, int32_t score, const std::string& id) {
+    if (engine::Text* text = Setting.MyRank.Get()) text->SetText(std::to_string(rank));
+    if (engine::Text* text = Setting.MyScore.Get()) text->SetText(std::to_string(score));
+    if (engine::Text* text = Setting.MyID.Get()) text->SetText(id);
+}
+
+void YkScene_Rank::initRankList() {
+    engine::SceneObject* content = Setting.ContentGo.Get();
+    if (!Setting.ListItem || !content) {
+        KLogger::WriteWarning("YkScene_Rank: no list row template or content");
+        return;
+    }
+    // Every row repeats the pupil's own rank and name, as read back from that row.
+    const int32_t rank = Setting.MyRank ? StringExtensions::ToInt(Setting.MyRank->GetText()) : 0;
+    const std::string id = Setting.MyID ? Setting.MyID->GetText() : std::string();
+    RankLst.reserve(RowCount);
+    for (int32_t score = 1; score <= RowCount; ++score) {
+        engine::SceneObject* rowObject = engine::Instantiate(*Setting.ListItem, content);
+        YkListItem_Rank* row = rowObject ? rowObject->GetComponentInChildren<YkListItem_Rank>(true) : nullptr;
+        if (!row) {
+            KLogger::WriteWarning("YkListItem_Rank is null!");
+            continue;
+        }
+        RankLst.emplace_back(row);
+        row->InitItem(rank, id, score);
+    }
+}
+
+void YkScene_Rank::OnClick_Back() {
+    YkBase::PlayEffect(YkBase::ButtonClickSoundFileName, 0.9f);
+    YkScene_MainGame* mainGame = MainGame();
+    if (!mainGame || !mainGame->IsResultShown()) {
+        if (KSceneManager* manager = KSceneManager::Instance())
+            engine::Forget(manager->ChangeScene(LobbySceneName), "The change back to the lobby");
+        else
+            KLogger::WriteError("KSceneManager is null!");
+        if (ShowLobbyStageSelect) ShowLobbyStageSelect();
+    }
+    Owner().SetActive(false);
+}
+
+void YkScene_Rank::OnClick_Replay() {
+    YkBase::PlayEffect(YkBase::ButtonClickSoundFileName, 0.9f);
+    YkScene_MainGame* mainGame = MainGame();
+    if (!mainGame) {
+        KLogger::WriteWarning("YkScene_MainGame is null!");
+        return;
+    }
+    if (!mainGame->Owner().ActiveSelf()) mainGame->Owner().SetActive(true);
+    engine::Engine::Current().SetTimeScale(1.0f);
+    YkScene_MainGame::NState& state = mainGame->State;
+    state.IsTracking = false;
+    state.GoalScore = 0;
+    state.ScoreLerpDelay = 0.0f;
+    state.Score = 0;
+    state.PrevScore = 0;
+    state.Timer = YkScene_MainGame::NState::InitTimer;
+    state.TrackingDelay = 0.0f;
+    state.CorrectCount = 0;
+}
+
+}  // namespace K7v::Yolkara

@@ -1,0 +1,132 @@
+// Result panel tests: stars and unlocking in the progress grid for success and failure, crown or
+// skull, the glow's pulse and the select flag shared with the stage screen.
+#include "game/screens/YkScene_Result.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/screens/YkScreensTestWorld.h"
+
+namespace K7v::Yolkara {
+namespace {
+
+using screenstest::ScreensWorld;
+
+TEST(YkScene_Result, SuccessOnTheFirstSubStageGivesThreeStarsAndOpensTheSecond) {
+    ScreensWorld w;
+    ScreensWorld::Choose(eGrade::Es4, 2, 1);
+    w.Result->SetResult(true);
+
+    EXPECT_TRUE(w.Result->Owner().ActiveInHierarchy());
+    EXPECT_EQ(KScene::Current(), w.Result);
+    EXPECT_TRUE(w.Result->Setting.CrownRoot->ActiveSelf());
+    EXPECT_FALSE(w.Result->Setting.SkullRoot->ActiveSelf());
+    EXPECT_TRUE(w.Result->Setting.Lables[0]->ActiveSelf());
+    EXPECT_FALSE(w.Result->Setting.Lables[1]->ActiveSelf());
+
+    EXPECT_EQ(ScreensWorld::Info(eGrade::Es4, 2, 1).StarCount, 3);
+    EXPECT_FALSE(ScreensWorld::Info(eGrade::Es4, 2, 2).IsLock);
+    for (int32_t s = 3; s <= 9; ++s) EXPECT_TRUE(ScreensWorld::Info(eGrade::Es4, 2, s).IsLock) << s;
+    EXPECT_EQ(ScreensWorld::Info(eGrade::Es4, 2, 2).StarCount, 0);
+}
+
+TEST(YkScene_Result, SuccessOnTheNinthSubStageOpensNothingElse) {
+    ScreensWorld w;
+    ScreensWorld::Choose(eGrade::Es6, 6, 9);
+    ScreensWorld::Info(eGrade::Es6, 6, 9).IsLock = false;
+    auto& nextStage = ScreensWorld::Info(eGrade::Es6, 5, 1);
+    nextStage.IsLock = true;
+    w.Result->SetResult(true);
+
+    EXPECT_EQ(ScreensWorld::Info(eGrade::Es6, 6, 9).StarCount, 3);
+    EXPECT_FALSE(ScreensWorld::Info(eGrade::Es6, 6, 9).IsLock);
+    for (int32_t s = 2; s <= 8; ++s) EXPECT_TRUE(ScreensWorld::Info(eGrade::Es6, 6, s).IsLock) << s;
+    EXPECT_TRUE(nextStage.IsLock);
+}
+
+TEST(YkScene_Result, FailureStarsFollowTheShareOfAnswersAndReplaceEarlierStars) {
+    struct Case {
+        int32_t Correct;
+        int32_t All;
+        int32_t Stars;
+    };
+    const Case cases[] = {{0, 20, 0}, {3, 10, 0}, {4, 10, 1}, {65, 100, 1}, {66, 100, 2}, {19, 20, 2}};
+    ScreensWorld w;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Correct) + " of " + std::to_string(c.All));
+        ScreensWorld::Choose(eGrade::Es3, 1, 4);
+        ScreensWorld::Info(eGrade::Es3, 1, 4).StarCount = 3;
+        w.Scene->State.CorrectCount = c.Correct;
+        w.Board->AllAnswerCount = c.All;
+        w.Result->SetResult(false);
+
+        EXPECT_EQ(ScreensWorld::Info(eGrade::Es3, 1, 4).StarCount, c.Stars);
+        EXPECT_TRUE(ScreensWorld::Info(eGrade::Es3, 1, 5).IsLock);
+        EXPECT_TRUE(w.Result->Setting.SkullRoot->ActiveSelf());
+        EXPECT_FALSE(w.Result->Setting.CrownRoot->ActiveSelf());
+        EXPECT_FALSE(w.Result->Setting.Lables[0]->ActiveSelf());
+        EXPECT_TRUE(w.Result->Setting.Lables[1]->ActiveSelf());
+    }
+}
+
+TEST(YkScene_Result, ABoardWithoutAnswersCountsAsNothingFound) {
+    EXPECT_EQ(YkScene_Result::FailureStars(5, 0), 0);
+    EXPECT_EQ(YkScene_Result::FailureStars(0, 0), 0);
+}
+
+TEST(YkScene_Result, NoChosenStageKeepsNothingAndSaysSo) {
+    ScreensWorld w;
+    YkNetDataCenter::Stage = 0;
+    YkNetDataCenter::SubStage = 0;
+    w.Result->SetResult(true);
+    EXPECT_TRUE(w.World.Log().Contains("No stage chosen"));
+    EXPECT_TRUE(w.Result->Setting.CrownRoot->ActiveSelf());
+}
+
+TEST(YkScene_Result, GlowPulsesBetweenItsBoundsAndKeepsItsColour) {
+    ScreensWorld w;
+    ScreensWorld::Choose(eGrade::Es5, 1, 1);
+    w.Result->SetResult(false);
+    const auto alpha = [&] { return w.Result->Setting.SkullGrowImage->Color().a; };
+
+    w.World.Tick();
+    EXPECT_FLOAT_EQ(alpha(), YkScene_Result::MaxAlpha);  // |cos| near 1, capped
+    w.World.Advance(1.0 - 1.0 / 60.0);
+    EXPECT_NEAR(alpha(), std::fabs(std::cos(1.0f)), 0.02f);
+    w.World.Advance(0.55);  // about pi / 2: |cos| near 0, floored
+    EXPECT_FLOAT_EQ(alpha(), YkScene_Result::MinAlpha);
+    EXPECT_FLOAT_EQ(w.Result->Setting.CrownGrowImage->Color().a, YkScene_Result::MinAlpha);
+    EXPECT_FLOAT_EQ(w.Result->Setting.SkullGrowImage->Color().g, 0.8f);
+}
+
+TEST(YkScene_Result, ExitPlaysTheClickOnceAndLeavesTheStage) {
+    ScreensWorld w;
+    ScreensWorld::Choose(eGrade::Es5, 1, 1);
+    w.Result->SetResult(true);
+    w.Sounds.clear();
+    w.Result->OnClick_Exit();
+    EXPECT_EQ(w.Sounds["ButtonClick"], 1);  // the stage screen sees the flag and stays quiet
+    EXPECT_FALSE(w.Result->Owner().ActiveSelf());
+}
+
+TEST(YkScene_Result, TwoQuickTapsOnRankOpenTheRankScreenOnce) {
+    ScreensWorld w;
+    ScreensWorld::Choose(eGrade::Es5, 1, 1);
+    w.Result->SetResult(true);
+    w.Sounds.clear();
+    w.Result->OnClick_Rank();
+    w.Result->OnClick_Rank();
+
+    EXPECT_TRUE(w.Rank->Owner().ActiveSelf());
+    EXPECT_EQ(KScene::Current(), w.Rank);
+    // Both rows of a second filling would still be there until the end of the frame.
+    EXPECT_EQ(w.RowObjects(), 99u);
+    EXPECT_EQ(w.Rank->RankLst.size(), 99u);
+    EXPECT_FALSE(w.Rank->Setting.Replay->Owner().ActiveSelf());
+    EXPECT_FALSE(w.Result->IsSelectButton());
+    EXPECT_EQ(w.Sounds["ButtonClick"], 2);
+}
+
+}  // namespace
+}  // namespace K7v::Yolkara
