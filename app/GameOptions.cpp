@@ -65,6 +65,22 @@ void DescribeGameOptions(CommandLine& cli, GameOptions& o) {
                   if (e.empty()) o.DumpBoards = choice;
                   return e;
               });
+    cli.Multi("stage", {"GRADE", "STAGE", "SUBSTAGE"}, "start in a sub-stage as a guest (skips the lobby)",
+              [&o](const std::vector<std::string>& v) {
+                  GameOptions::Choice choice;
+                  std::string e = ReadChoice(v, choice);
+                  if (e.empty()) o.Stage = choice;
+                  return e;
+              });
+    cli.OptionalValue("autoplay", "win|idle|miss", "a bot plays: wins, never taps, or taps wrong pairs (default win)",
+                      [&o](const std::string& v) {
+                          const std::string mode = v.empty() ? "win" : v;
+                          if (mode != "win" && mode != "idle" && mode != "miss")
+                              return std::string("expected win, idle or miss");
+                          o.Autoplay = mode;
+                          return std::string();
+                      });
+    cli.Flag("summary", "print a JSON summary of the run on exit", &o.Summary);
     cli.Option("questions", "FILE", "the question cache to load (default: the one the build made)",
                [&o](const std::string& v) {
                    if (v.empty()) return std::string("expected a file name");

@@ -33,6 +33,11 @@ struct GameOptions {
         int32_t SubStage = 0;
     };
     std::optional<Choice> DumpBoards;
+    // --stage GRADE STAGE SUBSTAGE: start in that sub-stage as a guest.
+    std::optional<Choice> Stage;
+    // --autoplay[=win|idle|miss]; empty: nobody plays.
+    std::string Autoplay;
+    bool Summary = false;
     std::string QuestionsFile;  // empty: the built question cache
 };
 

@@ -1,6 +1,6 @@
 yk_program(yolkara SOURCES yolkara_main.cpp DemoUi.cpp GameContent.cpp
            DEPS app_cli engine_core engine_async engine_ui engine_anim engine_audio engine_assets engine_props
-                engine_platform framework_runtime framework_utilities game_content game_stage engine_data
+                engine_platform framework_runtime framework_utilities game_content game_stage game_scene engine_data
                 nlohmann_json::nlohmann_json SDL2::SDL2)
 
 if(YK_BUILD_TESTS)

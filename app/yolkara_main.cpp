@@ -2,7 +2,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,7 +29,13 @@
 #include "framework/utilities/KUtil.h"
 #include "game/content/YkNetDataCenter.h"
 #include "game/content/YkNetData_Quiz.h"
+#include "game/content/YkNetData_StageInfo.h"
+#include "game/scene/YkStageBot.h"
+#include "game/scene/YkStageSceneBuilder.h"
 #include "game/stage/YkBoardPreview.h"
+#include "game/stage/YkScene_MainGame.h"
+#include "game/stage/YkStageItem.h"
+#include "game/stage/YkStageQuiz.h"
 
 #include <nlohmann/json.hpp>
 
@@ -136,6 +146,73 @@ int DumpBoards(const yolkara::app::GameOptions::Choice& choice) {
     }
     std::puts(out.dump(2).c_str());
     return 0;
+}
+
+// The stage started from the command line, and what the summary reads back from it.
+struct StageRun {
+    yolkara::app::GameOptions::Choice Choice;
+    engine::Ref<K7v::Yolkara::YkScene_MainGame> MainGame;
+    engine::Ref<K7v::Yolkara::YkStageQuiz> Board;
+    engine::Ref<K7v::Yolkara::YkStageBot> Bot;
+};
+
+engine::TextAssetPtr ReadQuestionAsset(const std::string& requested) {
+    const std::filesystem::path file = requested.empty() ? yolkara::app::DefaultQuestionCache() : std::filesystem::path(requested);
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return nullptr;
+    auto asset = std::make_shared<engine::TextAsset>();
+    asset->Name = file.filename().string();
+    asset->Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return asset;
+}
+
+void BuildStageScene(const yolkara::app::GameOptions& o, StageRun& run) {
+    using namespace K7v::Yolkara;
+    const auto& c = *o.Stage;
+    YkStageScene scene =
+        YkStageSceneBuilder::Build({c.Grade, c.Stage, c.SubStage}, ReadQuestionAsset(o.QuestionsFile));
+    YkScene_MainGame::s_quitOnLeave = true;
+    run.Choice = c;
+    run.MainGame = scene.MainGame;
+    run.Board = scene.Board;
+    // A headless stage always has a bot, if only an idle one, so that the run ends with the round.
+    if (!o.Autoplay.empty() || o.Headless) {
+        auto* bot = engine::CreateObject("YkStageBot")->AddComponent<YkStageBot>();
+        bot->Mode = o.Autoplay == "miss"   ? YkStageBot::eMode::Miss
+                    : o.Autoplay == "win"  ? YkStageBot::eMode::Win
+                                           : YkStageBot::eMode::Idle;
+        bot->QuitWhenFinished = o.Headless;
+        bot->Seed(o.Seed.value_or(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
+        for (size_t i = 0; i < scene.Items.size(); ++i) bot->Items[i] = scene.Items[i];
+        run.Bot = bot;
+    }
+}
+
+void PrintSummary(const StageRun& run, const engine::Engine& engine) {
+    using namespace K7v::Yolkara;
+    nlohmann::ordered_json out;
+    out["grade"] = run.Choice.Grade;
+    out["stage"] = run.Choice.Stage;
+    out["subStage"] = run.Choice.SubStage;
+    const YkScene_MainGame* game = run.MainGame.Get();
+    const bool finished = game && game->RunRecord().Finished && game->IsResultShown();
+    const bool success = finished && game->RunRecord().Success;
+    out["result"] = !finished ? "unfinished" : success ? "success" : "timeout";
+    out["score"] = game ? game->State.Score : 0;
+    out["correctCount"] = game ? game->State.CorrectCount : 0;
+    out["comboPeak"] = game ? game->RunRecord().ComboPeak : 0;
+    out["feverCount"] = game ? game->RunRecord().FeverCount : 0;
+    out["itemsUsed"] = YkStageItem::UseItemCount;
+    out["timeLeft"] = game ? std::round(static_cast<double>(game->State.Timer) * 100.0) / 100.0 : 0.0;
+    const auto& row = YkNetDataCenter::StageInfos[static_cast<size_t>(run.Choice.Grade)]
+                                                 [static_cast<size_t>(run.Choice.Stage - 1)];
+    const auto& info = row[static_cast<size_t>(run.Choice.SubStage - 1)];
+    out["stars"] = finished && info ? info->StarCount : 0;
+    const bool hasNext = run.Choice.SubStage < YkNetDataCenter::MaxSubStage;
+    const auto& next = hasNext ? row[static_cast<size_t>(run.Choice.SubStage)] : info;
+    out["nextUnlocked"] = success && hasNext && next && !next->IsLock;
+    out["frames"] = engine.FrameCount();
+    std::puts(out.dump().c_str());
 }
 
 int64_t FrameLimit(const yolkara::app::GameOptions& o) {
@@ -253,7 +330,13 @@ int main(int argc, char** argv) {
         }
     }
     if (options.DumpBoards) return DumpBoards(*options.DumpBoards);
-    engine.RegisterScene("Game", options.Demo == "ui" ? yolkara::app::BuildUiDemo : BuildGameScene);
+    StageRun stageRun;
+    if (options.Stage && options.Demo.empty())
+        engine.RegisterScene("Game", [&options, &stageRun] { BuildStageScene(options, stageRun); });
+    else
+        engine.RegisterScene("Game", options.Demo == "ui" ? yolkara::app::BuildUiDemo : BuildGameScene);
     engine.LoadScene("Game");
-    return options.Headless ? RunHeadless(engine, options) : RunWindow(engine, options);
+    const int rc = options.Headless ? RunHeadless(engine, options) : RunWindow(engine, options);
+    if (options.Summary && options.Stage) PrintSummary(stageRun, engine);
+    return rc;
 }

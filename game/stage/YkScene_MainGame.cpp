@@ -190,7 +190,6 @@ void YkScene_MainGame::OnEnable() {
     const auto install = [self] {
         if (YkScene_MainGame* scene = self.Get()) {
             scene->_updater = [scene] {
-                DeltaTime = engine::Engine::Current().DeltaTime() * TimeScale;
                 scene->updateTimer();
                 scene->updateGameInfo();
                 scene->eggUpdate();
@@ -220,11 +219,13 @@ void YkScene_MainGame::OnDisable() {
 }
 
 void YkScene_MainGame::Update() {
+    // Kept current from the first frame: the board's turns run on it during the opening fade too.
+    DeltaTime = engine::Engine::Current().DeltaTime() * TimeScale;
     if (_updater) _updater();
 }
 
 void YkScene_MainGame::OnDestroy() {
-    for (KScheduledEventPtr* se : {&_scoreSE, &_startSE, &_resultSE, &_updateEggBrokenSE})
+    for (KScheduledEventPtr* se : {&_scoreSE, &_startSE, &_resultSE, &_updateEggBrokenSE, &_initSE})
         if (*se) (*se)->Stop();
 }
 
@@ -275,6 +276,7 @@ void YkScene_MainGame::resetStage() {
     if (_updateEggBrokenSE) _updateEggBrokenSE->Stop();
     if (_resultSE) _resultSE->Stop();
     if (_scoreSE) _scoreSE->Stop();
+    if (_initSE) _initSE->Stop();
     _randomShuffleDelay = 0.0f;
     _useRandomShuffle = StageSettingFor(YkRoot::Instance() ? YkRoot::Instance()->StageSetting : DefaultStageSettings(),
                                         YkNetDataCenter::SubStage)
@@ -282,8 +284,17 @@ void YkScene_MainGame::resetStage() {
     _runRecord = {};
     _shownSeconds = _shownScore = _shownRate = -1;
 
-    if (YkStageQuiz* board = YkRoot::Instance() ? YkRoot::Instance()->StageQuiz() : nullptr)
+    // A board inside this screen wakes just after it when the screen opens; it is handed the
+    // stage at the next frame step then, unless someone has given it boards meanwhile.
+    YkStageQuiz* board = YkRoot::Instance() ? YkRoot::Instance()->StageQuiz() : nullptr;
+    if (board && board->HasAwoken()) {
         board->InitStage(YkNetDataCenter::Quizzes);
+    } else if (board) {
+        engine::Ref<YkStageQuiz> boardRef(board);
+        _initSE = KScheduler::Instance().Schedule(0.0f, [boardRef] {
+            if (YkStageQuiz* b = boardRef.Get(); b && b->HasAwoken() && b->QuizCount() == 0) b->InitStage(YkNetDataCenter::Quizzes);
+        });
+    }
 }
 
 void YkScene_MainGame::updateTimer() {

@@ -199,6 +199,7 @@ private:
     KScheduledEventPtr _scoreSE;
     KScheduledEventPtr _startSE;
     KScheduledEventPtr _resultSE;
+    KScheduledEventPtr _initSE;
     NRunRecord _runRecord;
     // The last texts set, so that unchanged ones are not handed to the UI again every frame.
     int32_t _shownSeconds = -1;

@@ -1,0 +1,173 @@
+// The art-drawn block and glyph templates and the face fitting.
+#include "game/scene/YkBlockArt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "engine/assets/Resources.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "game/stage/YkRoot.h"
+#include "game/stage/YkStageQuiz.h"
+#include "game/stage/YkStageQuizBlock.h"
+
+namespace K7v::Yolkara {
+namespace {
+
+// The frame picture's inner panel (x 14-178, y 13-127 of 192 x 149, top down), where the face
+// goes: clear of the rim and of the bottom lip, so the face sits a little above the centre.
+constexpr engine::Vector2 FaceAnchorMin{14.0f / 192.0f, (149.0f - 127.0f) / 149.0f};
+constexpr engine::Vector2 FaceAnchorMax{178.0f / 192.0f, (149.0f - 13.0f) / 149.0f};
+// Room left between the outermost glyph and the panel's edge, as a share of the panel.
+constexpr float FaceMargin = 0.06f;
+
+engine::SpritePtr ArtSprite(const std::string& name) {
+    const std::string path = "Art/stage/" + name;
+    engine::SpritePtr sprite = engine::Resources::Load<engine::Sprite>(path);
+    if (!sprite) engine::Log::Error("The picture " + path + " is missing.");
+    return sprite;
+}
+
+engine::SceneObject* Part(engine::SceneObject& parent, const char* name, bool active) {
+    engine::SceneObject* part = engine::CreateUIObject(name, &parent);
+    part->GetRectTransform()->StretchToParent();
+    part->SetActive(active);
+    return part;
+}
+
+engine::Image* Picture(engine::SceneObject& parent, const char* name, bool active, const char* art) {
+    engine::SceneObject* part = Part(parent, name, active);
+    auto* image = part->AddComponent<engine::Image>();
+    image->SetSprite(ArtSprite(art));
+    image->SetRaycastTarget(false);
+    return image;
+}
+
+const char* GlyphArt(eFontType font) {
+    static constexpr const char* Names[] = {"glyph_0", "glyph_1", "glyph_2",     "glyph_3",     "glyph_4",
+                                            "glyph_5", "glyph_6", "glyph_7",     "glyph_8",     "glyph_9",
+                                            "glyph_plus", "glyph_minus", "glyph_times", "glyph_divide", "glyph_point"};
+    return Names[static_cast<size_t>(font)];
+}
+
+bool IsDigit(eFontType font) { return static_cast<int32_t>(font) <= static_cast<int32_t>(eFontType::Nine); }
+
+}  // namespace
+
+void YkBlockFaceFit::Fit() {
+    engine::RectTransform* rect = Owner().GetRectTransform();
+    if (!rect) return;
+    const engine::Rect area = rect->GetRect();
+    if (area.width <= 0.0f || area.height <= 0.0f) return;
+
+    // The face's reach from the centre in composer units, pictures included; glyphs are
+    // anchored at the centre, so their anchored positions are offsets from it.
+    float reachX = 0.0f;
+    float reachY = 0.0f;
+    bool stacked = false;
+    float firstY = 0.0f;
+    for (size_t i = 0; i < Owner().ChildCount(); ++i) {
+        engine::SceneObject* glyph = Owner().Child(i);
+        engine::RectTransform* g = glyph->GetRectTransform();
+        if (!g) continue;
+        const engine::Vector3 s = g->LocalScale();
+        const engine::Vector2 half{g->SizeDelta().x * 0.5f * std::fabs(s.x) * YkBlockArt::GlyphPictureScale,
+                                   g->SizeDelta().y * 0.5f * std::fabs(s.y) * YkBlockArt::GlyphPictureScale};
+        const engine::Vector2 at = g->AnchoredPosition();
+        reachX = std::max(reachX, std::fabs(at.x) + half.x);
+        reachY = std::max(reachY, std::fabs(at.y) + half.y);
+        if (i == 0) firstY = at.y;
+        if (std::fabs(at.y - firstY) > 0.5f) stacked = true;
+    }
+
+    const float usableW = area.width * (1.0f - 2.0f * FaceMargin);
+    const float usableH = area.height * (1.0f - 2.0f * FaceMargin);
+    float scale = usableH / ReferenceFaceHeight;
+    if (!stacked) scale *= RowBoost;
+    if (reachX > 0.0f) scale = std::min(scale, usableW / (2.0f * reachX));
+    if (reachY > 0.0f) scale = std::min(scale, usableH / (2.0f * reachY));
+    _scale = scale;
+    rect->SetLocalScale({scale, scale, 1.0f});
+}
+
+engine::TemplatePtr YkBlockArt::Block() {
+    auto tmpl = std::make_shared<engine::Template>();
+    tmpl->Name = "StageBlock";
+    tmpl->IsUI = true;
+    tmpl->Build = [](engine::SceneObject& root) {
+        // The frame is the root's own picture: it takes the taps, and the block tints it.
+        auto* frame = root.AddComponent<engine::Image>();
+        frame->SetSprite(ArtSprite("block_frame"));
+        auto* button = root.AddComponent<engine::Button>();
+        auto* block = root.AddComponent<YkStageQuizBlock>();
+        block->FrameImage = frame;
+
+        engine::Image* back = Picture(root, "Back", true, "block_back");
+        block->BackObj = &back->Owner();
+        // The bomb belongs to the card's back: under the back it can never hide the face.
+        block->TrapBackImage = Picture(back->Owner(), "TrapBack", false, "block_trap_back");
+
+        engine::SceneObject* fontRoot = engine::CreateUIObject("FontRoot", &root);
+        fontRoot->GetRectTransform()->SetAnchors(FaceAnchorMin, FaceAnchorMax);
+        fontRoot->GetRectTransform()->SetOffsetMin({0.0f, 0.0f});
+        fontRoot->GetRectTransform()->SetOffsetMax({0.0f, 0.0f});
+        fontRoot->AddComponent<YkBlockFaceFit>();
+        fontRoot->SetActive(false);
+        block->FontRoot = fontRoot;
+        block->WaitDestroy = Part(root, "WaitDestroy", false);
+
+        block->TrapFrameImage = Picture(root, "TrapFrame", false, "block_trap_frame");
+        block->Selection = &Picture(root, "Selection", false, "block_select")->Owner();
+        block->HintIndicatorImage = Picture(root, "HintIndicator", false, "block_hint");
+        block->IceImage = Picture(root, "Ice", false, "block_ice");
+
+        engine::Ref<YkStageQuizBlock> ref(block);
+        button->OnClick.AddListener([ref] {
+            if (YkStageQuizBlock* b = ref.Get()) b->OnClick_Item();
+        });
+    };
+    return tmpl;
+}
+
+std::array<engine::TemplatePtr, static_cast<size_t>(eFontType::Max)> YkBlockArt::NumberFonts() {
+    std::array<engine::TemplatePtr, static_cast<size_t>(eFontType::Max)> fonts;
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        const auto font = static_cast<eFontType>(i);
+        auto tmpl = std::make_shared<engine::Template>();
+        tmpl->Name = "Font" + std::to_string(i);
+        tmpl->IsUI = true;
+        tmpl->Build = [font](engine::SceneObject& root) {
+            engine::RectTransform* rect = root.GetRectTransform();
+            rect->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+            rect->SetSizeDelta({24.0f, 24.0f});
+            // The picture follows the cell's size (the composer resizes cells), so it is
+            // anchored as a share of the cell rather than by fixed offsets.
+            const float grow = (IsDigit(font) || font == eFontType::Min ? GlyphPictureScale : OperatorPictureScale);
+            const float out = (grow - 1.0f) * 0.5f;
+            engine::SceneObject* picture = engine::CreateUIObject("Picture", &root);
+            engine::RectTransform* p = picture->GetRectTransform();
+            p->SetAnchors({-out, -out}, {1.0f + out, 1.0f + out});
+            p->SetOffsetMin({0.0f, 0.0f});
+            p->SetOffsetMax({0.0f, 0.0f});
+            auto* image = picture->AddComponent<engine::Image>();
+            image->SetRaycastTarget(false);
+            image->SetSprite(engine::Resources::Load<engine::Sprite>(std::string("Art/stage/glyph/") + GlyphArt(font)));
+            if (!image->GetSprite()) engine::Log::Error(std::string("The glyph picture ") + GlyphArt(font) + " is missing.");
+        };
+        fonts[i] = std::move(tmpl);
+    }
+    return fonts;
+}
+
+void YkBlockArt::Install(YkRoot& root, YkStageQuiz& quiz) {
+    root.ResourceSetting.NumberFonts = NumberFonts();
+    quiz.StageBlockTemplate = Block();
+}
+
+}  // namespace K7v::Yolkara

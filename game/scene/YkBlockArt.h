@@ -1,0 +1,63 @@
+// The board's real block and glyph templates, drawn from the stage art, and the component that
+// sizes a block's face to the card it sits on.
+#pragma once
+
+#include <array>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Template.h"
+#include "game/content/YkQuizEnums.h"
+
+namespace K7v::Yolkara {
+
+class YkRoot;
+class YkStageQuiz;
+
+// Scales the face root so the face fills its card: the glyphs are laid out in fixed units by the
+// face composer, while cards grow and shrink with the board's cell size. Every face on a board
+// gets the same glyph size (that of a stacked fraction filling the card's height); a face too
+// wide for its card is shrunk further so no glyph ever leaves it.
+class YkBlockFaceFit : public engine::Component {
+public:
+    // Face height, in composer units, that the card's inner height holds: a stacked fraction
+    // (numerator and denominator centres 24 apart from the bar, glyphs 24 high, pictures a
+    // little larger than their cells).
+    static constexpr float ReferenceFaceHeight = 80.0f;
+    // A face of one row may grow this much beyond the shared glyph size, since it has the
+    // card's whole height to itself.
+    static constexpr float RowBoost = 1.3f;
+
+    // Sets the scale now (the board calls nothing; LateUpdate keeps it current).
+    void Fit();
+    float FittedScale() const { return _scale; }
+
+protected:
+    void OnEnable() override { Fit(); }
+    void LateUpdate() override { Fit(); }
+
+private:
+    float _scale = 1.0f;
+};
+
+class YkBlockArt {
+public:
+    // How much larger than its layout cell a glyph picture is drawn: the pictures' ink is 0.7 of
+    // their width, so at this size neighbouring digits of one number sit close as the art asks.
+    static constexpr float GlyphPictureScale = 1.2f;
+    // Operators and the point are drawn smaller inside the same cells, which leaves them the
+    // wider gaps that keep "12 + 3" from reading as one number.
+    static constexpr float OperatorPictureScale = 1.0f;
+
+    // The card: tinted frame (the block sets its colour), back face with the trap bomb on it,
+    // face root over the frame's inner panel, parking for old glyphs, selection mark, pulsing
+    // hint frame, hazard trap frame and ice cover, with its button bound to the block's tap.
+    static engine::TemplatePtr Block();
+    // Glyph "Font<index>" for every eFontType: a cell anchored at the centre of the face root
+    // with its picture inside.
+    static std::array<engine::TemplatePtr, static_cast<size_t>(eFontType::Max)> NumberFonts();
+    // Puts both into the game root's resource setting and the board.
+    static void Install(YkRoot& root, YkStageQuiz& quiz);
+};
+
+}  // namespace K7v::Yolkara

@@ -1,0 +1,97 @@
+// The bot's choice of blocks and its pacing.
+#include "game/scene/YkStageBot.h"
+
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "game/content/YkBlockData.h"
+#include "game/stage/YkScene_MainGame.h"
+#include "game/stage/YkStageItem.h"
+#include "game/stage/YkStageQuiz.h"
+#include "game/stage/YkStageQuizBlock.h"
+#include "game/stage/YkStageQuizData.h"
+
+namespace K7v::Yolkara {
+
+float YkStageBot::nextPause() {
+    return std::uniform_real_distribution<float>(MinPause, MaxPause)(_random);
+}
+
+bool YkStageBot::tappable(const YkStageQuizBlock* block) const {
+    if (!block || block->IsAnswer || block->IsBack() || block->IsTurning() || !block->BlockData()) return false;
+    if (!block->GetSceneObject()->ActiveInHierarchy()) return false;
+    return block->BlockData()->BlockType != eBlockType::Ice;
+}
+
+bool YkStageBot::choosePair() {
+    YkStageQuiz* board = StageQuiz();
+    if (!board) return false;
+    std::vector<YkStageQuizBlock*> open;
+    for (const auto& ref : board->Blocks())
+        if (YkStageQuizBlock* b = ref.Get(); tappable(b)) open.push_back(b);
+    std::vector<std::pair<YkStageQuizBlock*, YkStageQuizBlock*>> pairs;
+    for (YkStageQuizBlock* a : open) {
+        for (YkStageQuizBlock* b : open) {
+            if (a == b) continue;
+            const bool match = YkStageQuizData::Compare(a->BlockData(), b->BlockData());
+            if (Mode == eMode::Win && match && a->BlockData()->IsExpression() && !b->BlockData()->IsExpression())
+                pairs.emplace_back(a, b);
+            if (Mode == eMode::Miss && !match && a < b) pairs.emplace_back(a, b);
+        }
+    }
+    if (pairs.empty()) return false;
+    const auto pick = std::uniform_int_distribution<size_t>(0, pairs.size() - 1)(_random);
+    _first = pairs[pick].first;
+    _second = pairs[pick].second;
+    return true;
+}
+
+void YkStageBot::tap(YkStageQuizBlock* block) {
+    ++_taps;
+    block->OnClick_Item();
+}
+
+void YkStageBot::tryItem() {
+    for (size_t n = 0; n < Items.size(); ++n) {
+        YkStageItem* item = Items[static_cast<size_t>(_nextItem)].Get();
+        const int32_t index = _nextItem;
+        _nextItem = (_nextItem + 1) % static_cast<int32_t>(Items.size());
+        if (item && item->CurrentItemCount() > 0 && item->RemainingCoolTime() <= 0.0f) {
+            ++_itemsTried;
+            item->OnSelectItem(index);
+            return;
+        }
+    }
+}
+
+void YkStageBot::Update() {
+    YkScene_MainGame* scene = Scene_MainGame();
+    if (QuitWhenFinished && scene && scene->IsResultShown()) engine::Engine::Current().RequestQuit();
+    if (Mode == eMode::Idle) return;
+    if (!scene || !scene->IsActiveAndEnabled() || scene->RunRecord().Finished) return;
+    if (!YkStageQuizBlock::s_canClick) return;
+    _wait -= engine::Engine::Current().DeltaTime();
+    if (_wait > 0.0f) return;
+    _wait = nextPause();
+
+    if (_first && _first->IsSelected()) {
+        YkStageQuizBlock* second = _second.Get();
+        if (tappable(second)) {
+            tap(second);
+        } else {
+            tap(_first.Get());  // the pair went away (a shuffle, a turn): take the first tap back
+        }
+        _first.Reset();
+        _second.Reset();
+        return;
+    }
+    if (Mode == eMode::Win && scene->State.CorrectCount >= (_matchesSeen + 1) * MatchesPerItem) {
+        _matchesSeen += 1;
+        tryItem();
+        return;
+    }
+    if (choosePair()) tap(_first.Get());
+}
+
+}  // namespace K7v::Yolkara

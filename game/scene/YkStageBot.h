@@ -1,0 +1,56 @@
+// A bot that plays the stage through the same taps a pupil makes: it wins (an expression, then
+// its answer, found from the board's data), stays idle, or taps wrong pairs, pausing between
+// taps as a person would and now and then using an item.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <random>
+
+#include "engine/core/Ref.h"
+#include "game/stage/YkBaseObject.h"
+
+namespace K7v::Yolkara {
+
+class YkStageItem;
+class YkStageQuizBlock;
+
+class YkStageBot : public YkBaseObject {
+public:
+    enum class eMode : int32_t { Win = 0, Idle = 1, Miss = 2 };
+
+    eMode Mode = eMode::Win;
+    // Seconds of game time between two taps.
+    float MinPause = 0.35f;
+    float MaxPause = 0.8f;
+    // An item is tried after this many correct matches.
+    int32_t MatchesPerItem = 4;
+    std::array<engine::Ref<YkStageItem>, 3> Items;
+    // Ends the program once the result panel is shown (headless runs end with their round).
+    bool QuitWhenFinished = false;
+
+    void Seed(uint32_t seed) { _random.seed(seed); }
+    int32_t Taps() const { return _taps; }
+    int32_t ItemsTried() const { return _itemsTried; }
+
+protected:
+    void Update() override;
+
+private:
+    bool tappable(const YkStageQuizBlock* block) const;
+    bool choosePair();
+    void tap(YkStageQuizBlock* block);
+    void tryItem();
+    float nextPause();
+
+    std::mt19937 _random{1};
+    float _wait = 0.0f;
+    engine::Ref<YkStageQuizBlock> _first;
+    engine::Ref<YkStageQuizBlock> _second;
+    int32_t _taps = 0;
+    int32_t _itemsTried = 0;
+    int32_t _matchesSeen = 0;
+    int32_t _nextItem = 0;
+};
+
+}  // namespace K7v::Yolkara

@@ -1,0 +1,306 @@
+// Building the stage scene: managers, canvases, the board, the stage screen and its parts.
+#include "game/scene/YkStageSceneBuilder.h"
+
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Template.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/Text.h"
+#include "framework/runtime/KSceneManager.h"
+#include "framework/runtime/KScheduler.h"
+#include "framework/services/KWindowManager.h"
+#include "game/content/YkNetDataCenter.h"
+#include "game/scene/YkResultPanelPlain.h"
+#include "game/screens/effects/YkEffectTemplates.h"
+#include "game/stage/AutoResizeGridLayoutGroup.h"
+#include "game/stage/YkRoot.h"
+#include "game/stage/YkScene_MainGame.h"
+#include "game/stage/YkStageCountDown.h"
+#include "game/stage/YkStageItem.h"
+#include "game/stage/YkStagePlainTemplates.h"
+#include "game/stage/YkStageQuiz.h"
+
+namespace K7v::Yolkara {
+namespace {
+
+// ---- look of the plain stage screen ----
+constexpr engine::Color Backdrop{0.11f, 0.09f, 0.16f, 1.0f};
+constexpr engine::Color Panel{0.20f, 0.17f, 0.28f, 0.95f};
+constexpr engine::Color Gauge{1.0f, 0.67f, 0.05f, 1.0f};
+constexpr engine::Color GaugeShadow{1.0f, 0.25f, 0.03f, 1.0f};
+constexpr engine::Color Ink{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr engine::Color Shade{0.0f, 0.0f, 0.0f, 0.55f};
+constexpr engine::Color Clear{0.0f, 0.0f, 0.0f, 0.0f};
+constexpr int32_t TextSize = 48;
+constexpr int32_t BigTextSize = 160;
+
+// A box at (x, y) from the parent's centre, w × h in reference pixels.
+engine::SceneObject* Box(const char* name, engine::SceneObject* parent, float x, float y, float w, float h) {
+    engine::SceneObject* obj = engine::CreateUIObject(name, parent);
+    engine::RectTransform* rt = obj->GetRectTransform();
+    rt->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    rt->SetAnchoredPosition({x, y});
+    rt->SetSizeDelta({w, h});
+    return obj;
+}
+
+engine::SceneObject* Full(const char* name, engine::SceneObject* parent) {
+    engine::SceneObject* obj = engine::CreateUIObject(name, parent);
+    obj->GetRectTransform()->StretchToParent();
+    return obj;
+}
+
+engine::Image* AddImage(engine::SceneObject* obj, engine::Color color, bool raycast = false) {
+    auto* image = obj->AddComponent<engine::Image>();
+    image->SetColor(color);
+    image->SetRaycastTarget(raycast);
+    return image;
+}
+
+engine::Text* AddText(engine::SceneObject* obj, std::string text, int32_t size = TextSize) {
+    auto* t = obj->AddComponent<engine::Text>();
+    t->SetText(std::move(text));
+    t->SetFontSize(size);
+    t->SetColor(Ink);
+    t->SetAlignment(engine::eTextAnchor::MiddleCenter);
+    t->SetRaycastTarget(false);
+    return t;
+}
+
+engine::Image* Filled(engine::SceneObject* obj, engine::Color color) {
+    engine::Image* image = AddImage(obj, color);
+    image->SetType(engine::Image::eType::Filled);
+    image->SetFillMethod(engine::Image::eFillMethod::Horizontal);
+    image->SetFillAmount(0.0f);
+    return image;
+}
+
+template <class F>
+engine::Button* AddButton(engine::SceneObject* obj, F&& onClick) {
+    auto* button = obj->AddComponent<engine::Button>();
+    button->OnClick.AddListener(std::forward<F>(onClick));
+    return button;
+}
+
+engine::TemplatePtr CountDownTemplate() {
+    auto tmpl = std::make_shared<engine::Template>();
+    tmpl->Name = "CountDown";
+    tmpl->IsUI = true;
+    tmpl->Build = [](engine::SceneObject& root) {
+        root.GetRectTransform()->StretchToParent();
+        engine::Image* background = AddImage(&root, Shade);
+        engine::Text* text = AddText(Box("DurationText", &root, 0.0f, 0.0f, 1200.0f, 300.0f), "", BigTextSize);
+        auto* countdown = root.AddComponent<YkStageCountDown>();
+        countdown->BackgroundImage = background;
+        countdown->DurationText = text;
+    };
+    return tmpl;
+}
+
+void BuildBoard(YkStageQuiz* board, engine::SceneObject* boardObject) {
+    engine::SceneObject* question = Box("QuestionRoot", boardObject, 0.0f, 420.0f, 1100.0f, 120.0f);
+    engine::SceneObject* blockRoot = Box("StageBlockRoot", boardObject, 0.0f, -60.0f, 1000.0f, 780.0f);
+    blockRoot->AddComponent<AutoResizeGridLayoutGroup>();
+    board->QuestionRoot = question;
+    board->StageBlockRoot = blockRoot;
+    board->WrongRoot = Full("WrongRoot", boardObject);
+    board->StageBlockTemplate = YkStagePlainTemplates::Block();
+    board->QuestionTextTemplate = YkStagePlainTemplates::QuestionText();
+    board->QuestionBlankTemplate = YkStagePlainTemplates::QuestionBlank();
+}
+
+void BuildHud(YkScene_MainGame* game, engine::SceneObject* screen) {
+    auto& gui = game->GuiSetting;
+    engine::SceneObject* hud = Box("Hud", screen, -760.0f, 0.0f, 360.0f, 1000.0f);
+    AddImage(hud, Panel);
+    gui.Timer = AddText(Box("Timer", hud, 0.0f, 400.0f, 320.0f, 90.0f), "5 : 00", 64);
+    gui.Score = AddText(Box("Score", hud, 0.0f, 290.0f, 320.0f, 80.0f), "0");
+
+    engine::SceneObject* feverRoot = Box("FeverRoot", hud, 0.0f, 150.0f, 320.0f, 60.0f);
+    gui.FeverRoot = feverRoot;
+    AddImage(feverRoot, Shade);
+    gui.FeverTrackingGuage = Filled(Full("FeverTrackingGuage", feverRoot), GaugeShadow);
+    gui.FeverMainGuage = Filled(Full("FeverMainGuage", feverRoot), Gauge);
+    gui.FeverGuageRate = AddText(Full("FeverGuageRate", feverRoot), "0%", 36);
+    gui.FeverEggImage = AddImage(Box("FeverEggImage", hud, -130.0f, 220.0f, 56.0f, 70.0f), Gauge);
+
+    engine::SceneObject* combo = Box("ComboImage", hud, 0.0f, 40.0f, 260.0f, 110.0f);
+    gui.ComboImage = AddImage(combo, GaugeShadow);
+    gui.ComboText = AddText(Full("ComboText", combo), "0", 64);
+    combo->SetActive(false);
+
+    engine::SceneObject* glow = Full("VignettingRoot", screen);
+    gui.VignettingRoot = glow;
+    for (const auto& [name, x, y, w, h] : {std::tuple{"Top", 0.0f, 520.0f, 1920.0f, 40.0f},
+                                           std::tuple{"Bottom", 0.0f, -520.0f, 1920.0f, 40.0f},
+                                           std::tuple{"Left", -940.0f, 0.0f, 40.0f, 1080.0f},
+                                           std::tuple{"Right", 940.0f, 0.0f, 40.0f, 1080.0f}})
+        gui.FeverVignetting.emplace_back(AddImage(Box(name, glow, x, y, w, h), {1.0f, 0.45f, 0.05f, 0.6f}));
+    glow->SetActive(false);
+
+    engine::SceneObject* fever = Box("FeverFever", screen, 0.0f, 470.0f, 1100.0f, 60.0f);
+    auto* scroll = fever->AddComponent<engine::RawImage>();
+    scroll->SetColor(Gauge);
+    gui.FeverFever = scroll;
+    fever->SetActive(false);
+    engine::SceneObject* banner = Box("FeverImage", screen, 0.0f, 0.0f, 900.0f, 220.0f);
+    gui.FeverImage = AddImage(banner, Gauge);
+    AddText(Full("FeverText", banner), "FEVER!!", 120);
+    banner->SetActive(false);
+}
+
+std::array<YkStageItem*, 3> BuildItems(engine::SceneObject* screen) {
+    static constexpr const char* Names[] = {"Item_BonusScore", "Item_StopTimer", "Item_Hint"};
+    static constexpr const char* Labels[] = {"x2", "STOP", "?"};
+    std::array<YkStageItem*, 3> items{};
+    for (int32_t i = 0; i < 3; ++i) {
+        engine::SceneObject* obj = Box(Names[i], screen, 780.0f, 260.0f - 260.0f * static_cast<float>(i), 200.0f, 200.0f);
+        AddImage(obj, Panel, true);
+        AddText(Box("Label", obj, 0.0f, 20.0f, 180.0f, 100.0f), Labels[i], 64);
+        engine::SceneObject* glow = Full("EffectRoot", obj);
+        AddImage(glow, {1.0f, 0.9f, 0.3f, 0.35f});
+        engine::Image* cool = AddImage(Full("CoolTime", obj), Shade);
+        cool->SetType(engine::Image::eType::Filled);
+        cool->SetFillMethod(engine::Image::eFillMethod::Radial360);
+        engine::Text* count = AddText(Box("Count", obj, 60.0f, -65.0f, 80.0f, 60.0f), "", 40);
+        auto* item = obj->AddComponent<YkStageItem>();
+        item->ItemCountText = count;
+        item->ItemDurationImage = cool;
+        item->EffectRoot = glow;
+        engine::Ref<YkStageItem> ref(item);
+        AddButton(obj, [ref, i] {
+            if (YkStageItem* it = ref.Get()) it->OnSelectItem(i);
+        });
+        items[static_cast<size_t>(i)] = item;
+    }
+    return items;
+}
+
+void BuildPanels(YkScene_MainGame* game, engine::SceneObject* screen) {
+    auto& gui = game->GuiSetting;
+    engine::Ref<YkScene_MainGame> ref(game);
+    const auto call = [ref](void (YkScene_MainGame::*fn)()) {
+        return [ref, fn] {
+            if (YkScene_MainGame* g = ref.Get()) (g->*fn)();
+        };
+    };
+    AddText(AddButton(Box("PauseButton", screen, 860.0f, 480.0f, 100.0f, 100.0f),
+                      call(&YkScene_MainGame::OnClick_PauseGame))
+                ->GetSceneObject(),
+            "II");
+    AddImage(screen->Find("PauseButton"), Panel, true);
+    AddImage(AddButton(Box("HelpButton", screen, 740.0f, 480.0f, 100.0f, 100.0f), call(&YkScene_MainGame::OnClick_Help))
+                 ->GetSceneObject(),
+             Panel, true);
+    AddText(Full("Label", screen->Find("HelpButton")), "?");
+
+    for (const auto& [name, label] : {std::pair{"PausePopup", "일시 정지"}, std::pair{"HelpPopup", "식과 답을 연결하세요."}}) {
+        engine::SceneObject* popup = Full(name, screen);
+        AddImage(popup, Shade, true);
+        AddText(Box("Text", popup, 0.0f, 80.0f, 1200.0f, 120.0f), label, 72);
+        engine::SceneObject* resume = Box("ContinueButton", popup, 0.0f, -120.0f, 360.0f, 110.0f);
+        AddImage(resume, Panel, true);
+        AddText(Full("Label", resume), "계속하기");
+        AddButton(resume, call(&YkScene_MainGame::Onclick_Continue));
+        popup->SetActive(false);
+        (std::string(name) == "PausePopup" ? gui.PausePopup : gui.HelpPopup) = popup;
+    }
+
+    engine::SceneObject* result = Full("YkScene_Result", screen);
+    AddImage(result, Shade, true);
+    auto* panel = result->AddComponent<YkResultPanelPlain>();
+    engine::SceneObject* box = Box("Panel", result, 0.0f, 0.0f, 900.0f, 700.0f);
+    AddImage(box, Panel);
+    panel->Title = AddText(Box("Title", box, 0.0f, 250.0f, 800.0f, 120.0f), "", 80);
+    panel->Stars = AddText(Box("Stars", box, 0.0f, 140.0f, 800.0f, 100.0f), "", 80);
+    gui.ResultScore = AddText(Box("ResultScore", box, 0.0f, 40.0f, 800.0f, 70.0f), "0");
+    gui.ResultUseItemCount = AddText(Box("ResultUseItemCount", box, 0.0f, -40.0f, 800.0f, 70.0f), "0");
+    gui.ResultRemainTime = AddText(Box("ResultRemainTime", box, 0.0f, -120.0f, 800.0f, 70.0f), "0 : 00");
+    engine::Ref<YkResultPanelPlain> panelRef(panel);
+    const auto panelCall = [panelRef](void (YkResultPanelPlain::*fn)()) {
+        return [panelRef, fn] {
+            if (YkResultPanelPlain* p = panelRef.Get()) (p->*fn)();
+        };
+    };
+    int32_t column = -1;
+    for (const auto& [name, label, fn] :
+         {std::tuple{"ExitButton", "나가기", &YkResultPanelPlain::OnClick_Exit},
+          std::tuple{"RankButton", "순위", &YkResultPanelPlain::OnClick_Rank},
+          std::tuple{"ReplayButton", "다시하기", &YkResultPanelPlain::OnClick_Replay}}) {
+        engine::SceneObject* b = Box(name, box, 280.0f * static_cast<float>(column++), -260.0f, 240.0f, 100.0f);
+        AddImage(b, Shade, true);
+        AddText(Full("Label", b), label, 40);
+        AddButton(b, panelCall(fn));
+    }
+    result->SetActive(false);
+    gui.YkScene_Result = panel;
+
+    engine::SceneObject* blocker = Full("IgnoreInputPanel", screen);
+    AddImage(blocker, Clear, true);
+    blocker->SetActive(false);
+    gui.IgnoreInputPanel = blocker;
+    gui.CountDownTemplate = CountDownTemplate();
+}
+
+}  // namespace
+
+YkStageScene YkStageSceneBuilder::Build(const YkStageChoice& choice, engine::TextAssetPtr questions) {
+    YkStageScene out;
+    KScheduler::Instance();
+    {
+        engine::BuildScope build;
+        YkEffectTemplates::CreateManager();
+
+        engine::SceneObject* windows = engine::CreateUIObject("KWindowManager");
+        windows->AddComponent<engine::Canvas>()->SetSortingOrder(10);
+        auto* windowManager = windows->AddComponent<KWindowManager>();
+        engine::SceneObject* post = engine::CreateUIObject("PostCanvas");
+        auto* postCanvas = post->AddComponent<engine::Canvas>();
+        postCanvas->SetSortingOrder(20);
+        windowManager->PostCanvas = postCanvas;
+        engine::SceneObject* fade = Full("FadeImage", post);
+        windowManager->_fade_image = AddImage(fade, {0.0f, 0.0f, 0.0f, 1.0f});
+
+        engine::SceneObject* rootObject = engine::CreateObject("YkRoot");
+        out.Root = rootObject->AddComponent<YkRoot>();
+        out.Root->ResourceSetting.NumberFonts = YkStagePlainTemplates::NumberFonts();
+        out.Root->GameSetting.StartScene = "YkScene_MainGame";
+        out.Root->GameSetting.DataInfoJson = std::move(questions);
+
+        engine::SceneObject* canvas = engine::CreateUIObject("GameCanvas");
+        canvas->AddComponent<engine::Canvas>();
+        AddImage(canvas, Backdrop);
+        auto* scenes = canvas->AddComponent<KSceneManager>();
+
+        engine::SceneObject* screen = Full("YkScene_MainGame", canvas);
+        out.MainGame = screen->AddComponent<YkScene_MainGame>();
+        engine::SceneObject* boardObject = Box("StageQuiz", screen, 0.0f, 0.0f, 1100.0f, 1000.0f);
+        out.Board = boardObject->AddComponent<YkStageQuiz>();
+        BuildBoard(out.Board, boardObject);
+        BuildHud(out.MainGame, screen);
+        out.Items = BuildItems(screen);
+        BuildPanels(out.MainGame, screen);
+
+        out.Root->Manager.SceneManager = scenes;
+        out.Root->Manager.Scene_MainGame = out.MainGame;
+        out.Root->Manager.StageQuiz = out.Board;
+        // The scene manager opens it when the root asks for its start screen.
+        screen->SetActive(false);
+    }
+    // After the root's wake-up has prepared the session, and before the screen opens.
+    YkNetDataCenter::IsGuest = true;
+    YkNetDataCenter::Grade = static_cast<eGrade>(choice.Grade);
+    YkNetDataCenter::Stage = choice.Stage;
+    YkNetDataCenter::SubStage = choice.SubStage;
+    return out;
+}
+
+}  // namespace K7v::Yolkara
