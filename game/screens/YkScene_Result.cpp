@@ -44,7 +44,9 @@ void YkScene_Result::OnEnable() {
     _isSelect = false;
 }
 
-void YkScene_Result::OnDisable() { KScene::OnDisable(); }
+void YkScene_Result::OnDisable() {
+    KScene::OnDisable();
+}
 
 void YkScene_Result::Update() {
     _radian += engine::Time::DeltaTime();
@@ -103,9 +105,15 @@ void YkScene_Result::updateStageInfo(bool isSuccess) {
     }
 }
 
-void YkScene_Result::OnClick_Exit() { onButton(eButton::Exit); }
-void YkScene_Result::OnClick_Rank() { onButton(eButton::Rank); }
-void YkScene_Result::OnClick_Replay() { onButton(eButton::Replay); }
+void YkScene_Result::OnClick_Exit() {
+    onButton(eButton::Exit);
+}
+void YkScene_Result::OnClick_Rank() {
+    onButton(eButton::Rank);
+}
+void YkScene_Result::OnClick_Replay() {
+    onButton(eButton::Replay);
+}
 
 void YkScene_Result::onButton(eButton button) {
     YkBase::PlayEffect(YkBase::ButtonClickSoundFileName, 0.9f);
@@ -117,9 +125,15 @@ void YkScene_Result::onButton(eButton button) {
         return;
     }
     switch (button) {
-        case eButton::Exit: mainGame->OnClick_Exit(); break;
-        case eButton::Rank: mainGame->OnClick_Rank(); break;
-        case eButton::Replay: mainGame->OnClick_Replay(); break;
+        case eButton::Exit:
+            mainGame->OnClick_Exit();
+            break;
+        case eButton::Rank:
+            mainGame->OnClick_Rank();
+            break;
+        case eButton::Replay:
+            mainGame->OnClick_Replay();
+            break;
     }
 }
 

@@ -20,7 +20,9 @@ engine::SceneObject* ObjectOf(const engine::Component* component) {
     return component ? component->GetSceneObject() : nullptr;
 }
 
-bool IsShown(const engine::SceneObject* object) { return object && object->ActiveSelf(); }
+bool IsShown(const engine::SceneObject* object) {
+    return object && object->ActiveSelf();
+}
 
 void Show(engine::SceneObject* object, bool show) {
     if (object && object->ActiveSelf() != show) object->SetActive(show);
@@ -39,7 +41,9 @@ void NEggInfo::Reset() {
     showWholeEgg(true);
 }
 
-void NEggInfo::Exit() { showWholeEgg(false); }
+void NEggInfo::Exit() {
+    showWholeEgg(false);
+}
 
 void NEggInfo::showWholeEgg(bool show) {
     if (engine::Animator* egg = EggAnimator.Get()) {
@@ -127,6 +131,11 @@ void NEggInfo::UpdateEggBrokenAlpha() {
     }
 }
 
+bool NEggInfo::IsBrokenAnimationDone() const {
+    const engine::Animator* broken = EggBrokenAnimator.Get();
+    return !broken || broken->NormalizedTime() > 1.0f;
+}
+
 void NDinoInfo::SetActive(int32_t index) {
     if (index < 0 || index >= static_cast<int32_t>(EggColorCount)) return;
     engine::SceneObject* dino = ObjectOf(Animators[static_cast<size_t>(index)].Get());
@@ -148,10 +157,16 @@ void NDinoInfo::Reset() {
             dino->GetTransform().SetPosition(OriPairInfo.second);
 }
 
-void NDinoInfo::Exit() { Reset(); }
+void NDinoInfo::Exit() {
+    Reset();
+}
 
-void NAltarInfo::Reset() { Show(Altar.Get(), true); }
+void NAltarInfo::Reset() {
+    Show(Altar.Get(), true);
+}
 
-void NAltarInfo::Exit() { Show(Altar.Get(), false); }
+void NAltarInfo::Exit() {
+    Show(Altar.Get(), false);
+}
 
 }  // namespace K7v::Yolkara

@@ -29,7 +29,7 @@ public:
     // Loop position of the egg animation at the previous frame.
     float _prevNormalizedTime = 0.0f;
     engine::Ref<engine::Animator> EggAnimator;  // the whole egg's idle animation
-    float AniSpeed = 1.0f;                       // 1.5 during fever
+    float AniSpeed = 1.0f;                      // 1.5 during fever
     engine::Ref<engine::SceneObject> EggBrokenRoot;
     engine::Ref<engine::MeshRenderer> EggMeshRenderer;
     engine::Ref<engine::Animator> EggBrokenAnimator;  // its state "Broken"
@@ -56,6 +56,9 @@ public:
     void ChangeTextureAndEggObj(float rate);
     // Each egg-opening step: the shell pieces fade out.
     void UpdateEggBrokenAlpha();
+    // The breaking animation's current state has passed its end (also when there is no breaking
+    // animator, so that the hatching never waits for one).
+    bool IsBrokenAnimationDone() const;
 
 private:
     void changeTexture(const engine::TexturePtr& texture);

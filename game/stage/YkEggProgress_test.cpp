@@ -20,7 +20,9 @@
 namespace K7v::Yolkara {
 namespace {
 
-engine::TexturePtr NamedTexture(const std::string& name) { return std::make_shared<engine::Texture>(2, 2, name); }
+engine::TexturePtr NamedTexture(const std::string& name) {
+    return std::make_shared<engine::Texture>(2, 2, name);
+}
 
 class EggTest : public ::testing::Test {
 protected:
@@ -129,7 +131,11 @@ TEST_F(EggTest, ResetPicksEachColourAndShowsAWholeEgg) {
 TEST_F(EggTest, ShellFadesOutAndTheNextStageBringsTheWholeEggBack) {
     Egg.Reset();
     Egg.ChangeTextureAndEggObj(1.0f);
-    World.Tick();
+    EXPECT_FALSE(Egg.IsBrokenAnimationDone());
+    World.Advance(0.45);  // the breaking state lasts 0.5 s
+    EXPECT_FALSE(Egg.IsBrokenAnimationDone());
+    World.Advance(0.1);
+    EXPECT_TRUE(Egg.IsBrokenAnimationDone());
     Egg.UpdateEggBrokenAlpha();
     const engine::MaterialPtr& piece = Egg.EggBrokenRenderers[0]->GetMaterial();
     EXPECT_NEAR(piece->GetColor(NEggInfo::ColorProperty).a, 1.0f - 2.0f / 60.0f, 1e-4f);
