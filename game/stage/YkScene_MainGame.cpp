@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/anim/Animator.h"
 #include "engine/anim/Tween.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
@@ -645,47 +646,56 @@ void YkScene_MainGame::OnClick_OpenPaint() {
 
 // ---- egg, dinosaur and altar ----
 
-#if YK_HAS_EGG_PROGRESS
 void YkScene_MainGame::eggReset() {
     EggInfo.Reset();
     DinoInfo.Reset();
     AltarInfo.Reset();
 }
+
 void YkScene_MainGame::eggExit() {
     EggInfo.Exit();
     DinoInfo.Exit();
     AltarInfo.Exit();
 }
+
 void YkScene_MainGame::eggUpdate() {
     EggInfo.Update();
 }
+
 void YkScene_MainGame::eggProgress(float rate) {
     EggInfo.ChangeTextureAndEggObj(rate);
 }
+
 void YkScene_MainGame::eggSpeed(float speed) {
     EggInfo.AniSpeed = speed;
 }
+
 bool YkScene_MainGame::eggBrokenDone() {
     return EggInfo.IsBrokenAnimationDone();
 }
+
+engine::Animator* YkScene_MainGame::currentDino() const {
+    const auto index = static_cast<size_t>(EggInfo.CurrentEggColorType);
+    return index < DinoInfo.Animators.size() ? DinoInfo.Animators[index].Get() : nullptr;
+}
+
+// first false: the egg has just broken open; true: every step once its breaking has played.
 void YkScene_MainGame::eggHatch(bool first) {
+    engine::Animator* dino = currentDino();
     if (!first) {
+        if (dino) engine::Tweens::Scale(dino->GetTransform(), 2.5f, 1.0f);
         DinoInfo.SetActive(static_cast<int32_t>(EggInfo.CurrentEggColorType));
         return;
     }
     EggInfo.UpdateEggBrokenAlpha();
+    if (_setupTransform || !dino) return;
+    engine::Transform& tm = dino->GetTransform();
+    engine::Tweens::Kill(tm);
+    tm.SetLocalScale({3.0f, 3.0f, 3.0f});
+    engine::Vector3 p = tm.LocalPosition();
+    p.y -= 0.45f;
+    tm.SetLocalPosition(p);
+    dino->Play("Grow");
 }
-#else
-// Until the egg and its dinosaur stand beside the board, the hatching is over at once.
-void YkScene_MainGame::eggReset() {}
-void YkScene_MainGame::eggExit() {}
-void YkScene_MainGame::eggUpdate() {}
-void YkScene_MainGame::eggProgress(float) {}
-void YkScene_MainGame::eggSpeed(float) {}
-bool YkScene_MainGame::eggBrokenDone() {
-    return true;
-}
-void YkScene_MainGame::eggHatch(bool) {}
-#endif
 
 }  // namespace K7v::Yolkara

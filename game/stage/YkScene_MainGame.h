@@ -13,14 +13,10 @@
 #include "framework/runtime/KScene.h"
 #include "framework/runtime/KScheduledEvent.h"
 
-// The egg, its dinosaur and the altar join the stage through the egg* functions once their
-// settings groups exist; until then the stage runs without them.
-#define YK_HAS_EGG_PROGRESS 0
-#if YK_HAS_EGG_PROGRESS
 #include "game/stage/YkEggProgress.h"
-#endif
 
 namespace engine {
+class Animator;
 class Image;
 class RawImage;
 class SceneObject;
@@ -112,20 +108,16 @@ public:
         void Reset();
     };
 
-#if YK_HAS_EGG_PROGRESS
     using NEggInfo = K7v::Yolkara::NEggInfo;
     using NDinoInfo = K7v::Yolkara::NDinoInfo;
     using NAltarInfo = K7v::Yolkara::NAltarInfo;
-#endif
 
     NGuiSetting GuiSetting;
     NFever Fever;
     NState State;
-#if YK_HAS_EGG_PROGRESS
     NEggInfo EggInfo;
     NDinoInfo DinoInfo;
     NAltarInfo AltarInfo;
-#endif
 
     static constexpr float _randomShuffleItv = 10.0f;
     static inline bool s_isFailed = false;
@@ -182,7 +174,7 @@ private:
     void endFever();
     void setCanClick(bool canClick);
 
-    // The egg, dinosaur and altar calls of a stage; empty until those objects exist.
+    // The egg, dinosaur and altar calls of a stage.
     void eggReset();
     void eggExit();
     void eggUpdate();
@@ -190,6 +182,7 @@ private:
     void eggSpeed(float speed);
     bool eggBrokenDone();
     void eggHatch(bool first);
+    engine::Animator* currentDino() const;
 
     float _randomShuffleDelay = 0.0f;
     bool _useRandomShuffle = false;
