@@ -130,3 +130,44 @@ TEST(YkScene_Result, TwoQuickTapsOnRankOpenTheRankScreenOnce) {
 
 }  // namespace
 }  // namespace K7v::Yolkara
+
+namespace K7v::Yolkara {
+namespace {
+
+using screenstest::ScreensWorld;
+
+TEST(YkScene_ResultWithStage, TimeOutShowsTheSkullAndKeepsTheStarsOfTheAnswersFound) {
+    ScreensWorld w;
+    ScreensWorld::Choose(eGrade::Es5, 1, 3);
+    w.PassOpening();
+    w.Scene->State.CorrectCount = 14;
+    w.Board->AllAnswerCount = 20;
+    w.Scene->State.Timer = 0.5f;
+    w.World.Advance(1.0);
+
+    ASSERT_TRUE(w.Result->Owner().ActiveSelf());
+    EXPECT_TRUE(YkScene_MainGame::s_isFailed);
+    EXPECT_TRUE(w.Result->Setting.SkullRoot->ActiveSelf());
+    EXPECT_EQ(ScreensWorld::Info(eGrade::Es5, 1, 3).StarCount, 2);
+    EXPECT_TRUE(ScreensWorld::Info(eGrade::Es5, 1, 4).IsLock);
+}
+
+TEST(YkScene_ResultWithStage, ReplayFromThePanelStartsTheStageAgain) {
+    ScreensWorld w;
+    w.UsePool(1);
+    ScreensWorld::Choose(eGrade::Es5, 1, 1);
+    w.PassOpening();
+    w.Scene->State.Timer = 0.5f;
+    w.World.Advance(1.0);
+    ASSERT_TRUE(w.Result->Owner().ActiveSelf());
+
+    w.Result->OnClick_Replay();
+    EXPECT_FALSE(w.Result->Owner().ActiveSelf());
+    EXPECT_FALSE(YkScene_MainGame::s_isFailed);
+    EXPECT_EQ(w.Scene->State.Timer, 300.0f);
+    w.World.Advance(1.0);
+    EXPECT_FALSE(w.Result->Owner().ActiveSelf());
+}
+
+}  // namespace
+}  // namespace K7v::Yolkara

@@ -94,6 +94,9 @@ public:
         return *SubStages(grade, stage)[static_cast<size_t>(subStage - 1)];
     }
 
+    // The stage screen's own step starts once its opening fade would have ended.
+    void PassOpening() { World.Advance(2.1); }
+
     size_t RowObjects() const { return Rank->Setting.ContentGo->ChildCount(); }
 
 private:
