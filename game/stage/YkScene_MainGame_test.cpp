@@ -1,0 +1,218 @@
+// Stage screen tests: the scoring table, the fever gauge, the combo's idle end, the timer held
+// by a board turn, and the texts of the timer and the result panel.
+#include "game/stage/YkScene_MainGame.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/ui/Text.h"
+#include "game/stage/YkStageTestWorld.h"
+
+namespace K7v::Yolkara {
+namespace {
+
+using stagetest::StageWorld;
+
+class MainGameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        w.UsePool();
+        w.StartStage({StageWorld::Record(4, 4), StageWorld::Record(4, 4)});
+        // The play step starts once the opening (here without a fade image) is over.
+        w.World.Advance(0.5);
+        ASSERT_TRUE(YkStageQuizBlock::s_canClick);
+    }
+
+    // Selects an open pair and judges it; the scoring step follows 0.3 s later.
+    bool MatchPair() {
+        const auto [a, b] = w.FindPair();
+        if (a == SIZE_MAX) return false;
+        w.Select(a);
+        w.Select(b);
+        const bool correct = w.Scene->CheckQuizAnswer();
+        w.World.Advance(0.35);
+        return correct;
+    }
+    void WrongPair() {
+        const auto [a, b] = w.FindWrongPair();
+        w.Select(a);
+        w.Select(b);
+        EXPECT_FALSE(w.Scene->CheckQuizAnswer());
+    }
+
+    StageWorld w;
+    YkScene_MainGame::NFever& fever() { return w.Scene->Fever; }
+    YkScene_MainGame::NState& state() { return w.Scene->State; }
+};
+
+struct ScoreCase {
+    const char* name;
+    int32_t comboBefore;
+    bool isFever;
+    float bonusRate;
+    int32_t gain;
+};
+
+class Scoring : public MainGameTest, public ::testing::WithParamInterface<ScoreCase> {};
+
+TEST_P(Scoring, GainFollowsRunFeverAndBonusItem) {
+    const ScoreCase& c = GetParam();
+    fever().Combo = c.comboBefore;
+    fever().IsFever = c.isFever;
+    state().ScoreBonusRate = c.bonusRate;
+    const int32_t before = state().Score;
+    ASSERT_TRUE(MatchPair());
+    EXPECT_EQ(state().Score - before, c.gain);
+    EXPECT_EQ(fever().Combo, c.comboBefore + 1);
+    EXPECT_EQ(state().CorrectCount, 1);
+    EXPECT_EQ(state().PrevScore, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Scoring,
+                         ::testing::Values(ScoreCase{"First", 0, false, 1.0f, 100},
+                                           ScoreCase{"Sixth", 5, false, 1.0f, 200},
+                                           ScoreCase{"Eleventh", 10, false, 1.0f, 300},
+                                           ScoreCase{"FirstInFever", 0, true, 1.0f, 200},
+                                           ScoreCase{"SixthInFever", 5, true, 1.0f, 400},
+                                           ScoreCase{"FirstWithBonus", 0, false, 2.0f, 200},
+                                           ScoreCase{"EleventhInFeverWithBonus", 10, true, 2.0f, 1200}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainGameTest, ScoreDisplayCountsUpOverHalfASecond) {
+    ASSERT_TRUE(MatchPair());
+    // 0.05 s of the count have passed with the 0.35 s wait.
+    EXPECT_LT(state().GoalScore, 100);
+    w.World.Advance(0.5);
+    EXPECT_EQ(state().GoalScore, 100);
+}
+
+TEST_F(MainGameTest, WrongPairOutsideFeverCostsGaugeAndCombo) {
+    fever().Combo = 4;
+    fever().Rate = 0.02f;
+    WrongPair();
+    EXPECT_EQ(fever().Rate, 0.0f) << "never below empty";
+    EXPECT_EQ(fever().Combo, 0);
+    EXPECT_TRUE(state().IsTracking);
+    EXPECT_EQ(w.Sounds["WrongBlock"], 1);
+}
+
+TEST_F(MainGameTest, WrongPairDuringFeverCostsNothing) {
+    fever().IsFever = true;
+    fever().Rate = 1.0f;
+    fever().Combo = 4;
+    WrongPair();
+    EXPECT_EQ(fever().Rate, 1.0f);
+    EXPECT_EQ(fever().Combo, 4);
+    EXPECT_EQ(w.Sounds["WrongBlock"], 1) << "the sound still plays";
+}
+
+TEST_F(MainGameTest, ExactlyFullGaugeStartsSixSecondsOfFever) {
+    fever().Rate = 0.88f;  // + 0.12 for the first match of a run
+    ASSERT_TRUE(MatchPair());
+    ASSERT_TRUE(fever().IsFever);
+    EXPECT_EQ(fever().Rate, 1.0f);
+    EXPECT_EQ(w.Scene->RunRecord().FeverCount, 1);
+    w.World.Advance(5.8);
+    EXPECT_TRUE(fever().IsFever);
+    w.World.Advance(0.3);
+    EXPECT_FALSE(fever().IsFever);
+    EXPECT_EQ(fever().Rate, 0.0f);
+}
+
+TEST_F(MainGameTest, FeverTimeIsHeldWhileTheBoardTurns) {
+    fever().IsFever = true;
+    state().IsCorretionTimer = true;
+    w.World.Advance(8.0);
+    EXPECT_TRUE(fever().IsFever);
+    state().IsCorretionTimer = false;
+    w.World.Advance(6.1);
+    EXPECT_FALSE(fever().IsFever);
+}
+
+TEST_F(MainGameTest, GaugeSlowlyDecreasesOutsideFever) {
+    fever().Rate = 0.5f;
+    w.World.Advance(10.05);
+    EXPECT_NEAR(fever().Rate, 0.49f, 1e-4f);
+}
+
+TEST_F(MainGameTest, IdleComboEndsAfterTenSecondsButNotWhileTheBoardTurns) {
+    ASSERT_TRUE(MatchPair());
+    ASSERT_EQ(fever().Combo, 1);
+    state().IsCorretionTimer = true;
+    w.World.Advance(12.0);
+    EXPECT_EQ(fever().Combo, 1) << "the turn holds the idle time";
+    state().IsCorretionTimer = false;
+    w.World.Advance(9.5);
+    EXPECT_EQ(fever().Combo, 1);
+    w.World.Advance(0.7);
+    EXPECT_EQ(fever().Combo, 0);
+}
+
+TEST_F(MainGameTest, TimeOutWaitsForARunningBoardTurn) {
+    state().Timer = 0.5f;
+    state().IsCorretionTimer = true;
+    w.World.Advance(2.0);
+    EXPECT_FLOAT_EQ(state().Timer, 0.5f);
+    EXPECT_FALSE(w.Scene->RunRecord().Finished);
+    state().IsCorretionTimer = false;
+    w.World.Advance(0.6);
+    EXPECT_TRUE(w.Scene->RunRecord().Finished);
+    EXPECT_FALSE(w.Scene->RunRecord().Success);
+    EXPECT_TRUE(YkScene_MainGame::s_isFailed);
+    EXPECT_EQ(YkScene_MainGame::TimeScale, 0.0f);
+}
+
+TEST_F(MainGameTest, TwentiethMatchClearsTheStageAndHoldsTheTimer) {
+    state().CorrectCount = w.Board->AllAnswerCount - 1;
+    ASSERT_TRUE(MatchPair());
+    EXPECT_TRUE(state().IsStopTimer);
+    const float timer = state().Timer;
+    w.World.Advance(1.5);
+    EXPECT_TRUE(w.Scene->RunRecord().Success);
+    EXPECT_EQ(state().Timer, timer);
+    EXPECT_EQ(YkScene_MainGame::TimeScale, 0.0f);
+}
+
+TEST_F(MainGameTest, ResultPanelTextsAgainstTheTimer) {
+    engine::BuildScope build;
+    auto* timer = engine::CreateUIObject("Timer")->AddComponent<engine::Text>();
+    auto* remain = engine::CreateUIObject("Remain")->AddComponent<engine::Text>();
+    w.Scene->GuiSetting.Timer = timer;
+    w.Scene->GuiSetting.ResultRemainTime = remain;
+    for (const auto& [seconds, shown, result] :
+         {std::tuple{245.3f, "4 : 05", "4 : 5"}, std::tuple{240.0f, "4 : 00", "4 : 00"},
+          std::tuple{65.7f, "1 : 05", "1 : 5"}, std::tuple{0.4f, "0 : 00", "0 : 00"}}) {
+        EXPECT_EQ(YkScene_MainGame::TimerText(seconds), shown);
+        EXPECT_EQ(YkScene_MainGame::ResultTimeText(seconds), result);
+    }
+    state().Timer = 245.3f;
+    w.World.Tick();
+    EXPECT_EQ(timer->GetText(), "4 : 05");
+    w.Scene->ShowResultPopup(true);
+    EXPECT_EQ(remain->GetText(), "4 : 5");
+}
+
+TEST_F(MainGameTest, ReplayStartsAFreshStage) {
+    ASSERT_TRUE(MatchPair());
+    w.Scene->ShowResultPopup(false);
+    w.Scene->OnClick_Replay();
+    EXPECT_EQ(state().Score, 0);
+    EXPECT_EQ(state().CorrectCount, 0);
+    EXPECT_FLOAT_EQ(state().Timer, 300.0f);
+    EXPECT_FLOAT_EQ(fever().Rate, 0.1f);
+    EXPECT_FALSE(YkScene_MainGame::s_isFailed);
+    EXPECT_EQ(YkScene_MainGame::TimeScale, 1.0f);
+}
+
+TEST_F(MainGameTest, PauseStopsEngineTimeAndContinueResumesIt) {
+    w.Scene->OnClick_PauseGame();
+    EXPECT_EQ(engine::Engine::Current().TimeScale(), 0.0f);
+    const float timer = state().Timer;
+    w.World.Advance(2.0);
+    EXPECT_EQ(state().Timer, timer);
+    w.Scene->Onclick_Continue();
+    EXPECT_EQ(engine::Engine::Current().TimeScale(), 1.0f);
+    EXPECT_EQ(w.Sounds["ButtonClick"], 2);
+}
+
+}  // namespace
+}  // namespace K7v::Yolkara
