@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
@@ -56,15 +57,51 @@ const char* GlyphArt(eFontType font) {
     return Names[static_cast<size_t>(font)];
 }
 
-bool IsDigit(eFontType font) { return static_cast<int32_t>(font) <= static_cast<int32_t>(eFontType::Nine); }
+bool IsOperator(eFontType font) {
+    return font == eFontType::Add || font == eFontType::Min || font == eFontType::Mul || font == eFontType::Div;
+}
+
+eFontType FontOf(engine::SceneObject& glyph) {
+    const YkBlockGlyph* kind = glyph.GetComponent<YkBlockGlyph>();
+    return kind ? kind->Font : eFontType::Zero;
+}
 
 }  // namespace
+
+void YkBlockFaceFit::spaceRow() {
+    std::vector<engine::RectTransform*> row;
+    for (size_t i = 0; i < Owner().ChildCount(); ++i)
+        if (engine::RectTransform* g = Owner().Child(i)->GetRectTransform()) row.push_back(g);
+    if (row.size() < 2) return;
+    const float y = row.front()->AnchoredPosition().y;
+    for (const engine::RectTransform* g : row)
+        if (std::fabs(g->AnchoredPosition().y - y) > 0.5f) return;  // a stacked face keeps its layout
+    std::stable_sort(row.begin(), row.end(), [](const engine::RectTransform* a, const engine::RectTransform* b) {
+        return a->AnchoredPosition().x < b->AnchoredPosition().x;
+    });
+    const float centre = (row.front()->AnchoredPosition().x + row.back()->AnchoredPosition().x) * 0.5f;
+    std::vector<float> xs(row.size(), 0.0f);
+    for (size_t i = 1; i < row.size(); ++i) {
+        const eFontType a = FontOf(row[i - 1]->Owner());
+        const eFontType b = FontOf(row[i]->Owner());
+        float share = DigitAdvance;
+        if (a == eFontType::Dot || b == eFontType::Dot)
+            share = PointAdvance;
+        else if (IsOperator(a) || IsOperator(b))
+            share = OperatorAdvance;
+        const float picture = (row[i - 1]->SizeDelta().x + row[i]->SizeDelta().x) * 0.5f * YkBlockArt::GlyphPictureScale;
+        xs[i] = xs[i - 1] + share * picture;
+    }
+    const float shift = centre - xs.back() * 0.5f;
+    for (size_t i = 0; i < row.size(); ++i) row[i]->SetAnchoredPosition({xs[i] + shift, y});
+}
 
 void YkBlockFaceFit::Fit() {
     engine::RectTransform* rect = Owner().GetRectTransform();
     if (!rect) return;
     const engine::Rect area = rect->GetRect();
     if (area.width <= 0.0f || area.height <= 0.0f) return;
+    spaceRow();
 
     // The face's reach from the centre in composer units, pictures included; glyphs are
     // anchored at the centre, so their anchored positions are offsets from it.
@@ -148,8 +185,8 @@ std::array<engine::TemplatePtr, static_cast<size_t>(eFontType::Max)> YkBlockArt:
             rect->SetSizeDelta({24.0f, 24.0f});
             // The picture follows the cell's size (the composer resizes cells), so it is
             // anchored as a share of the cell rather than by fixed offsets.
-            const float grow = (IsDigit(font) || font == eFontType::Min ? GlyphPictureScale : OperatorPictureScale);
-            const float out = (grow - 1.0f) * 0.5f;
+            root.AddComponent<YkBlockGlyph>()->Font = font;
+            const float out = (GlyphPictureScale - 1.0f) * 0.5f;
             engine::SceneObject* picture = engine::CreateUIObject("Picture", &root);
             engine::RectTransform* p = picture->GetRectTransform();
             p->SetAnchors({-out, -out}, {1.0f + out, 1.0f + out});

@@ -14,10 +14,18 @@ namespace K7v::Yolkara {
 class YkRoot;
 class YkStageQuiz;
 
+// Which glyph a glyph object shows, for the face fitting.
+class YkBlockGlyph : public engine::Component {
+public:
+    eFontType Font = eFontType::Zero;
+};
+
 // Scales the face root so the face fills its card: the glyphs are laid out in fixed units by the
 // face composer, while cards grow and shrink with the board's cell size. Every face on a board
 // gets the same glyph size (that of a stacked fraction filling the card's height); a face too
-// wide for its card is shrunk further so no glyph ever leaves it.
+// wide for its card is shrunk further so no glyph ever leaves it. A face of one row is first
+// re-spaced the way the glyph pictures are drawn to be set: digits close, the point closer,
+// operators apart, about the row's centre.
 class YkBlockFaceFit : public engine::Component {
 public:
     // Face height, in composer units, that the card's inner height holds: a stacked fraction
@@ -27,6 +35,10 @@ public:
     // A face of one row may grow this much beyond the shared glyph size, since it has the
     // card's whole height to itself.
     static constexpr float RowBoost = 1.3f;
+    // Centre-to-centre distances in a row, as shares of a glyph picture's width.
+    static constexpr float DigitAdvance = 0.7f;
+    static constexpr float PointAdvance = 0.45f;
+    static constexpr float OperatorAdvance = 0.9f;
 
     // Sets the scale now (the board calls nothing; LateUpdate keeps it current).
     void Fit();
@@ -37,6 +49,8 @@ protected:
     void LateUpdate() override { Fit(); }
 
 private:
+    void spaceRow();
+
     float _scale = 1.0f;
 };
 
@@ -45,9 +59,6 @@ public:
     // How much larger than its layout cell a glyph picture is drawn: the pictures' ink is 0.7 of
     // their width, so at this size neighbouring digits of one number sit close as the art asks.
     static constexpr float GlyphPictureScale = 1.2f;
-    // Operators and the point are drawn smaller inside the same cells, which leaves them the
-    // wider gaps that keep "12 + 3" from reading as one number.
-    static constexpr float OperatorPictureScale = 1.0f;
 
     // The card: tinted frame (the block sets its colour), back face with the trap bomb on it,
     // face root over the frame's inner panel, parking for old glyphs, selection mark, pulsing

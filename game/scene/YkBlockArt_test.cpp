@@ -1,0 +1,220 @@
+// The art-drawn block and glyph templates on real boards of fractions and decimals, rendered off
+// screen: every glyph stays on its card, faces never meet, the cards show ink, glyphs stay big
+// enough to read, and the boards are saved as PNG for a look.
+#include "game/scene/YkBlockArt.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/ContentFolders.h"
+#include "engine/assets/Resources.h"
+#include "engine/platform/SdlRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UiRenderSystem.h"
+#include "game/content/YkDataInfo_Question.h"
+#include "game/stage/YkStageTestWorld.h"
+
+namespace K7v::Yolkara {
+namespace {
+
+using stagetest::StageWorld;
+
+// Fractions (mixed numbers among them, as operands and as answers) and decimals, so a board
+// shows stacked faces and long rows side by side.
+const std::vector<std::pair<eQuestionType, const char*>> Pool = {
+    {eQuestionType::Vf, "(1)1/3+1/3"},   {eQuestionType::Vf, "(2)1/4+3/8"},  {eQuestionType::Vf, "3/5-1/5"},
+    {eQuestionType::Vf, "2/3×3/4"},      {eQuestionType::Vf, "(1)2/5+(2)1/5"}, {eQuestionType::Vf, "5/6-1/3"},
+    {eQuestionType::Vf, "(3)5/12-(1)1/4"}, {eQuestionType::Vf, "7/10+1/10"},  {eQuestionType::Df, "0.5+0.25"},
+    {eQuestionType::Df, "3×0.05"},       {eQuestionType::Df, "12.5+3.75"},   {eQuestionType::Df, "2.4-1.15"},
+    {eQuestionType::Df, "0.6×0.5"},      {eQuestionType::Df, "4.8÷1.2"},     {eQuestionType::Df, "10.25-0.5"},
+    {eQuestionType::Vf, "(4)2/9+1/9"},
+};
+
+struct BoardCase {
+    const char* name;
+    int32_t columns;
+    int32_t rows;
+    float boardWidth;  // the board area; cells are a fifth of it for up to five columns
+};
+
+class BlockArtBoard : public ::testing::TestWithParam<BoardCase> {
+protected:
+    static constexpr int32_t ScreenW = 1920;
+    static constexpr int32_t ScreenH = 1080;
+
+    StageWorld w;
+    std::unique_ptr<engine::SdlRenderer> renderer;
+
+    void SetUp() override {
+        ASSERT_GT(engine::MountContent(), 0u);
+        ASSERT_TRUE(engine::Resources::Exists("Art/stage/block_frame")) << "the art is rasterised by yk_art";
+        std::string error;
+        renderer = engine::SdlRenderer::Offscreen(ScreenW, ScreenH, error);
+        ASSERT_TRUE(renderer) << error;
+        engine::UiRenderSystem::Current().SetRenderer(renderer.get());
+        engine::UiRenderSystem::Current().ClearColor = {0.08f, 0.07f, 0.14f, 1.0f};
+
+        {
+            engine::BuildScope build;
+            engine::SceneObject* canvas = w.Scene->Owner().Parent();
+            canvas->AddComponent<engine::Canvas>();
+            engine::SceneObject* backdrop = engine::CreateUIObject("Backdrop", canvas);
+            backdrop->GetRectTransform()->StretchToParent();
+            auto* picture = backdrop->AddComponent<engine::Image>();
+            picture->SetSprite(engine::Resources::Load<engine::Sprite>("Art/stage/background"));
+            picture->SetRaycastTarget(false);
+            backdrop->SetAsFirstSibling();
+        }
+        YkBlockArt::Install(*w.Root, *w.Board);
+
+        const BoardCase& c = GetParam();
+        auto* gridRect = w.Grid->Owner().GetRectTransform();
+        gridRect->SetSizeDelta({c.boardWidth, 760.0f});
+        gridRect->SetAnchoredPosition({0.0f, -60.0f});
+        w.Grid->Spacing = {0.0f, 8.0f};
+        w.Grid->ChildAlignment = engine::eTextAnchor::MiddleCenter;
+        w.Board->QuestionRoot->GetRectTransform()->SetAnchoredPosition({0.0f, 400.0f});
+
+        auto& manager =
+            static_cast<YkDataInfoManager&>(KDataInfoManager::AdoptInstance(std::make_unique<YkDataInfoManager>()));
+        for (const auto& [type, text] : Pool) {
+            auto q = std::make_shared<YkDataInfo_Question>();
+            q->Grade = 5;
+            q->Stage = 1;
+            q->QuestionType = type;
+            q->Question = text;
+            manager.Add(std::move(q));
+        }
+        YkNetDataCenter::Grade = eGrade::Es5;
+        YkNetDataCenter::Stage = 1;
+        YkNetDataCenter::SubStage = 1;
+    }
+    void TearDown() override { engine::UiRenderSystem::Current().SetRenderer(nullptr); }
+
+    // The screen rectangles of a block's glyph pictures, as drawn.
+    static std::vector<engine::Rect> GlyphRects(const YkStageQuizBlock& block) {
+        std::vector<engine::Rect> out;
+        engine::SceneObject* face = block.FontRoot.Get();
+        for (size_t i = 0; face && i < face->ChildCount(); ++i) {
+            engine::SceneObject* glyph = face->Child(i);
+            out.push_back(glyph->Child(0)->GetRectTransform()->WorldRect());
+        }
+        return out;
+    }
+    static engine::Rect Union(const std::vector<engine::Rect>& rects) {
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (const auto& r : rects) {
+            x0 = std::min(x0, r.x);
+            y0 = std::min(y0, r.y);
+            x1 = std::max(x1, r.x + r.width);
+            y1 = std::max(y1, r.y + r.height);
+        }
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
+    static bool Inside(const engine::Rect& inner, const engine::Rect& outer) {
+        return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+               inner.y + inner.height <= outer.y + outer.height;
+    }
+    static bool Overlap(const engine::Rect& a, const engine::Rect& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    }
+    // Near-white pixels (the glyphs' fill) in a screen rectangle.
+    int Ink(const engine::Rect& r) {
+        int n = 0;
+        for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
+            for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
+                const engine::Color c = renderer->ReadPixel(x, y);
+                if (c.r > 0.85f && c.g > 0.85f && c.b > 0.85f) ++n;
+            }
+        return n;
+    }
+    std::string Save(const std::string& suffix) {
+        const std::string path = std::string("block_art_") + GetParam().name + suffix + ".png";
+        engine::UiRenderSystem::Current().RenderNow();
+        EXPECT_TRUE(renderer->SavePng(path)) << renderer->Error();
+        return path;
+    }
+};
+
+TEST_P(BlockArtBoard, FacesStayOnTheirCardsApartAndReadable) {
+    const BoardCase& c = GetParam();
+    w.StartStage({StageWorld::Record(c.columns, c.rows)});
+    w.World.Tick();
+    Save("");
+
+    ASSERT_EQ(w.BlockCount(), static_cast<size_t>(c.columns * c.rows));
+    EXPECT_NEAR(AutoResizeGridLayoutGroup::s_CellSize.x, c.boardWidth / 5.0f, 0.5f);
+    bool sawStack = false;
+    bool sawDecimal = false;
+    std::vector<engine::Rect> faces;
+    for (size_t i = 0; i < w.BlockCount(); ++i) {
+        YkStageQuizBlock* block = w.Block(i);
+        SCOPED_TRACE("block " + std::to_string(i));
+        ASSERT_FALSE(block->IsBack());
+        const engine::Rect card = block->Owner().GetRectTransform()->WorldRect();
+        const auto glyphs = GlyphRects(*block);
+        ASSERT_FALSE(glyphs.empty());
+        float lowest = glyphs.front().y;
+        float highest = lowest;
+        for (const auto& g : glyphs) {
+            EXPECT_TRUE(Inside(g, card)) << "glyph (" << g.x << ", " << g.y << ", " << g.width << " x " << g.height
+                                         << ") leaves its card (" << card.x << ", " << card.y << ", " << card.width
+                                         << " x " << card.height << ")";
+            lowest = std::min(lowest, g.y);
+            highest = std::max(highest, g.y);
+            // Digits on a 1080-line screen stay at least this tall, whatever the face.
+            if (g.width >= g.height * 0.9f) {
+                EXPECT_GE(g.height, 22.0f) << "a glyph too small to read";
+            }
+        }
+        sawStack |= highest - lowest > 10.0f;
+        sawDecimal |= block->BlockData()->QuestionType == eQuestionType::Df;
+        const engine::Rect face = Union(glyphs);
+        for (const auto& other : faces) EXPECT_FALSE(Overlap(face, other)) << "two faces meet";
+        faces.push_back(face);
+        EXPECT_GT(Ink(face), static_cast<int>(face.width * face.height * 0.05f)) << "the card shows no glyphs";
+    }
+    EXPECT_TRUE(sawStack) << "the board held no stacked fraction";
+    EXPECT_TRUE(sawDecimal) << "the board held no decimal";
+    EXPECT_EQ(w.World.Log().Count(engine::LogLevel::Error, "is missing"), 0u);
+    EXPECT_EQ(w.World.Log().Count(engine::LogLevel::Error, "template"), 0u);
+}
+
+// The marks over a card (selection, hint, trap, ice) are drawn from the art and switch as the
+// block asks; one board with all of them is saved for a look.
+TEST_P(BlockArtBoard, MarksShowOverTheFace) {
+    const BoardCase& c = GetParam();
+    w.StartStage({StageWorld::Record(c.columns, c.rows)});
+    YkStageQuizBlock* selected = w.Block(0);
+    YkStageQuizBlock* hinted = w.Block(1);
+    YkStageQuizBlock* iced = w.Block(2);
+    selected->OnClick_Item();
+    hinted->ShowHint(true);
+    iced->IceImage->Owner().SetActive(true);
+    w.World.Tick();
+    Save("_marks");
+
+    EXPECT_TRUE(selected->IsSelected());
+    EXPECT_TRUE(hinted->IsShowHint());
+    for (const auto* image : {&selected->FrameImage, &iced->IceImage, &hinted->HintIndicatorImage})
+        EXPECT_TRUE((*image)->GetSprite()) << "a mark without its picture";
+    // The hint frame is green at the card's edge: the top middle of the card turns green.
+    const engine::Rect card = hinted->Owner().GetRectTransform()->WorldRect();
+    const engine::Color edge = renderer->ReadPixel(static_cast<int32_t>(card.x + card.width / 2),
+                                                   static_cast<int32_t>(card.y + card.height - 5));
+    EXPECT_GT(edge.g, edge.r);
+    EXPECT_GT(edge.g, edge.b);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, BlockArtBoard,
+                         ::testing::Values(BoardCase{"Board3x3", 3, 3, 1000.0f}, BoardCase{"Board4x4", 4, 4, 1000.0f},
+                                           BoardCase{"Board4x4Narrow", 4, 4, 760.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace K7v::Yolkara
