@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "engine/core/Ref.h"
 #include "framework/runtime/KScene.h"
