@@ -51,4 +51,22 @@ TEST(GameScreenshotOptions, MistakesAreRefusedWithAReason) {
     }
 }
 
+TEST(GameStageOptions, StageBotAndSummary) {
+    const Result r = Parse({"--headless", "--stage", "6", "6", "9", "--autoplay", "--summary"});
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(r.options.Stage);
+    EXPECT_EQ(r.options.Stage->Grade, 6);
+    EXPECT_EQ(r.options.Stage->SubStage, 9);
+    EXPECT_EQ(r.options.Autoplay, "win") << "a bare --autoplay wins";
+    EXPECT_TRUE(r.options.Summary);
+    EXPECT_EQ(Parse({"--autoplay=idle"}).options.Autoplay, "idle");
+    EXPECT_EQ(Parse({"--autoplay=miss"}).options.Autoplay, "miss");
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--autoplay=lose"}, {"--stage", "2", "1", "1"}, {"--stage", "3", "7", "1"}, {"--stage", "3", "1"}}) {
+        const Result bad = Parse(args);
+        EXPECT_FALSE(bad.ok) << args.front();
+        EXPECT_FALSE(bad.error.empty());
+    }
+}
+
 }  // namespace

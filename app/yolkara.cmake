@@ -33,3 +33,32 @@ if(YK_BUILD_TESTS)
              COMMAND yolkara --headless --frames 1 --questions ${CMAKE_CURRENT_BINARY_DIR}/no-such-cache.bytes)
     set_tests_properties(yolkara.RefusesToStartWithoutItsQuestions PROPERTIES WILL_FAIL TRUE)
 endif()
+
+if(YK_BUILD_TESTS)
+    # A whole sub-stage from the command line, played by the bot: a win on the first and on the
+    # last sub-stage, and an idle pupil running out of time.
+    add_test(NAME yolkara.StageWonByTheBotFirstSubStage
+             COMMAND yolkara --headless --stage 3 1 1 --autoplay=win --summary --seed 11)
+    set_tests_properties(yolkara.StageWonByTheBotFirstSubStage PROPERTIES
+                         PASS_REGULAR_EXPRESSION "\"result\":\"success\",.*\"correctCount\":20,.*\"stars\":3,\"nextUnlocked\":true")
+    add_test(NAME yolkara.StageWonByTheBotLastSubStage
+             COMMAND yolkara --headless --stage 6 6 9 --autoplay=win --summary --seed 12)
+    set_tests_properties(yolkara.StageWonByTheBotLastSubStage PROPERTIES
+                         PASS_REGULAR_EXPRESSION "\"result\":\"success\",.*\"stars\":3,\"nextUnlocked\":false")
+    # 300 s of play after the 7 s countdown and the opening: at least 18 420 frames.
+    add_test(NAME yolkara.IdleStageTimesOut COMMAND yolkara --headless --stage 3 1 1 --autoplay=idle --summary --seed 13)
+    set_tests_properties(yolkara.IdleStageTimesOut PROPERTIES
+                         PASS_REGULAR_EXPRESSION
+                         "\"result\":\"timeout\",\"score\":0,.*\"timeLeft\":0.0,\"stars\":0,.*\"frames\":(18[4-9][0-9][0-9]|19[0-9][0-9][0-9])}")
+    add_test(NAME yolkara.WrongTapsScoreNothing
+             COMMAND yolkara --headless --stage 4 2 5 --autoplay=miss --summary --seed 14 --seconds 60)
+    set_tests_properties(yolkara.WrongTapsScoreNothing PROPERTIES
+                         PASS_REGULAR_EXPRESSION "\"result\":\"unfinished\",\"score\":0,\"correctCount\":0,")
+    add_test(NAME yolkara.StageInAWindowOnDummyVideo
+             COMMAND yolkara --stage 5 1 2 --autoplay --frames 30)
+    set_tests_properties(yolkara.StageInAWindowOnDummyVideo PROPERTIES
+                         ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null")
+    add_test(NAME yolkara.StageScreenshot
+             COMMAND yolkara --headless --stage 3 1 1 --autoplay --seed 15 --screenshot stage-play.png --at 12)
+    set_tests_properties(yolkara.StageScreenshot PROPERTIES PASS_REGULAR_EXPRESSION "wrote stage-play.png")
+endif()

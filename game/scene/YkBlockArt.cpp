@@ -26,7 +26,9 @@ namespace {
 constexpr engine::Vector2 FaceAnchorMin{14.0f / 192.0f, (149.0f - 127.0f) / 149.0f};
 constexpr engine::Vector2 FaceAnchorMax{178.0f / 192.0f, (149.0f - 13.0f) / 149.0f};
 // Room left between the outermost glyph and the panel's edge, as a share of the panel.
-constexpr float FaceMargin = 0.06f;
+constexpr float FaceMargin = 0.04f;
+// The glyph pictures' ink spans x 9-54 of 64: this share of the picture's width about its centre.
+constexpr float GlyphInkWidth = 0.72f;
 
 engine::SpritePtr ArtSprite(const std::string& name) {
     const std::string path = "Art/stage/" + name;
@@ -117,7 +119,8 @@ void YkBlockFaceFit::Fit() {
         const engine::Vector2 half{g->SizeDelta().x * 0.5f * std::fabs(s.x) * YkBlockArt::GlyphPictureScale,
                                    g->SizeDelta().y * 0.5f * std::fabs(s.y) * YkBlockArt::GlyphPictureScale};
         const engine::Vector2 at = g->AnchoredPosition();
-        reachX = std::max(reachX, std::fabs(at.x) + half.x);
+        // Sideways only the ink counts: a picture's clear sides may reach over the panel's rim.
+        reachX = std::max(reachX, std::fabs(at.x) + half.x * GlyphInkWidth);
         reachY = std::max(reachY, std::fabs(at.y) + half.y);
         if (i == 0) firstY = at.y;
         if (std::fabs(at.y - firstY) > 0.5f) stacked = true;

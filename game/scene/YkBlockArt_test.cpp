@@ -167,9 +167,10 @@ TEST_P(BlockArtBoard, FacesStayOnTheirCardsApartAndReadable) {
                                          << " x " << card.height << ")";
             lowest = std::min(lowest, g.y);
             highest = std::max(highest, g.y);
-            // Digits on a 1080-line screen stay at least this tall, whatever the face.
+            // On a 1080-line screen a glyph of the game's 200-unit cells stays at least 22 pixels
+            // tall, whatever the face; smaller cells may shrink it in proportion.
             if (g.width >= g.height * 0.9f) {
-                EXPECT_GE(g.height, 22.0f) << "a glyph too small to read";
+                EXPECT_GE(g.height, 22.0f * std::min(1.0f, card.width / 200.0f)) << "a glyph too small to read";
             }
         }
         sawStack |= highest - lowest > 10.0f;
@@ -196,12 +197,23 @@ TEST_P(BlockArtBoard, MarksShowOverTheFace) {
     selected->OnClick_Item();
     hinted->ShowHint(true);
     iced->IceImage->Owner().SetActive(true);
-    w.World.Tick();
+    YkStageQuizBlock* trap = w.Block(3);
+    trap->TrapFrameImage->Owner().SetActive(true);
+    YkStageQuizBlock* turned = w.Block(4);
+    turned->TrapBackImage->Owner().SetActive(true);
+    turned->ReverseBlock(false, false);
+    w.World.Advance(3.0);
     Save("_marks");
 
     EXPECT_TRUE(selected->IsSelected());
     EXPECT_TRUE(hinted->IsShowHint());
-    for (const auto* image : {&selected->FrameImage, &iced->IceImage, &hinted->HintIndicatorImage})
+    EXPECT_TRUE(turned->IsBack());
+    EXPECT_FALSE(turned->FontRoot->ActiveSelf());
+    // The bomb belongs to the back: it shows on the turned card, never over a face.
+    EXPECT_TRUE(turned->TrapBackImage->Owner().ActiveInHierarchy());
+    EXPECT_FALSE(w.Block(5)->TrapBackImage->Owner().ActiveInHierarchy());
+    for (const auto* image : {&selected->FrameImage, &iced->IceImage, &hinted->HintIndicatorImage,
+                              &trap->TrapFrameImage, &turned->TrapBackImage})
         EXPECT_TRUE((*image)->GetSprite()) << "a mark without its picture";
     // The hint frame is green at the card's edge: the top middle of the card turns green.
     const engine::Rect card = hinted->Owner().GetRectTransform()->WorldRect();

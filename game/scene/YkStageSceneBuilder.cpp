@@ -192,15 +192,14 @@ void BuildPanels(YkScene_MainGame* game, engine::SceneObject* screen) {
             if (YkScene_MainGame* g = ref.Get()) (g->*fn)();
         };
     };
-    AddText(AddButton(Box("PauseButton", screen, 860.0f, 480.0f, 100.0f, 100.0f),
-                      call(&YkScene_MainGame::OnClick_PauseGame))
-                ->GetSceneObject(),
-            "II");
-    AddImage(screen->Find("PauseButton"), Panel, true);
-    AddImage(AddButton(Box("HelpButton", screen, 740.0f, 480.0f, 100.0f, 100.0f), call(&YkScene_MainGame::OnClick_Help))
-                 ->GetSceneObject(),
-             Panel, true);
-    AddText(Full("Label", screen->Find("HelpButton")), "?");
+    for (const auto& [name, x, label, fn] :
+         {std::tuple{"PauseButton", 860.0f, "II", &YkScene_MainGame::OnClick_PauseGame},
+          std::tuple{"HelpButton", 740.0f, "?", &YkScene_MainGame::OnClick_Help}}) {
+        engine::SceneObject* b = Box(name, screen, x, 480.0f, 100.0f, 100.0f);
+        AddImage(b, Panel, true);
+        AddText(Full("Label", b), label);
+        AddButton(b, call(fn));
+    }
 
     for (const auto& [name, label] : {std::pair{"PausePopup", "일시 정지"}, std::pair{"HelpPopup", "식과 답을 연결하세요."}}) {
         engine::SceneObject* popup = Full(name, screen);
