@@ -70,14 +70,14 @@ eFontType FontOf(engine::SceneObject& glyph) {
 
 }  // namespace
 
-void YkBlockFaceFit::spaceRow() {
+bool YkBlockFaceFit::spaceRow() {
     std::vector<engine::RectTransform*> row;
     for (size_t i = 0; i < Owner().ChildCount(); ++i)
         if (engine::RectTransform* g = Owner().Child(i)->GetRectTransform()) row.push_back(g);
-    if (row.size() < 2) return;
+    if (row.size() < 2) return true;
     const float y = row.front()->AnchoredPosition().y;
     for (const engine::RectTransform* g : row)
-        if (std::fabs(g->AnchoredPosition().y - y) > 0.5f) return;  // a stacked face keeps its layout
+        if (std::fabs(g->AnchoredPosition().y - y) > 0.5f) return false;
     std::stable_sort(row.begin(), row.end(), [](const engine::RectTransform* a, const engine::RectTransform* b) {
         return a->AnchoredPosition().x < b->AnchoredPosition().x;
     });
@@ -96,6 +96,69 @@ void YkBlockFaceFit::spaceRow() {
     }
     const float shift = centre - xs.back() * 0.5f;
     for (size_t i = 0; i < row.size(); ++i) row[i]->SetAnchoredPosition({xs[i] + shift, y});
+    return true;
+}
+
+void YkBlockFaceFit::spaceStack() {
+    // Columns of ink: a stack (numerator, bar, denominator), a whole part, an operator.
+    struct Item {
+        engine::RectTransform* Rect;
+        float Lo;
+        float Hi;
+    };
+    struct Column {
+        size_t First;
+        size_t Count;
+        float Lo;
+        float Hi;
+        bool Operator;
+    };
+    std::vector<Item> items;
+    float picture = 0.0f;
+    for (size_t i = 0; i < Owner().ChildCount(); ++i) {
+        engine::RectTransform* g = Owner().Child(i)->GetRectTransform();
+        if (!g) continue;
+        const float half = g->SizeDelta().x * 0.5f * std::fabs(g->LocalScale().x) * YkBlockArt::GlyphPictureScale *
+                           GlyphInkWidth;
+        const float x = g->AnchoredPosition().x;
+        items.push_back({g, x - half, x + half});
+        picture = std::max(picture, g->SizeDelta().y * YkBlockArt::GlyphPictureScale);
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.Lo < b.Lo; });
+    std::vector<Column> columns;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const bool bar = std::fabs(items[i].Rect->LocalScale().x - 1.0f) > 0.01f;
+        const bool op = !bar && IsOperator(FontOf(items[i].Rect->Owner()));
+        // An operator always stands alone, however close the composer put its neighbours.
+        if (!op && !columns.empty() && !columns.back().Operator && items[i].Lo < columns.back().Hi) {
+            Column& c = columns.back();
+            ++c.Count;
+            c.Hi = std::max(c.Hi, items[i].Hi);
+            continue;
+        }
+        columns.push_back({i, 1, items[i].Lo, items[i].Hi, op});
+    }
+    if (columns.empty()) return;
+    auto gap = [&](const Column& a, const Column& b) {
+        return (a.Operator || b.Operator ? OperatorGap : PartGap) * picture;
+    };
+    float total = 0.0f;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        total += columns[i].Hi - columns[i].Lo;
+        if (i > 0) total += gap(columns[i - 1], columns[i]);
+    }
+    // Centred on the card: a mixed number's whole part would otherwise pull it to the left.
+    float at = -total * 0.5f;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const Column& c = columns[i];
+        if (i > 0) at += gap(columns[i - 1], c);
+        const float shift = at - c.Lo;
+        for (size_t k = c.First; k < c.First + c.Count; ++k) {
+            engine::RectTransform* g = items[k].Rect;
+            g->SetAnchoredPosition(g->AnchoredPosition() + engine::Vector2{shift, 0.0f});
+        }
+        at += c.Hi - c.Lo;
+    }
 }
 
 void YkBlockFaceFit::Fit() {
@@ -103,7 +166,7 @@ void YkBlockFaceFit::Fit() {
     if (!rect) return;
     const engine::Rect area = rect->GetRect();
     if (area.width <= 0.0f || area.height <= 0.0f) return;
-    spaceRow();
+    if (!spaceRow()) spaceStack();
 
     // The face's reach from the centre in composer units, pictures included; glyphs are
     // anchored at the centre, so their anchored positions are offsets from it.

@@ -23,9 +23,10 @@ public:
 // Scales the face root so the face fills its card: the glyphs are laid out in fixed units by the
 // face composer, while cards grow and shrink with the board's cell size. Every face on a board
 // gets the same glyph size (that of a stacked fraction filling the card's height); a face too
-// wide for its card is shrunk further so no glyph ever leaves it. A face of one row is first
-// re-spaced the way the glyph pictures are drawn to be set: digits close, the point closer,
-// operators apart, about the row's centre.
+// wide for its card is shrunk further so no glyph ever leaves it. A face is first re-spaced the
+// way the glyph pictures are drawn to be set, about its centre: in a row digits close, the point
+// closer, operators apart; in a stacked face its columns (whole parts, stacks, operators) with
+// even gaps, wider round the operators, and centred.
 class YkBlockFaceFit : public engine::Component {
 public:
     // Face height, in composer units, that the card's inner height holds: a stacked fraction
@@ -39,6 +40,10 @@ public:
     static constexpr float DigitAdvance = 0.7f;
     static constexpr float PointAdvance = 0.45f;
     static constexpr float OperatorAdvance = 0.9f;
+    // Clear space between the columns of a stacked face (whole part, stack, operator), as
+    // shares of a glyph picture's height.
+    static constexpr float PartGap = 0.1f;
+    static constexpr float OperatorGap = 0.22f;
 
     // Sets the scale now (the board calls nothing; LateUpdate keeps it current).
     void Fit();
@@ -49,7 +54,9 @@ protected:
     void LateUpdate() override { Fit(); }
 
 private:
-    void spaceRow();
+    // False for a stacked face, which is spaced by its columns instead.
+    bool spaceRow();
+    void spaceStack();
 
     float _scale = 1.0f;
 };
