@@ -27,10 +27,12 @@ bool YkStageBot::tappable(const YkStageQuizBlock* block) const {
 bool YkStageBot::choosePair() {
     YkStageQuiz* board = StageQuiz();
     if (!board) return false;
-    std::vector<YkStageQuizBlock*> open;
+    std::vector<YkStageQuizBlock*>& open = _open;
+    auto& pairs = _pairs;
+    open.clear();
+    pairs.clear();
     for (const auto& ref : board->Blocks())
         if (YkStageQuizBlock* b = ref.Get(); tappable(b)) open.push_back(b);
-    std::vector<std::pair<YkStageQuizBlock*, YkStageQuizBlock*>> pairs;
     for (YkStageQuizBlock* a : open) {
         for (YkStageQuizBlock* b : open) {
             if (a == b) continue;

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Ref.h"
 #include "game/stage/YkBaseObject.h"
@@ -44,6 +46,9 @@ private:
     float nextPause();
 
     std::mt19937 _random{1};
+    // Reused between choices so that a tap allocates nothing once they have grown.
+    std::vector<YkStageQuizBlock*> _open;
+    std::vector<std::pair<YkStageQuizBlock*, YkStageQuizBlock*>> _pairs;
     float _wait = 0.0f;
     engine::Ref<YkStageQuizBlock> _first;
     engine::Ref<YkStageQuizBlock> _second;
