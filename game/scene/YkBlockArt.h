@@ -45,7 +45,7 @@ public:
     static constexpr float PartGap = 0.1f;
     static constexpr float OperatorGap = 0.22f;
 
-    // Sets the scale now (the board calls nothing; LateUpdate keeps it current).
+    // Spaces and scales the face now; LateUpdate keeps it current as glyphs and cells change.
     void Fit();
     float FittedScale() const { return _scale; }
 

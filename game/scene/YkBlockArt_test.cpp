@@ -27,11 +27,11 @@ using stagetest::StageWorld;
 // Fractions (mixed numbers among them, as operands and as answers) and decimals, so a board
 // shows stacked faces and long rows side by side.
 const std::vector<std::pair<eQuestionType, const char*>> Pool = {
-    {eQuestionType::Vf, "(1)1/3+1/3"},   {eQuestionType::Vf, "(2)1/4+3/8"},  {eQuestionType::Vf, "3/5-1/5"},
-    {eQuestionType::Vf, "2/3×3/4"},      {eQuestionType::Vf, "(1)2/5+(2)1/5"}, {eQuestionType::Vf, "5/6-1/3"},
-    {eQuestionType::Vf, "(3)5/12-(1)1/4"}, {eQuestionType::Vf, "7/10+1/10"},  {eQuestionType::Df, "0.5+0.25"},
-    {eQuestionType::Df, "3×0.05"},       {eQuestionType::Df, "12.5+3.75"},   {eQuestionType::Df, "2.4-1.15"},
-    {eQuestionType::Df, "0.6×0.5"},      {eQuestionType::Df, "4.8÷1.2"},     {eQuestionType::Df, "10.25-0.5"},
+    {eQuestionType::Vf, "(1)1/3+1/3"},     {eQuestionType::Vf, "(2)1/4+3/8"},    {eQuestionType::Vf, "3/5-1/5"},
+    {eQuestionType::Vf, "2/3×3/4"},        {eQuestionType::Vf, "(1)2/5+(2)1/5"}, {eQuestionType::Vf, "5/6-1/3"},
+    {eQuestionType::Vf, "(3)5/12-(1)1/4"}, {eQuestionType::Vf, "7/10+1/10"},     {eQuestionType::Df, "0.5+0.25"},
+    {eQuestionType::Df, "3×0.05"},         {eQuestionType::Df, "12.5+3.75"},     {eQuestionType::Df, "2.4-1.15"},
+    {eQuestionType::Df, "0.6×0.5"},        {eQuestionType::Df, "4.8÷1.2"},       {eQuestionType::Df, "10.25-0.5"},
     {eQuestionType::Vf, "(4)2/9+1/9"},
 };
 
@@ -180,6 +180,15 @@ TEST_P(BlockArtBoard, FacesStayOnTheirCardsApartAndReadable) {
         faces.push_back(face);
         EXPECT_GT(Ink(face), static_cast<int>(face.width * face.height * 0.05f)) << "the card shows no glyphs";
     }
+    // Fitting runs every frame: it must settle, not creep.
+    const auto before = GlyphRects(*w.Block(0));
+    w.World.Frames(30);
+    const auto after = GlyphRects(*w.Block(0));
+    ASSERT_EQ(before.size(), after.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_NEAR(before[i].x, after[i].x, 0.01f);
+        EXPECT_NEAR(before[i].width, after[i].width, 0.01f);
+    }
     EXPECT_TRUE(sawStack) << "the board held no stacked fraction";
     EXPECT_TRUE(sawDecimal) << "the board held no decimal";
     EXPECT_EQ(w.World.Log().Count(engine::LogLevel::Error, "is missing"), 0u);
@@ -221,6 +230,28 @@ TEST_P(BlockArtBoard, MarksShowOverTheFace) {
                                                    static_cast<int32_t>(card.y + card.height - 5));
     EXPECT_GT(edge.g, edge.r);
     EXPECT_GT(edge.g, edge.b);
+}
+
+// In fever the code tints every frame orange or red; the white glyphs keep reading on both.
+TEST_P(BlockArtBoard, FeverColoursKeepTheFacesReadable) {
+    const BoardCase& c = GetParam();
+    w.StartStage({StageWorld::Record(c.columns, c.rows)});
+    for (size_t i = 0; i < w.BlockCount(); ++i)
+        w.Block(i)->SetBlockColorType(i % 2 == 0 ? YkStageQuizBlock::eBlockColorType::Fever1
+                                                 : YkStageQuizBlock::eBlockColorType::Fever2);
+    w.World.Advance(0.5);
+    Save("_fever");
+    for (size_t i = 0; i < w.BlockCount(); ++i) {
+        SCOPED_TRACE("block " + std::to_string(i));
+        const engine::Rect face = Union(GlyphRects(*w.Block(i)));
+        EXPECT_GT(Ink(face), static_cast<int>(face.width * face.height * 0.05f));
+        const engine::Rect card = w.Block(i)->Owner().GetRectTransform()->WorldRect();
+        // Beside the face, the card's panel shows the fever colour: strongly red, little blue.
+        const engine::Color panel = renderer->ReadPixel(static_cast<int32_t>(card.x + card.width * 0.1f),
+                                                        static_cast<int32_t>(card.y + card.height * 0.5f));
+        EXPECT_GT(panel.r, 0.8f);
+        EXPECT_LT(panel.b, 0.2f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, BlockArtBoard,
