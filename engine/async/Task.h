@@ -126,10 +126,17 @@ public:
             state->waiters.push_back(h);
             return true;
         }
-        decltype(auto) await_resume() {
+        // A copy: a task may have several awaiters and a later Result(); only a value that
+        // cannot be copied is handed over, to its one awaiter.
+        auto await_resume() {
             std::lock_guard lock(state->mutex);
             if (state->error) std::rethrow_exception(state->error);
-            if constexpr (!std::is_void_v<T>) return std::move(*state->value);
+            if constexpr (std::is_void_v<T>)
+                return;
+            else if constexpr (std::is_copy_constructible_v<T>)
+                return T(*state->value);
+            else
+                return T(std::move(*state->value));
         }
     };
     Awaiter operator co_await() const { return Awaiter{_state}; }

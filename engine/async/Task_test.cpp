@@ -59,6 +59,23 @@ TEST_F(TaskTest, CompletedFromAWorkerThreadResumesOnTheMainThread) {
     EXPECT_TRUE(consumer.IsDone());
 }
 
+engine::Task<> Keep(engine::Task<std::string> input, std::string& into) { into = co_await input; }
+
+TEST_F(TaskTest, EveryAwaiterAndResultSeeTheSameValue) {
+    // One answer shared by several screens: nobody's await may take it from the others.
+    engine::TaskSource<std::string> source;
+    const std::string answer(64, 'x');  // longer than any in-place string buffer
+    std::string first, second, late;
+    auto a = Keep(source.GetTask(), first);
+    auto b = Keep(source.GetTask(), second);
+    source.SetResult(answer);
+    auto c = Keep(source.GetTask(), late);  // awaits a task that has already ended
+    EXPECT_EQ(first, answer);
+    EXPECT_EQ(second, answer);
+    EXPECT_EQ(late, answer);
+    EXPECT_EQ(source.GetTask().Result(), answer);
+}
+
 engine::Task<int> Fails() {
     co_await engine::NextFrame{};
     throw std::runtime_error("no network");
