@@ -157,7 +157,8 @@ struct StageRun {
 };
 
 engine::TextAssetPtr ReadQuestionAsset(const std::string& requested) {
-    const std::filesystem::path file = requested.empty() ? yolkara::app::DefaultQuestionCache() : std::filesystem::path(requested);
+    const std::filesystem::path file =
+        requested.empty() ? yolkara::app::DefaultQuestionCache() : std::filesystem::path(requested);
     std::ifstream in(file, std::ios::binary);
     if (!in) return nullptr;
     auto asset = std::make_shared<engine::TextAsset>();
@@ -169,8 +170,7 @@ engine::TextAssetPtr ReadQuestionAsset(const std::string& requested) {
 void BuildStageScene(const yolkara::app::GameOptions& o, StageRun& run) {
     using namespace K7v::Yolkara;
     const auto& c = *o.Stage;
-    YkStageScene scene =
-        YkStageSceneBuilder::Build({c.Grade, c.Stage, c.SubStage}, ReadQuestionAsset(o.QuestionsFile));
+    YkStageScene scene = YkStageSceneBuilder::Build({c.Grade, c.Stage, c.SubStage}, ReadQuestionAsset(o.QuestionsFile));
     YkScene_MainGame::s_quitOnLeave = true;
     run.Choice = c;
     run.MainGame = scene.MainGame;

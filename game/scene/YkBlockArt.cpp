@@ -53,8 +53,8 @@ engine::Image* Picture(engine::SceneObject& parent, const char* name, bool activ
 }
 
 const char* GlyphArt(eFontType font) {
-    static constexpr const char* Names[] = {"glyph_0", "glyph_1", "glyph_2",     "glyph_3",     "glyph_4",
-                                            "glyph_5", "glyph_6", "glyph_7",     "glyph_8",     "glyph_9",
+    static constexpr const char* Names[] = {"glyph_0",    "glyph_1",     "glyph_2",     "glyph_3",      "glyph_4",
+                                            "glyph_5",    "glyph_6",     "glyph_7",     "glyph_8",      "glyph_9",
                                             "glyph_plus", "glyph_minus", "glyph_times", "glyph_divide", "glyph_point"};
     return Names[static_cast<size_t>(font)];
 }
@@ -91,7 +91,8 @@ bool YkBlockFaceFit::spaceRow() {
             share = PointAdvance;
         else if (IsOperator(a) || IsOperator(b))
             share = OperatorAdvance;
-        const float picture = (row[i - 1]->SizeDelta().x + row[i]->SizeDelta().x) * 0.5f * YkBlockArt::GlyphPictureScale;
+        const float picture =
+            (row[i - 1]->SizeDelta().x + row[i]->SizeDelta().x) * 0.5f * YkBlockArt::GlyphPictureScale;
         xs[i] = xs[i - 1] + share * picture;
     }
     const float shift = centre - xs.back() * 0.5f;
@@ -118,8 +119,8 @@ void YkBlockFaceFit::spaceStack() {
     for (size_t i = 0; i < Owner().ChildCount(); ++i) {
         engine::RectTransform* g = Owner().Child(i)->GetRectTransform();
         if (!g) continue;
-        const float half = g->SizeDelta().x * 0.5f * std::fabs(g->LocalScale().x) * YkBlockArt::GlyphPictureScale *
-                           GlyphInkWidth;
+        const float half =
+            g->SizeDelta().x * 0.5f * std::fabs(g->LocalScale().x) * YkBlockArt::GlyphPictureScale * GlyphInkWidth;
         const float x = g->AnchoredPosition().x;
         items.push_back({g, x - half, x + half});
         picture = std::max(picture, g->SizeDelta().y * YkBlockArt::GlyphPictureScale);
@@ -261,7 +262,8 @@ std::array<engine::TemplatePtr, static_cast<size_t>(eFontType::Max)> YkBlockArt:
             auto* image = picture->AddComponent<engine::Image>();
             image->SetRaycastTarget(false);
             image->SetSprite(engine::Resources::Load<engine::Sprite>(std::string("Art/stage/glyph/") + GlyphArt(font)));
-            if (!image->GetSprite()) engine::Log::Error(std::string("The glyph picture ") + GlyphArt(font) + " is missing.");
+            if (!image->GetSprite())
+                engine::Log::Error(std::string("The glyph picture ") + GlyphArt(font) + " is missing.");
         };
         fonts[i] = std::move(tmpl);
     }

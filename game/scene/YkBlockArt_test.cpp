@@ -40,13 +40,12 @@ struct BoardCase {
     int32_t columns;
     int32_t rows;
     float boardWidth;  // the board area; cells are a fifth of it for up to five columns
+    int32_t screenW = 1920;
+    int32_t screenH = 1080;
 };
 
 class BlockArtBoard : public ::testing::TestWithParam<BoardCase> {
 protected:
-    static constexpr int32_t ScreenW = 1920;
-    static constexpr int32_t ScreenH = 1080;
-
     StageWorld w;
     std::unique_ptr<engine::SdlRenderer> renderer;
 
@@ -54,7 +53,7 @@ protected:
         ASSERT_GT(engine::MountContent(), 0u);
         ASSERT_TRUE(engine::Resources::Exists("Art/stage/block_frame")) << "the art is rasterised by yk_art";
         std::string error;
-        renderer = engine::SdlRenderer::Offscreen(ScreenW, ScreenH, error);
+        renderer = engine::SdlRenderer::Offscreen(GetParam().screenW, GetParam().screenH, error);
         ASSERT_TRUE(renderer) << error;
         engine::UiRenderSystem::Current().SetRenderer(renderer.get());
         engine::UiRenderSystem::Current().ClearColor = {0.08f, 0.07f, 0.14f, 1.0f};
@@ -149,6 +148,8 @@ TEST_P(BlockArtBoard, FacesStayOnTheirCardsApartAndReadable) {
 
     ASSERT_EQ(w.BlockCount(), static_cast<size_t>(c.columns * c.rows));
     EXPECT_NEAR(AutoResizeGridLayoutGroup::s_CellSize.x, c.boardWidth / 5.0f, 0.5f);
+    // Cards are measured on the screen, where the canvas is scaled to fit.
+    const float canvasScale = std::min(c.screenW / 1920.0f, c.screenH / 1080.0f);
     bool sawStack = false;
     bool sawDecimal = false;
     std::vector<engine::Rect> faces;
@@ -167,10 +168,10 @@ TEST_P(BlockArtBoard, FacesStayOnTheirCardsApartAndReadable) {
                                          << " x " << card.height << ")";
             lowest = std::min(lowest, g.y);
             highest = std::max(highest, g.y);
-            // On a 1080-line screen a glyph of the game's 200-unit cells stays at least 22 pixels
+            // On the reference canvas a glyph of the game's 200-unit cells stays at least 22 units
             // tall, whatever the face; smaller cells may shrink it in proportion.
             if (g.width >= g.height * 0.9f) {
-                EXPECT_GE(g.height, 22.0f * std::min(1.0f, card.width / 200.0f)) << "a glyph too small to read";
+                EXPECT_GE(g.height, 22.0f * std::min(canvasScale, card.width / 200.0f)) << "a glyph too small to read";
             }
         }
         sawStack |= highest - lowest > 10.0f;
@@ -256,7 +257,8 @@ TEST_P(BlockArtBoard, FeverColoursKeepTheFacesReadable) {
 
 INSTANTIATE_TEST_SUITE_P(Boards, BlockArtBoard,
                          ::testing::Values(BoardCase{"Board3x3", 3, 3, 1000.0f}, BoardCase{"Board4x4", 4, 4, 1000.0f},
-                                           BoardCase{"Board4x4Narrow", 4, 4, 760.0f}),
+                                           BoardCase{"Board4x4Narrow", 4, 4, 760.0f},
+                                           BoardCase{"Board4x4Tablet", 4, 4, 1000.0f, 1024, 768}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

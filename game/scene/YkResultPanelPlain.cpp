@@ -25,8 +25,7 @@ void YkResultPanelPlain::SetResult(bool isSuccess) {
     YkRoot* root = YkRoot::Instance();
     YkScene_MainGame* game = root ? root->Scene_MainGame() : nullptr;
     YkStageQuiz* board = root ? root->StageQuiz() : nullptr;
-    const int32_t stars =
-        StarsFor(isSuccess, game ? game->State.CorrectCount : 0, board ? board->AllAnswerCount : 20);
+    const int32_t stars = StarsFor(isSuccess, game ? game->State.CorrectCount : 0, board ? board->AllAnswerCount : 20);
     const auto grade = static_cast<size_t>(YkNetDataCenter::Grade);
     const int32_t stage = YkNetDataCenter::Stage;
     const int32_t sub = YkNetDataCenter::SubStage;
@@ -35,7 +34,8 @@ void YkResultPanelPlain::SetResult(bool isSuccess) {
         auto& row = YkNetDataCenter::StageInfos[grade][static_cast<size_t>(stage - 1)];
         if (auto& info = row[static_cast<size_t>(sub - 1)]) info->StarCount = stars;
         if (isSuccess) {
-            const size_t next = sub < YkNetDataCenter::MaxSubStage ? static_cast<size_t>(sub) : static_cast<size_t>(sub - 1);
+            const size_t next =
+                sub < YkNetDataCenter::MaxSubStage ? static_cast<size_t>(sub) : static_cast<size_t>(sub - 1);
             if (auto& info = row[next]) info->IsLock = false;
         }
     }

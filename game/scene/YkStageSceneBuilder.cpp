@@ -139,10 +139,9 @@ void BuildHud(YkScene_MainGame* game, engine::SceneObject* screen) {
 
     engine::SceneObject* glow = Full("VignettingRoot", screen);
     gui.VignettingRoot = glow;
-    for (const auto& [name, x, y, w, h] : {std::tuple{"Top", 0.0f, 520.0f, 1920.0f, 40.0f},
-                                           std::tuple{"Bottom", 0.0f, -520.0f, 1920.0f, 40.0f},
-                                           std::tuple{"Left", -940.0f, 0.0f, 40.0f, 1080.0f},
-                                           std::tuple{"Right", 940.0f, 0.0f, 40.0f, 1080.0f}})
+    for (const auto& [name, x, y, w, h] :
+         {std::tuple{"Top", 0.0f, 520.0f, 1920.0f, 40.0f}, std::tuple{"Bottom", 0.0f, -520.0f, 1920.0f, 40.0f},
+          std::tuple{"Left", -940.0f, 0.0f, 40.0f, 1080.0f}, std::tuple{"Right", 940.0f, 0.0f, 40.0f, 1080.0f}})
         gui.FeverVignetting.emplace_back(AddImage(Box(name, glow, x, y, w, h), {1.0f, 0.45f, 0.05f, 0.6f}));
     glow->SetActive(false);
 
@@ -162,7 +161,8 @@ std::array<YkStageItem*, 3> BuildItems(engine::SceneObject* screen) {
     static constexpr const char* Labels[] = {"x2", "STOP", "?"};
     std::array<YkStageItem*, 3> items{};
     for (int32_t i = 0; i < 3; ++i) {
-        engine::SceneObject* obj = Box(Names[i], screen, 780.0f, 260.0f - 260.0f * static_cast<float>(i), 200.0f, 200.0f);
+        engine::SceneObject* obj =
+            Box(Names[i], screen, 780.0f, 260.0f - 260.0f * static_cast<float>(i), 200.0f, 200.0f);
         AddImage(obj, Panel, true);
         AddText(Box("Label", obj, 0.0f, 20.0f, 180.0f, 100.0f), Labels[i], 64);
         engine::SceneObject* glow = Full("EffectRoot", obj);
@@ -201,7 +201,8 @@ void BuildPanels(YkScene_MainGame* game, engine::SceneObject* screen) {
         AddButton(b, call(fn));
     }
 
-    for (const auto& [name, label] : {std::pair{"PausePopup", "일시 정지"}, std::pair{"HelpPopup", "식과 답을 연결하세요."}}) {
+    for (const auto& [name, label] :
+         {std::pair{"PausePopup", "일시 정지"}, std::pair{"HelpPopup", "식과 답을 연결하세요."}}) {
         engine::SceneObject* popup = Full(name, screen);
         AddImage(popup, Shade, true);
         AddText(Box("Text", popup, 0.0f, 80.0f, 1200.0f, 120.0f), label, 72);

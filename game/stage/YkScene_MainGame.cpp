@@ -293,7 +293,8 @@ void YkScene_MainGame::resetStage() {
     } else if (board) {
         engine::Ref<YkStageQuiz> boardRef(board);
         _initSE = KScheduler::Instance().Schedule(0.0f, [boardRef] {
-            if (YkStageQuiz* b = boardRef.Get(); b && b->HasAwoken() && b->QuizCount() == 0) b->InitStage(YkNetDataCenter::Quizzes);
+            if (YkStageQuiz* b = boardRef.Get(); b && b->HasAwoken() && b->QuizCount() == 0)
+                b->InitStage(YkNetDataCenter::Quizzes);
         });
     }
 }
@@ -328,9 +329,9 @@ void YkScene_MainGame::updateGameInfo() {
         if (engine::Text* t = GuiSetting.Score.Get()) t->SetText(std::to_string(State.GoalScore));
     }
     State.ScoreLerpDelay = std::min(State.ScoreLerpDelay + 2.0f * DeltaTime, 1.0f);
-    State.GoalScore = static_cast<int32_t>(static_cast<float>(State.PrevScore) +
-                                           static_cast<float>(State.Score - State.PrevScore) *
-                                               std::clamp(State.ScoreLerpDelay, 0.0f, 1.0f));
+    State.GoalScore =
+        static_cast<int32_t>(static_cast<float>(State.PrevScore) + static_cast<float>(State.Score - State.PrevScore) *
+                                                                       std::clamp(State.ScoreLerpDelay, 0.0f, 1.0f));
 
     // 3. combo fading
     if (Fever.Combo > 0) {

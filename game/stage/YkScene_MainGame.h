@@ -12,7 +12,6 @@
 #include "engine/core/Template.h"
 #include "framework/runtime/KScene.h"
 #include "framework/runtime/KScheduledEvent.h"
-
 #include "game/stage/YkEggProgress.h"
 
 namespace engine {

@@ -67,15 +67,13 @@ TEST_P(Scoring, GainFollowsRunFeverAndBonusItem) {
     EXPECT_EQ(state().PrevScore, before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Scoring,
-                         ::testing::Values(ScoreCase{"First", 0, false, 1.0f, 100},
-                                           ScoreCase{"Sixth", 5, false, 1.0f, 200},
-                                           ScoreCase{"Eleventh", 10, false, 1.0f, 300},
-                                           ScoreCase{"FirstInFever", 0, true, 1.0f, 200},
-                                           ScoreCase{"SixthInFever", 5, true, 1.0f, 400},
-                                           ScoreCase{"FirstWithBonus", 0, false, 2.0f, 200},
-                                           ScoreCase{"EleventhInFeverWithBonus", 10, true, 2.0f, 1200}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, Scoring,
+    ::testing::Values(ScoreCase{"First", 0, false, 1.0f, 100}, ScoreCase{"Sixth", 5, false, 1.0f, 200},
+                      ScoreCase{"Eleventh", 10, false, 1.0f, 300}, ScoreCase{"FirstInFever", 0, true, 1.0f, 200},
+                      ScoreCase{"SixthInFever", 5, true, 1.0f, 400}, ScoreCase{"FirstWithBonus", 0, false, 2.0f, 200},
+                      ScoreCase{"EleventhInFeverWithBonus", 10, true, 2.0f, 1200}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainGameTest, ScoreDisplayCountsUpOverHalfASecond) {
     ASSERT_TRUE(MatchPair());

@@ -42,7 +42,8 @@ void YkStageItem::showCount() {
 }
 
 void YkStageItem::showCoolTime() {
-    if (engine::Image* i = ItemDurationImage.Get()) i->SetFillAmount(CoolTime > 0.0f ? std::max(_coolTime / CoolTime, 0.0f) : 0.0f);
+    if (engine::Image* i = ItemDurationImage.Get())
+        i->SetFillAmount(CoolTime > 0.0f ? std::max(_coolTime / CoolTime, 0.0f) : 0.0f);
 }
 
 void YkStageItem::OnMainGameStart() {
@@ -83,7 +84,8 @@ void YkStageItem::OnSelectItem(int32_t index) {
         case eItemType::Hint:
             if (YkStageQuiz* board = StageQuiz()) board->SetHintBlocks(true);
             break;
-        default: break;
+        default:
+            break;
     }
     bool effectOn = true;
     _updater = [this, type, effectOn]() mutable {
@@ -117,7 +119,8 @@ void YkStageItem::endEffect(eItemType type) {
         case eItemType::Hint:
             if (YkStageQuiz* board = StageQuiz(); board && board->IsActiveHint) board->SetHintBlocks(false);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
