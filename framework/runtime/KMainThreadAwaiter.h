@@ -9,6 +9,7 @@
 
 #include <coroutine>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace K7v {
@@ -24,7 +25,7 @@ public:
 
     WaitForMainThread Input;
 
-    bool IsCompleted() const { return _done; }
+    bool IsCompleted() const { return _pending && _pending->Done; }
     void GetResult() const {}
     // Keeps `continuation` and runs it on the main thread once the wait is over: through the
     // main-thread command when there is no delay (at once when called there), else as a
@@ -32,15 +33,20 @@ public:
     // continuation run at once may end the coroutine that holds it.
     void OnCompleted(std::function<void()> continuation);
 
-    bool await_ready() const noexcept { return _done; }
+    bool await_ready() const noexcept { return IsCompleted(); }
     void await_suspend(std::coroutine_handle<> handle) {
         OnCompleted([handle] { handle.resume(); });
     }
     void await_resume() const noexcept {}
 
 private:
-    bool _done = false;
-    std::function<void()> _continuation;
+    // Shared with the pending callback, which may outlive this object (a temporary awaiter, or
+    // one moved after OnCompleted).
+    struct Pending {
+        bool Done = false;
+        std::function<void()> Continuation;
+    };
+    std::shared_ptr<Pending> _pending = std::make_shared<Pending>();
 };
 
 class KAwaitExtensions {

@@ -62,6 +62,23 @@ TEST(MainThreadAwaiter, OnCompletedRunsTheContinuationAndMarksTheAwaiterDone) {
     EXPECT_TRUE(awaiter.IsCompleted());
 }
 
+TEST(MainThreadAwaiter, AnAwaiterGoneBeforeTheDelayStillRunsTheContinuationOnce) {
+    // An awaiter is a plain value: it may be a temporary, or moved, while its wait is pending.
+    yktest::World world;
+    int calls = 0;
+    KAwaitExtensions::GetAwaiter(KScheduler::Wait(0.2f)).OnCompleted([&] { ++calls; });
+    KMainThreadAwaiter moved = [&] {
+        KMainThreadAwaiter local = KAwaitExtensions::GetAwaiter(KScheduler::Wait(0.1f));
+        local.OnCompleted([&] { calls += 10; });
+        return local;
+    }();
+    world.Tick(0.1);
+    EXPECT_EQ(calls, 10);
+    EXPECT_TRUE(moved.IsCompleted());
+    world.Tick(0.1);
+    EXPECT_EQ(calls, 11);
+}
+
 TEST(MainThreadAwaiter, CommandsFromAWorkerRunOnTheMainThreadAtTheNextFrame) {
     yktest::World world;
     KScheduler::Instance();

@@ -182,10 +182,10 @@ void KMainContextUtil::Post(std::function<void()> work) {
 }
 
 void KMainThreadAwaiter::OnCompleted(std::function<void()> continuation) {
-    _continuation = std::move(continuation);
-    auto complete = [this] {
-        _done = true;
-        auto next = std::move(_continuation);
+    _pending->Continuation = std::move(continuation);
+    auto complete = [pending = _pending] {
+        pending->Done = true;
+        auto next = std::move(pending->Continuation);
         if (next) next();
     };
     if (Input.Delay <= 0.0f)
