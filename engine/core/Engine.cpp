@@ -276,15 +276,17 @@ void Engine::DestroyNow(SceneObject* object) {
 }
 
 void Engine::RunDestroyQueue() {
-    // Hooks may queue more; run until nothing is left.
-    for (size_t i = 0; i < _destroyComponents.size(); ++i) {
-        if (Component* c = _destroyComponents[i].Get()) DestroyImmediate(c);
+    // Hooks may queue more, of either kind; run until nothing is left.
+    while (!_destroyComponents.empty() || !_destroyObjects.empty()) {
+        for (size_t i = 0; i < _destroyComponents.size(); ++i) {
+            if (Component* c = _destroyComponents[i].Get()) DestroyImmediate(c);
+        }
+        _destroyComponents.clear();
+        for (size_t i = 0; i < _destroyObjects.size(); ++i) {
+            if (SceneObject* o = _destroyObjects[i].Get()) DestroyNow(o);
+        }
+        _destroyObjects.clear();
     }
-    _destroyComponents.clear();
-    for (size_t i = 0; i < _destroyObjects.size(); ++i) {
-        if (SceneObject* o = _destroyObjects[i].Get()) DestroyNow(o);
-    }
-    _destroyObjects.clear();
 }
 
 void Engine::RegisterScene(const std::string& name, SceneBuilder builder) { _sceneBuilders[name] = std::move(builder); }

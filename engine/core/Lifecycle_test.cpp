@@ -1,6 +1,7 @@
 // Lifecycle hooks as the frame calls them: activation, enabling, Start, Update, destruction.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,30 @@ TEST_F(LifecycleTest, DeferredDestroyRunsAtTheEndOfTheFrameParentsFirst) {
     EXPECT_FALSE(probeRef);
     EXPECT_TRUE(probeRef.IsDestroyed());
     EXPECT_EQ(world.Engine().ActiveScene().RootCount(), 0u);
+}
+
+// Tears down a companion on its way out, as an owner does with the parts it made elsewhere.
+class Teardown : public engine::Component {
+public:
+    engine::Ref<engine::Component> Companion;
+
+protected:
+    void OnDestroy() override { engine::Destroy(Companion.Get()); }
+};
+
+TEST_F(LifecycleTest, DestroysQueuedByOnDestroyRunInTheSameFrame) {
+    auto* owner = engine::CreateObject("owner");
+    auto* other = engine::CreateObject("other");
+    auto* companion = AddProbe(other, "c");
+    owner->AddComponent<Teardown>()->Companion = engine::Ref<engine::Component>(companion);
+    engine::Ref<Probe> companionRef(companion);
+    auto* pp = AddProbe(owner, "p");
+    pp->DestroySelfInUpdate = true;
+    world.Tick();
+    EXPECT_FALSE(companionRef) << "a component destroyed during the frame's destruction goes with it";
+    g_calls.clear();
+    world.Tick();
+    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "c.Update"), 0);
 }
 
 TEST_F(LifecycleTest, DestroyImmediateOfAComponentLeavesTheObject) {
