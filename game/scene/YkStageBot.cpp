@@ -69,7 +69,11 @@ void YkStageBot::tryItem() {
 
 void YkStageBot::Update() {
     YkScene_MainGame* scene = Scene_MainGame();
-    if (QuitWhenFinished && scene && scene->IsResultShown()) engine::Engine::Current().RequestQuit();
+    // A second on the result panel first, so that a run can picture it.
+    if (QuitWhenFinished && scene && scene->IsResultShown()) {
+        _resultShownFor += engine::Engine::Current().UnscaledDeltaTime();
+        if (_resultShownFor > 1.0f) engine::Engine::Current().RequestQuit();
+    }
     if (Mode == eMode::Idle) return;
     if (!scene || !scene->IsActiveAndEnabled() || scene->RunRecord().Finished) return;
     if (!YkStageQuizBlock::s_canClick) return;

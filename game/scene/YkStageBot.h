@@ -28,7 +28,7 @@ public:
     // An item is tried after this many correct matches.
     int32_t MatchesPerItem = 4;
     std::array<engine::Ref<YkStageItem>, 3> Items;
-    // Ends the program once the result panel is shown (headless runs end with their round).
+    // Ends the program a second after the result panel is shown (headless runs end with their round).
     bool QuitWhenFinished = false;
 
     void Seed(uint32_t seed) { _random.seed(seed); }
@@ -56,6 +56,7 @@ private:
     int32_t _itemsTried = 0;
     int32_t _matchesSeen = 0;
     int32_t _nextItem = 0;
+    float _resultShownFor = 0.0f;
 };
 
 }  // namespace K7v::Yolkara

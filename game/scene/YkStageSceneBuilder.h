@@ -1,6 +1,6 @@
 // The stage as a pupil sees it: the game root, the managers, the canvases, the board, the main
-// game screen with its texts, gauges, items and panels, the countdown template and a plain
-// result panel. Every position, size and colour of the stage screen lives here.
+// game screen with its texts, gauges, items and panels, the countdown template, the result panel
+// and the rank screen. Every position, size and colour of the stage screen lives here.
 #pragma once
 
 #include <array>
