@@ -53,6 +53,21 @@ struct TaskState {
         for (auto h : w) ResumeOnMainThread(h);
         for (auto& f : cb) RunOnMainThread(std::move(f));
     }
+
+    // The result can no longer come: its source was dropped unfinished, or the task's own frame
+    // was destroyed before its end. Nothing will resume the coroutines waiting on it, so their
+    // frames are freed instead of leaked (which in turn abandons the tasks they were running).
+    void Abandon() {
+        std::vector<std::function<void()>> cb;
+        std::vector<std::coroutine_handle<>> w;
+        {
+            std::lock_guard lock(mutex);
+            if (done) return;
+            w.swap(waiters);
+            cb.swap(callbacks);
+        }
+        for (auto h : w) h.destroy();
+    }
 };
 
 struct TaskWaitAwaiter {
@@ -172,6 +187,11 @@ template <class T>
 class TaskPromiseBase {
 public:
     std::shared_ptr<TaskState<T>> state = std::make_shared<TaskState<T>>();
+    bool finished = false;
+
+    ~TaskPromiseBase() {
+        if (!finished) state->Abandon();
+    }
 
     Task<T> get_return_object() { return Task<T>(state); }
     std::suspend_never initial_suspend() noexcept { return {}; }
@@ -182,6 +202,7 @@ public:
         void await_suspend(std::coroutine_handle<P> h) noexcept {
             // The frame is suspended for good: free it, then let the waiters go on.
             auto keep = h.promise().state;
+            h.promise().finished = true;
             h.destroy();
             keep->Finish();
         }
@@ -219,11 +240,12 @@ struct Task<void>::promise_type : detail::TaskPromiseBase<void> {
     void return_void() noexcept {}
 };
 
-// A task completed by hand, from any thread.
+// A task completed by hand, from any thread. When the last copy of a source goes unfinished,
+// the task is abandoned (see TaskState::Abandon); drop it on the main thread.
 template <class T = void>
 class TaskSource {
 public:
-    TaskSource() : _state(std::make_shared<detail::TaskState<T>>()) {}
+    TaskSource() : _state(std::make_shared<detail::TaskState<T>>()), _keeper(std::make_shared<Keeper>(_state)) {}
     Task<T> GetTask() const { return Task<T>(_state); }
 
     template <class V = T>
@@ -246,7 +268,16 @@ public:
     }
 
 private:
+    struct Keeper {
+        explicit Keeper(std::shared_ptr<detail::TaskState<T>> state) : State(std::move(state)) {}
+        ~Keeper() { State->Abandon(); }
+        Keeper(const Keeper&) = delete;
+        Keeper& operator=(const Keeper&) = delete;
+        std::shared_ptr<detail::TaskState<T>> State;
+    };
+
     std::shared_ptr<detail::TaskState<T>> _state;
+    std::shared_ptr<Keeper> _keeper;
 };
 
 namespace detail {

@@ -76,6 +76,47 @@ TEST_F(TaskTest, EveryAwaiterAndResultSeeTheSameValue) {
     EXPECT_EQ(source.GetTask().Result(), answer);
 }
 
+struct SetOnExit {
+    bool& Flag;
+    ~SetOnExit() { Flag = true; }
+};
+
+engine::Task<> WaitOn(engine::Task<> gate, bool& freed) {
+    SetOnExit exit{freed};
+    co_await gate;
+}
+
+engine::Task<> WaitOnTask(engine::Task<> inner, bool& freed) {
+    SetOnExit exit{freed};
+    co_await inner;
+}
+
+TEST_F(TaskTest, CoroutinesWaitingOnASourceDroppedUnfinishedAreFreed) {
+    bool innerFreed = false, outerFreed = false;
+    engine::Task<> outer;
+    {
+        engine::TaskSource<> source;
+        outer = WaitOnTask(WaitOn(source.GetTask(), innerFreed), outerFreed);
+        world.Tick();
+        EXPECT_FALSE(innerFreed);
+    }
+    EXPECT_TRUE(innerFreed);
+    EXPECT_TRUE(outerFreed) << "the task waiting on the freed one is freed in turn";
+    EXPECT_FALSE(outer.IsDone());
+}
+
+TEST_F(TaskTest, AFinishedSourceGoingAwayLeavesItsTaskDone) {
+    bool freed = false;
+    engine::Task<> waiting;
+    {
+        engine::TaskSource<> source;
+        waiting = WaitOn(source.GetTask(), freed);
+        source.SetResult();
+    }
+    EXPECT_TRUE(freed);
+    EXPECT_TRUE(waiting.IsDone());
+}
+
 engine::Task<int> Fails() {
     co_await engine::NextFrame{};
     throw std::runtime_error("no network");

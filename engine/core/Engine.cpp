@@ -32,6 +32,15 @@ Engine::Engine(EngineOptions options)
 Engine::~Engine() {
     _shuttingDown = true;
     for (auto& system : _systems) system->OnShutdown();
+    // Work that will never run now goes while the engine and its objects still exist, since
+    // what it holds (a task's completion, say) may free coroutines that touch them.
+    {
+        std::vector<std::function<void()>> unrun;
+        {
+            std::lock_guard lock(_postMutex);
+            unrun.swap(_posted);
+        }
+    }
     for (Scene* scene : {_activeScene.get(), _persistentScene.get()}) {
         while (scene->RootCount() > 0) DestroyNow(scene->Root(scene->RootCount() - 1));
     }

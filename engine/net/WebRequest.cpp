@@ -95,6 +95,8 @@ public:
                         engine->Post([onDone = std::move(onDone), response = std::move(response)]() mutable {
                             onDone(std::move(response));
                         });
+                    else
+                        gate->Dropped.push_back(std::move(onDone));  // let go of on the main thread
                 }
                 flight->Done = true;
             });
@@ -107,6 +109,9 @@ private:
     struct Gate {
         std::mutex Mutex;
         bool Open = true;
+        // Completions of requests that ended after the close: a task waiting on one is freed when
+        // it goes, which must happen on the main thread.
+        std::vector<std::function<void(WebResponse)>> Dropped;
     };
 
     void Reap() {
@@ -133,6 +138,11 @@ private:
         for (auto& flight : _flights)
             if (flight->Worker.joinable()) flight->Worker.join();
         _flights.clear();
+        std::vector<std::function<void(WebResponse)>> dropped;
+        {
+            std::lock_guard lock(_gate->Mutex);
+            dropped.swap(_gate->Dropped);
+        }
     }
 
     std::shared_ptr<Gate> _gate = std::make_shared<Gate>();

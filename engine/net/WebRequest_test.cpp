@@ -239,6 +239,31 @@ TEST(WebRequestShutdown, EngineGoingAwayDropsThePendingCompletion) {
     EXPECT_FALSE(called);
 }
 
+struct SetOnExit {
+    bool& Flag;
+    ~SetOnExit() { Flag = true; }
+};
+
+engine::Task<> AwaitAnswer(WebRequest request, bool& called, bool& freed) {
+    SetOnExit exit{freed};
+    (void)co_await request.Send();
+    called = true;
+}
+
+TEST(WebRequestShutdown, ATaskAwaitingTheAnswerIsFreedWithTheEngine) {
+    RawServer server("", true);
+    bool called = false;
+    bool freed = false;
+    {
+        yktest::World world;
+        auto task = AwaitAnswer(WebRequest::Get(Local(server.Port(), "/")), called, freed);
+        world.Tick();
+        EXPECT_FALSE(freed);
+    }
+    EXPECT_FALSE(called);
+    EXPECT_TRUE(freed) << "the waiting coroutine's frame was left behind";
+}
+
 TEST(WebRequestForm, EncodesReservedAndKoreanCharacters) {
     struct Case {
         WebRequest::Form Form;
