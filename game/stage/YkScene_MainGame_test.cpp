@@ -1,5 +1,5 @@
 // Stage screen tests: the scoring table, the fever gauge, the combo's idle end, the timer held
-// by a board turn, and the texts of the timer and the result panel.
+// by a board turn, timed shuffles, the texts of the timer and the result panel, and the buttons.
 #include "game/stage/YkScene_MainGame.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +210,56 @@ TEST_F(MainGameTest, PauseStopsEngineTimeAndContinueResumesIt) {
     w.Scene->Onclick_Continue();
     EXPECT_EQ(engine::Engine::Current().TimeScale(), 1.0f);
     EXPECT_EQ(w.Sounds["ButtonClick"], 2);
+}
+
+class ShuffleTest : public MainGameTest {
+protected:
+    void SetUp() override {
+        for (auto& rule : w.Root->StageSetting) rule.UseBlockShuffle = true;
+        w.UsePool();
+        w.Scene->OnClick_Replay();  // the stage start reads the sub-stage's rule
+        w.StartStage({StageWorld::Record(4, 4), StageWorld::Record(4, 4)});
+        w.World.Advance(0.5);
+    }
+    std::vector<YkBlockDataPtr> Datas() const {
+        std::vector<YkBlockDataPtr> out;
+        for (size_t i = 0; i < w.BlockCount(); ++i) out.push_back(w.Block(i)->BlockData());
+        return out;
+    }
+};
+
+TEST_F(ShuffleTest, EveryTenSecondsUnlessAPairWasJudgedMeanwhile) {
+    w.World.Advance(6.0);  // the clock is past 7 s of unheld time now
+    WrongPair();           // restarts the clock (of unheld time: the wrong pair's reset holds it a moment)
+    const std::vector<YkBlockDataPtr> before = Datas();
+    w.World.Advance(9.0);
+    EXPECT_EQ(Datas(), before) << "no shuffle ten seconds after the start";
+    w.World.Advance(4.0);
+    EXPECT_NE(Datas(), before);
+}
+
+TEST_F(ShuffleTest, NeverDuringFever) {
+    fever().IsFever = true;
+    const std::vector<YkBlockDataPtr> before = Datas();
+    for (int i = 0; i < 12; ++i) {
+        fever().BaseDelay = 0.0f;  // keep the fever running
+        w.World.Advance(1.0);
+        ASSERT_EQ(Datas(), before) << "after " << i + 1 << " s";
+    }
+}
+
+TEST_F(MainGameTest, NoShuffleWhereTheSubStageHasNone) {
+    std::vector<YkBlockDataPtr> before;
+    for (size_t i = 0; i < w.BlockCount(); ++i) before.push_back(w.Block(i)->BlockData());
+    w.World.Advance(25.0);
+    for (size_t i = 0; i < w.BlockCount(); ++i) EXPECT_EQ(w.Block(i)->BlockData(), before[i]);
+}
+
+TEST_F(MainGameTest, LeavingAStageOpenedFromTheCommandLineEndsTheProgram) {
+    YkScene_MainGame::s_quitOnLeave = true;
+    w.Scene->OnClick_Exit();
+    EXPECT_TRUE(engine::Engine::Current().QuitRequested());
+    EXPECT_EQ(w.Sounds["ButtonClick"], 1);
 }
 
 }  // namespace
