@@ -170,7 +170,8 @@ engine::TextAssetPtr ReadQuestionAsset(const std::string& requested) {
 void BuildStageScene(const yolkara::app::GameOptions& o, StageRun& run) {
     using namespace K7v::Yolkara;
     const auto& c = *o.Stage;
-    YkStageScene scene = YkStageSceneBuilder::Build({c.Grade, c.Stage, c.SubStage}, ReadQuestionAsset(o.QuestionsFile));
+    YkStageScene scene =
+        YkStageSceneBuilder::Build({c.Grade, c.Stage, c.SubStage}, ReadQuestionAsset(o.QuestionsFile), !o.Headless);
     YkScene_MainGame::s_quitOnLeave = true;
     run.Choice = c;
     run.MainGame = scene.MainGame;

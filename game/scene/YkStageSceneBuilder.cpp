@@ -17,6 +17,7 @@
 #include "engine/ui/Text.h"
 #include "framework/runtime/KSceneManager.h"
 #include "framework/runtime/KScheduler.h"
+#include "framework/services/KSoundManager.h"
 #include "framework/services/KWindowManager.h"
 #include "game/content/YkNetDataCenter.h"
 #include "game/screens/YkScene_Rank.h"
@@ -307,7 +308,7 @@ YkScene_Rank* BuildRank(engine::SceneObject* canvas) {
 
 }  // namespace
 
-YkStageScene YkStageSceneBuilder::Build(const YkStageChoice& choice, engine::TextAssetPtr questions) {
+YkStageScene YkStageSceneBuilder::Build(const YkStageChoice& choice, engine::TextAssetPtr questions, bool withSound) {
     YkStageScene out;
     KScheduler::Instance();
     {
@@ -323,6 +324,9 @@ YkStageScene YkStageSceneBuilder::Build(const YkStageChoice& choice, engine::Tex
         windowManager->PostCanvas = postCanvas;
         engine::SceneObject* fade = Full("FadeImage", post);
         windowManager->_fade_image = AddImage(fade, {0.0f, 0.0f, 0.0f, 1.0f});
+
+        KSoundManager* sound =
+            withSound ? engine::CreateObject("KSoundManager")->AddComponent<KSoundManager>() : nullptr;
 
         engine::SceneObject* rootObject = engine::CreateObject("YkRoot");
         out.Root = rootObject->AddComponent<YkRoot>();
@@ -346,6 +350,7 @@ YkStageScene YkStageSceneBuilder::Build(const YkStageChoice& choice, engine::Tex
         YkScene_Rank* rank = BuildRank(canvas);
 
         out.Root->Manager.SceneManager = scenes;
+        out.Root->Manager.SoundManager = sound;
         out.Root->Manager.Scene_MainGame = out.MainGame;
         out.Root->Manager.StageQuiz = out.Board;
         out.Root->Manager.Scene_Rank = rank;

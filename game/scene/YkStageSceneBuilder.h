@@ -32,8 +32,10 @@ class YkStageSceneBuilder {
 public:
     // Builds the whole stage scene in the current engine scene and chooses the sub-stage as a
     // guest; the main game screen opens at the first frame. `questions` is the question
-    // table's cache for the root (null: the table already loaded stays).
-    static YkStageScene Build(const YkStageChoice& choice, engine::TextAssetPtr questions = nullptr);
+    // table's cache for the root (null: the table already loaded stays). With sound, a sound
+    // manager plays the music and the effects (a window run; headless runs stay silent).
+    static YkStageScene Build(const YkStageChoice& choice, engine::TextAssetPtr questions = nullptr,
+                              bool withSound = false);
 };
 
 }  // namespace K7v::Yolkara
