@@ -11,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "framework/runtime/KScene.h"
 #include "framework/utilities/KUtil.h"
+#include "game/content/YkBlockData.h"
 #include "game/content/YkNetDataCenter.h"
 #include "game/content/YkNetData_StageInfo.h"
 #include "game/scene/YkStageBot.h"
@@ -40,13 +41,14 @@ protected:
         auto questions = Questions();
         ASSERT_FALSE(questions->Bytes.empty()) << "the build's question cache";
         YkNetDataCenter::Quizzes.clear();
-        scene = YkStageSceneBuilder::Build({4, 2, 3}, questions);
+        scene = YkStageSceneBuilder::Build(Choice(), questions);
         bot = engine::CreateObject("YkStageBot")->AddComponent<YkStageBot>();
         bot->Mode = YkStageBot::eMode::Idle;
         bot->Seed(5);
         for (size_t i = 0; i < scene.Items.size(); ++i) bot->Items[i] = scene.Items[i];
         world.Tick();
     }
+    virtual YkStageChoice Choice() const { return {4, 2, 3}; }
     YkScene_Result* Result() const {
         return dynamic_cast<YkScene_Result*>(scene.MainGame->GuiSetting.YkScene_Result.Get());
     }
@@ -114,6 +116,28 @@ TEST_F(StageSceneTest, RankFromTheResultOpensTheRankScreen) {
     ASSERT_NE(rank, nullptr);
     EXPECT_TRUE(rank->GetSceneObject()->ActiveSelf());
     EXPECT_FALSE(Result()->IsSelectButton()) << "the panel's buttons answer again";
+}
+
+// Sub-stage 7 freezes blocks with ice: the bot wins without ever selecting a frozen one.
+class IceStageSceneTest : public StageSceneTest {
+protected:
+    YkStageChoice Choice() const override { return {5, 2, 7}; }
+};
+
+TEST_F(IceStageSceneTest, BotNeverSelectsAFrozenBlock) {
+    bot->Mode = YkStageBot::eMode::Win;
+    int frozenSeen = 0;
+    for (int i = 0; i < 200 * 60 && !scene.MainGame->IsResultShown(); ++i) {
+        world.Tick();
+        for (const auto& ref : scene.Board->Blocks()) {
+            const YkStageQuizBlock* b = ref.Get();
+            if (!b || !b->BlockData() || b->BlockData()->BlockType != eBlockType::Ice) continue;
+            ++frozenSeen;
+            ASSERT_FALSE(b->IsSelected()) << "frame " << i;
+        }
+    }
+    EXPECT_GT(frozenSeen, 0) << "the boards held ice";
+    EXPECT_TRUE(scene.MainGame->RunRecord().Success);
 }
 
 }  // namespace
