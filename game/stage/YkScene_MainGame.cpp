@@ -7,6 +7,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/Tween.h"
+#include "engine/async/Task.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -14,6 +15,7 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
 #include "framework/runtime/KEventHandler.h"
+#include "framework/runtime/KSceneManager.h"
 #include "framework/runtime/KScheduler.h"
 #include "framework/services/KSoundManager.h"
 #include "framework/services/KWindowManager.h"
@@ -616,8 +618,16 @@ void YkScene_MainGame::leaveStage() {
     HideResultPopup();
     Show(GuiSetting.HelpPopup, false);
     Show(GuiSetting.PausePopup, false);
-    // Until a lobby is there to return to, leaving a stage opened from the command line ends the game.
-    if (s_quitOnLeave) engine::Engine::Current().RequestQuit();
+    // A stage opened from the command line has no lobby to return to: leaving it ends the game.
+    if (s_quitOnLeave) {
+        engine::Engine::Current().RequestQuit();
+        return;
+    }
+    YkRoot* root = YkRoot::Instance();
+    KScene* lobby = root ? root->Scene_Lobby() : nullptr;
+    KSceneManager* manager = root && root->Manager.SceneManager ? root->Manager.SceneManager.Get() : nullptr;
+    if (lobby && manager) engine::Forget(manager->ChangeScene(lobby, {}, {}, false), "The change to the lobby");
+    if (GetSceneObject()->ActiveSelf()) GetSceneObject()->SetActive(false);
 }
 
 void YkScene_MainGame::OnClick_Lobby() {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Text.h"
+#include "framework/runtime/KSceneManager.h"
 #include "game/stage/YkStageTestWorld.h"
 
 namespace K7v::Yolkara {
@@ -253,6 +254,24 @@ TEST_F(MainGameTest, NoShuffleWhereTheSubStageHasNone) {
     for (size_t i = 0; i < w.BlockCount(); ++i) before.push_back(w.Block(i)->BlockData());
     w.World.Advance(25.0);
     for (size_t i = 0; i < w.BlockCount(); ++i) EXPECT_EQ(w.Block(i)->BlockData(), before[i]);
+}
+
+TEST_F(MainGameTest, LobbyButtonLeavesForTheLobby) {
+    KScene* lobby = nullptr;
+    {
+        engine::BuildScope build;
+        engine::SceneObject* managerObject = engine::CreateUIObject("KSceneManager");
+        w.Root->Manager.SceneManager = managerObject->AddComponent<KSceneManager>();
+        lobby = engine::CreateUIObject("YkScene_Lobby", managerObject)->AddComponent<KScene>();
+        w.Root->Manager.Scene_Lobby = lobby;
+    }
+    YkNetDataCenter::SubStage = 3;
+    w.Scene->OnClick_Lobby();
+    EXPECT_TRUE(lobby->GetSceneObject()->ActiveSelf());
+    EXPECT_EQ(KScene::Current(), lobby);
+    EXPECT_FALSE(w.Scene->GetSceneObject()->ActiveSelf());
+    EXPECT_EQ(YkNetDataCenter::SubStage, 0) << "the stage choice is forgotten";
+    EXPECT_FALSE(engine::Engine::Current().QuitRequested());
 }
 
 TEST_F(MainGameTest, LeavingAStageOpenedFromTheCommandLineEndsTheProgram) {
