@@ -110,10 +110,15 @@ public:
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
         std::vector<T*> out;
-        for (Scene* scene : {_activeScene.get(), _persistentScene.get()})
-            for (size_t i = 0; i < scene->RootCount(); ++i)
-                for (T* t : RootComponents<T>(scene->Root(i), includeInactive)) out.push_back(t);
+        FindObjectsOfType(out, includeInactive);
         return out;
+    }
+    // The same into `out` (emptied first), so a caller that asks every frame reuses its storage.
+    template <class T>
+    void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) {
+        out.clear();
+        for (Scene* scene : {_activeScene.get(), _persistentScene.get()})
+            for (size_t i = 0; i < scene->RootCount(); ++i) CollectComponents(scene->Root(i), out, includeInactive);
     }
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) {
@@ -160,7 +165,7 @@ private:
     friend class Component;
 
     template <class T>
-    std::vector<T*> RootComponents(SceneObject* root, bool includeInactive);
+    void CollectComponents(SceneObject* root, std::vector<T*>& out, bool includeInactive);
 
     void Register(Component* component);
     void Unregister(Component* component);
@@ -237,6 +242,6 @@ public:
 #include "engine/core/SceneObject.h"
 
 template <class T>
-std::vector<T*> engine::Engine::RootComponents(SceneObject* root, bool includeInactive) {
-    return root->GetComponentsInChildren<T>(includeInactive);
+void engine::Engine::CollectComponents(SceneObject* root, std::vector<T*>& out, bool includeInactive) {
+    root->CollectInChildren<T>(out, includeInactive);
 }

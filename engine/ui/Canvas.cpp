@@ -50,16 +50,30 @@ Rect Canvas::ScreenRect() const {
 
 std::vector<Canvas*> Canvas::RootCanvasesInOrder() {
     std::vector<Canvas*> out;
-    if (!Engine::HasCurrent()) return out;
-    for (Canvas* c : Engine::Current().FindObjectsOfType<Canvas>())
-        if (c->Enabled() && c->IsRootCanvas()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->SortingOrder() < b->SortingOrder(); });
+    RootCanvasesInOrder(out);
     return out;
 }
 
+void Canvas::RootCanvasesInOrder(std::vector<Canvas*>& out) {
+    out.clear();
+    if (!Engine::HasCurrent()) return;
+    Engine::Current().FindObjectsOfType<Canvas>(out);
+    out.erase(std::remove_if(out.begin(), out.end(), [](const Canvas* c) { return !c->Enabled() || !c->IsRootCanvas(); }),
+              out.end());
+    // Insertion sort: stable, in place (a stable sort would take a buffer every frame), and
+    // there are only a few canvases.
+    for (size_t i = 1; i < out.size(); ++i) {
+        Canvas* c = out[i];
+        size_t j = i;
+        for (; j > 0 && out[j - 1]->SortingOrder() > c->SortingOrder(); --j) out[j] = out[j - 1];
+        out[j] = c;
+    }
+}
+
 void Canvas::UpdateAll() {
-    for (Canvas* c : RootCanvasesInOrder()) {
+    static std::vector<Canvas*> canvases;
+    RootCanvasesInOrder(canvases);
+    for (Canvas* c : canvases) {
         c->UpdateRootTransform();
         if (RectTransform* rt = c->Owner().GetRectTransform()) LayoutRebuilder::RebuildTree(*rt);
     }

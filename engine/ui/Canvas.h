@@ -27,6 +27,8 @@ public:
 
     // Root canvases of the loaded scenes, in draw order (lowest sorting order first).
     static std::vector<Canvas*> RootCanvasesInOrder();
+    // The same into `out`, reusing its storage (asked for every frame).
+    static void RootCanvasesInOrder(std::vector<Canvas*>& out);
     // Before input and drawing: root placement, then every layout group, top down.
     static void UpdateAll();
 

@@ -9,7 +9,7 @@
 namespace engine {
 
 void GridLayoutGroup::SetCellsAlongAxis(int axis) {
-    const std::vector<RectTransform*> children = RectChildren();
+    const std::vector<RectTransform*>& children = RectChildren();
     const int32_t n = static_cast<int32_t>(children.size());
     if (axis == 0) {
         // The first pass sizes the cells; the second places them once both axes are known.

@@ -6,10 +6,11 @@
 namespace engine {
 
 void HorizontalLayoutGroup::SetLayoutHorizontal() {
-    const std::vector<RectTransform*> children = RectChildren();
+    const std::vector<RectTransform*>& children = RectChildren();
     if (children.empty()) return;
     const float n = static_cast<float>(children.size());
-    std::vector<float> sizes;
+    std::vector<float>& sizes = _sizes;
+    sizes.clear();
     float total = Spacing * (n - 1.0f);
     for (RectTransform* c : children) {
         // Without layout elements a controlled child has no size of its own to keep.

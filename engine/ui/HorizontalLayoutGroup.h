@@ -16,6 +16,9 @@ public:
 
     void SetLayoutHorizontal() override;
     void SetLayoutVertical() override;
+
+private:
+    std::vector<float> _sizes;  // reused by every layout pass
 };
 
 }  // namespace engine

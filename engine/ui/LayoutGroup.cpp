@@ -17,8 +17,9 @@ RectTransform& LayoutGroup::OwnRect() const {
     return *Owner().GetRectTransform();
 }
 
-std::vector<RectTransform*> LayoutGroup::RectChildren() const {
-    std::vector<RectTransform*> out;
+const std::vector<RectTransform*>& LayoutGroup::RectChildren() const {
+    std::vector<RectTransform*>& out = _rectChildren;
+    out.clear();
     for (size_t i = 0; i < Owner().ChildCount(); ++i) {
         SceneObject* c = Owner().Child(i);
         if (c->ActiveSelf())
@@ -61,8 +62,8 @@ void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* root) {
 void LayoutRebuilder::RebuildTree(RectTransform& root) {
     SceneObject& o = root.Owner();
     if (!o.ActiveInHierarchy()) return;
-    for (LayoutGroup* g : o.GetComponents<LayoutGroup>())
-        if (g->Enabled()) g->Rebuild();
+    for (const auto& c : o.Components())
+        if (auto* g = dynamic_cast<LayoutGroup*>(c.get()); g && g->Enabled()) g->Rebuild();
     for (size_t i = 0; i < o.ChildCount(); ++i)
         if (RectTransform* rt = o.Child(i)->GetRectTransform()) RebuildTree(*rt);
 }

@@ -38,12 +38,16 @@ public:
 protected:
     RectTransform& OwnRect() const;
     // Active children with a rectangle, in sibling order.
-    std::vector<RectTransform*> RectChildren() const;
+    // Refilled on every call (the storage is kept for the next layout pass).
+    const std::vector<RectTransform*>& RectChildren() const;
     // Offset from the top-left inner corner where content of `requiredSpace` starts on `axis`
     // (0 horizontal, 1 vertical), after padding and child alignment.
     float StartOffset(int axis, float requiredSpace) const;
     // Anchors the child to the top-left corner and places it `pos` in from it with `size`.
     static void SetChildAlongAxis(RectTransform& child, int axis, float pos, float size);
+
+private:
+    mutable std::vector<RectTransform*> _rectChildren;
 };
 
 class LayoutRebuilder {

@@ -46,7 +46,8 @@ void UiRenderSystem::RenderNow() {
     if (!_renderer) return;
     Renderer& out = *_renderer;
     out.BeginFrame(ClearColor);
-    const std::vector<Canvas*> canvases = Canvas::RootCanvasesInOrder();
+    Canvas::RootCanvasesInOrder(_canvases);
+    const std::vector<Canvas*>& canvases = _canvases;
     size_t pass = 0;
     auto passesUpTo = [&](int32_t order, bool inclusive) {
         while (pass < _passes.size() && (inclusive ? _passes[pass].Order <= order : _passes[pass].Order < order)) {

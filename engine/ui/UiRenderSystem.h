@@ -36,6 +36,7 @@ public:
     void OnRender() override;
 
 private:
+    std::vector<class Canvas*> _canvases;  // reused every frame
     struct Pass {
         int32_t Id;
         int32_t Order;
