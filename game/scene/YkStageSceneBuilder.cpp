@@ -29,6 +29,7 @@
 #include "game/stage/YkScene_MainGame.h"
 #include "game/stage/YkStageCountDown.h"
 #include "game/stage/YkStageItem.h"
+#include "game/scene/YkBlockArt.h"
 #include "game/stage/YkStagePlainTemplates.h"
 #include "game/stage/YkStageQuiz.h"
 
@@ -116,7 +117,8 @@ void BuildBoard(YkStageQuiz* board, engine::SceneObject* boardObject) {
     board->QuestionRoot = question;
     board->StageBlockRoot = blockRoot;
     board->WrongRoot = Full("WrongRoot", boardObject);
-    board->StageBlockTemplate = YkStagePlainTemplates::Block();
+    // The drawn card: frame, back, marks and ice (the glyphs are set on the root).
+    board->StageBlockTemplate = YkBlockArt::Block();
     board->QuestionTextTemplate = YkStagePlainTemplates::QuestionText();
     board->QuestionBlankTemplate = YkStagePlainTemplates::QuestionBlank();
 }
@@ -330,7 +332,7 @@ YkStageScene YkStageSceneBuilder::Build(const YkStageChoice& choice, engine::Tex
 
         engine::SceneObject* rootObject = engine::CreateObject("YkRoot");
         out.Root = rootObject->AddComponent<YkRoot>();
-        out.Root->ResourceSetting.NumberFonts = YkStagePlainTemplates::NumberFonts();
+        out.Root->ResourceSetting.NumberFonts = YkBlockArt::NumberFonts();
         out.Root->GameSetting.StartScene = "YkScene_MainGame";
         out.Root->GameSetting.DataInfoJson = std::move(questions);
 
