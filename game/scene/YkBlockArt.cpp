@@ -68,21 +68,35 @@ eFontType FontOf(engine::SceneObject& glyph) {
     return kind ? kind->Font : eFontType::Zero;
 }
 
+// Stable and in place; faces have a handful of glyphs (a library stable sort would take a
+// buffer on every frame).
+template <class T, class Less>
+void InsertionSort(std::vector<T>& v, Less less) {
+    for (size_t i = 1; i < v.size(); ++i) {
+        T item = v[i];
+        size_t j = i;
+        for (; j > 0 && less(item, v[j - 1]); --j) v[j] = v[j - 1];
+        v[j] = item;
+    }
+}
+
 }  // namespace
 
 bool YkBlockFaceFit::spaceRow() {
-    std::vector<engine::RectTransform*> row;
+    std::vector<engine::RectTransform*>& row = _row;
+    row.clear();
     for (size_t i = 0; i < Owner().ChildCount(); ++i)
         if (engine::RectTransform* g = Owner().Child(i)->GetRectTransform()) row.push_back(g);
     if (row.size() < 2) return true;
     const float y = row.front()->AnchoredPosition().y;
     for (const engine::RectTransform* g : row)
         if (std::fabs(g->AnchoredPosition().y - y) > 0.5f) return false;
-    std::stable_sort(row.begin(), row.end(), [](const engine::RectTransform* a, const engine::RectTransform* b) {
+    InsertionSort(row, [](const engine::RectTransform* a, const engine::RectTransform* b) {
         return a->AnchoredPosition().x < b->AnchoredPosition().x;
     });
     const float centre = (row.front()->AnchoredPosition().x + row.back()->AnchoredPosition().x) * 0.5f;
-    std::vector<float> xs(row.size(), 0.0f);
+    std::vector<float>& xs = _xs;
+    xs.assign(row.size(), 0.0f);
     for (size_t i = 1; i < row.size(); ++i) {
         const eFontType a = FontOf(row[i - 1]->Owner());
         const eFontType b = FontOf(row[i]->Owner());
@@ -102,19 +116,8 @@ bool YkBlockFaceFit::spaceRow() {
 
 void YkBlockFaceFit::spaceStack() {
     // Columns of ink: a stack (numerator, bar, denominator), a whole part, an operator.
-    struct Item {
-        engine::RectTransform* Rect;
-        float Lo;
-        float Hi;
-    };
-    struct Column {
-        size_t First;
-        size_t Count;
-        float Lo;
-        float Hi;
-        bool Operator;
-    };
-    std::vector<Item> items;
+    std::vector<Item>& items = _items;
+    items.clear();
     float picture = 0.0f;
     for (size_t i = 0; i < Owner().ChildCount(); ++i) {
         engine::RectTransform* g = Owner().Child(i)->GetRectTransform();
@@ -125,8 +128,9 @@ void YkBlockFaceFit::spaceStack() {
         items.push_back({g, x - half, x + half});
         picture = std::max(picture, g->SizeDelta().y * YkBlockArt::GlyphPictureScale);
     }
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.Lo < b.Lo; });
-    std::vector<Column> columns;
+    InsertionSort(items, [](const Item& a, const Item& b) { return a.Lo < b.Lo; });
+    std::vector<Column>& columns = _columns;
+    columns.clear();
     for (size_t i = 0; i < items.size(); ++i) {
         const bool bar = std::fabs(items[i].Rect->LocalScale().x - 1.0f) > 0.01f;
         const bool op = !bar && IsOperator(FontOf(items[i].Rect->Owner()));

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Template.h"
+#include "engine/core/Transform.h"
 #include "game/content/YkQuizEnums.h"
 
 namespace K7v::Yolkara {
@@ -58,7 +60,25 @@ private:
     bool spaceRow();
     void spaceStack();
 
+    struct Item {
+        engine::RectTransform* Rect;
+        float Lo;
+        float Hi;
+    };
+    struct Column {
+        size_t First;
+        size_t Count;
+        float Lo;
+        float Hi;
+        bool Operator;
+    };
+
     float _scale = 1.0f;
+    // Working lists of the fitting, which runs every frame: kept so it never allocates.
+    std::vector<engine::RectTransform*> _row;
+    std::vector<float> _xs;
+    std::vector<Item> _items;
+    std::vector<Column> _columns;
 };
 
 class YkBlockArt {
