@@ -25,7 +25,7 @@ void DescribeGameOptions(CommandLine& cli, GameOptions& o) {
         if (e.empty()) o.Seed = static_cast<uint32_t>(n);
         return e;
     });
-    cli.Option("window", "WxH", "size of the window (default 1280x720)", [&o](const std::string& v) {
+    cli.Option("window", "WxH", "size of the window (default 1280x720), or of headless screenshots (default 1920x1080)", [&o](const std::string& v) {
         const size_t x = v.find('x');
         if (x == std::string::npos) return std::string("expected WIDTHxHEIGHT, for example 1024x768");
         int64_t w = 0;
@@ -35,6 +35,7 @@ void DescribeGameOptions(CommandLine& cli, GameOptions& o) {
         if (!e.empty()) return e;
         o.WindowWidth = static_cast<int32_t>(w);
         o.WindowHeight = static_cast<int32_t>(h);
+        o.WindowSizeGiven = true;
         return std::string();
     });
     cli.Flag("fullscreen", "open the window full screen", &o.Fullscreen);

@@ -23,6 +23,7 @@ struct GameOptions {
     int32_t WindowWidth = 1280;
     int32_t WindowHeight = 720;
     bool Fullscreen = false;
+    bool WindowSizeGiven = false;  // --window was given: it sizes headless screenshots too
     // In the order given; each --at applies to the --screenshot before it.
     std::vector<Screenshot> Screenshots;
     std::string Demo;

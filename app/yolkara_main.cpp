@@ -50,7 +50,7 @@ void BuildGameScene() {
     engine::CreateObject("Yolkara");
 }
 
-// Headless screenshots are drawn at the reference size of the canvas.
+// Headless screenshots are drawn at the reference size of the canvas unless --window says otherwise.
 constexpr int32_t ShotWidth = 1920;
 constexpr int32_t ShotHeight = 1080;
 // A headless run with screenshots and no frame limit ends after its last picture; this bounds
@@ -229,7 +229,8 @@ int RunHeadless(engine::Engine& engine, const yolkara::app::GameOptions& o) {
     auto& render = engine::UiRenderSystem::Current();
     if (shots.Pending()) {
         std::string error;
-        offscreen = engine::SdlRenderer::Offscreen(ShotWidth, ShotHeight, error);
+        offscreen = engine::SdlRenderer::Offscreen(o.WindowSizeGiven ? o.WindowWidth : ShotWidth,
+                                                   o.WindowSizeGiven ? o.WindowHeight : ShotHeight, error);
         if (!offscreen) {
             std::fprintf(stderr, "yolkara: %s\n", error.c_str());
             return 1;
