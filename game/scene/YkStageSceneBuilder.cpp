@@ -1,11 +1,14 @@
 // Building the stage scene: managers, canvases, the board, the stage screen and its parts.
 #include "game/scene/YkStageSceneBuilder.h"
 
+#include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
 
+#include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"
 #include "engine/core/Transform.h"
@@ -80,6 +83,36 @@ engine::Text* AddText(engine::SceneObject* obj, std::string text, int32_t size =
     return t;
 }
 
+// A picture of content/art/<folder>/<name>; a missing one is logged and the box stays plain.
+engine::SpritePtr Art(const std::string& name) {
+    const std::string path = "Art/" + name;
+    engine::SpritePtr sprite = engine::Resources::Load<engine::Sprite>(path);
+    if (!sprite) engine::Log::Error("The picture " + path + " is missing.");
+    return sprite;
+}
+
+// The same picture nine-sliced with an even border, so frames keep their corners at any size.
+engine::SpritePtr SlicedArt(const std::string& name, float border) {
+    engine::SpritePtr sprite = Art(name);
+    if (!sprite) return sprite;
+    auto sliced = std::make_shared<engine::Sprite>(*sprite);
+    sliced->Border = {border, border, border, border};
+    return sliced;
+}
+
+engine::Image* AddArt(engine::SceneObject* obj, const std::string& name, bool raycast = false) {
+    engine::Image* image = AddImage(obj, Ink, raycast);
+    image->SetSprite(Art(name));
+    return image;
+}
+
+engine::Image* AddSlicedArt(engine::SceneObject* obj, const std::string& name, float border, bool raycast = false) {
+    engine::Image* image = AddImage(obj, Ink, raycast);
+    image->SetSprite(SlicedArt(name, border));
+    image->SetType(engine::Image::eType::Sliced);
+    return image;
+}
+
 engine::Image* Filled(engine::SceneObject* obj, engine::Color color) {
     engine::Image* image = AddImage(obj, color);
     image->SetType(engine::Image::eType::Filled);
@@ -111,9 +144,13 @@ engine::TemplatePtr CountDownTemplate() {
 }
 
 void BuildBoard(YkStageQuiz* board, engine::SceneObject* boardObject) {
+    // Backings first, so the instruction line and the cards draw over them.
+    AddSlicedArt(Box("BoardPanel", boardObject, 0.0f, -60.0f, 1060.0f, 840.0f), "stage/board_panel", 48.0f);
+    AddSlicedArt(Box("InstructionBar", boardObject, 0.0f, 420.0f, 1100.0f, 130.0f), "stage/instruction_bar", 40.0f);
     engine::SceneObject* question = Box("QuestionRoot", boardObject, 0.0f, 420.0f, 1100.0f, 120.0f);
     engine::SceneObject* blockRoot = Box("StageBlockRoot", boardObject, 0.0f, -60.0f, 1000.0f, 780.0f);
-    blockRoot->AddComponent<AutoResizeGridLayoutGroup>();
+    // Boards narrower or shorter than the grid's area sit in its middle, on the backing.
+    blockRoot->AddComponent<AutoResizeGridLayoutGroup>()->ChildAlignment = engine::eTextAnchor::MiddleCenter;
     board->QuestionRoot = question;
     board->StageBlockRoot = blockRoot;
     board->WrongRoot = Full("WrongRoot", boardObject);
@@ -126,57 +163,83 @@ void BuildBoard(YkStageQuiz* board, engine::SceneObject* boardObject) {
 void BuildHud(YkScene_MainGame* game, engine::SceneObject* screen) {
     auto& gui = game->GuiSetting;
     engine::SceneObject* hud = Box("Hud", screen, -760.0f, 0.0f, 360.0f, 1000.0f);
-    AddImage(hud, Panel);
-    gui.Timer = AddText(Box("Timer", hud, 0.0f, 400.0f, 320.0f, 90.0f), "5 : 00", 64);
-    gui.Score = AddText(Box("Score", hud, 0.0f, 290.0f, 320.0f, 80.0f), "0");
+    AddSlicedArt(hud, "ui/panel", 48.0f);
+    AddArt(Box("TimerIcon", hud, -115.0f, 400.0f, 88.0f, 88.0f), "ui/icon_timer");
+    gui.Timer = AddText(Box("Timer", hud, 40.0f, 400.0f, 240.0f, 90.0f), "5 : 00", 64);
+    AddArt(Box("ScoreIcon", hud, -115.0f, 290.0f, 80.0f, 80.0f), "ui/icon_score");
+    gui.Score = AddText(Box("Score", hud, 40.0f, 290.0f, 240.0f, 80.0f), "0", 56);
 
-    engine::SceneObject* feverRoot = Box("FeverRoot", hud, 0.0f, 150.0f, 320.0f, 60.0f);
+    // The gauge pictures share one frame: fill and shadow cover the frame's track exactly.
+    engine::SceneObject* feverRoot = Box("FeverRoot", hud, -15.0f, 160.0f, 300.0f, 40.0f);
     gui.FeverRoot = feverRoot;
-    AddImage(feverRoot, Shade);
-    gui.FeverTrackingGuage = Filled(Full("FeverTrackingGuage", feverRoot), GaugeShadow);
-    gui.FeverMainGuage = Filled(Full("FeverMainGuage", feverRoot), Gauge);
-    gui.FeverGuageRate = AddText(Full("FeverGuageRate", feverRoot), "0%", 36);
-    gui.FeverEggImage = AddImage(Box("FeverEggImage", hud, -130.0f, 220.0f, 56.0f, 70.0f), Gauge);
+    AddArt(feverRoot, "ui/fever_gauge_frame");
+    gui.FeverTrackingGuage = Filled(Full("FeverTrackingGuage", feverRoot), {1.0f, 0.45f, 0.2f, 1.0f});
+    gui.FeverTrackingGuage->SetSprite(Art("ui/fever_gauge_shadow"));
+    gui.FeverMainGuage = Filled(Full("FeverMainGuage", feverRoot), Ink);
+    gui.FeverMainGuage->SetSprite(Art("ui/fever_gauge_fill"));
+    engine::Text* rate = AddText(Box("FeverGuageRate", feverRoot, 0.0f, -48.0f, 300.0f, 48.0f), "0%", 36);
+    gui.FeverGuageRate = rate;
+    gui.FeverEggImage = AddArt(Box("FeverEggImage", hud, 140.0f, 170.0f, 64.0f, 80.0f), "egg/egg_yellow_whole");
+    AddArt(Box("FeverIcon", hud, -150.0f, 112.0f, 44.0f, 44.0f), "ui/icon_fever");
 
-    engine::SceneObject* combo = Box("ComboImage", hud, 0.0f, 40.0f, 260.0f, 110.0f);
-    gui.ComboImage = AddImage(combo, GaugeShadow);
-    gui.ComboText = AddText(Full("ComboText", combo), "0", 64);
+    engine::SceneObject* combo = Box("ComboImage", hud, -45.0f, -20.0f, 230.0f, 72.0f);
+    gui.ComboImage = AddArt(combo, "ui/combo");
+    gui.ComboText = AddText(Box("ComboText", combo, 165.0f, 0.0f, 110.0f, 90.0f), "0", 72);
+    gui.ComboText->SetColor({1.0f, 0.82f, 0.25f, 1.0f});
     combo->SetActive(false);
 
     engine::SceneObject* glow = Full("VignettingRoot", screen);
     gui.VignettingRoot = glow;
-    for (const auto& [name, x, y, w, h] :
-         {std::tuple{"Top", 0.0f, 520.0f, 1920.0f, 40.0f}, std::tuple{"Bottom", 0.0f, -520.0f, 1920.0f, 40.0f},
-          std::tuple{"Left", -940.0f, 0.0f, 40.0f, 1080.0f}, std::tuple{"Right", 940.0f, 0.0f, 40.0f, 1080.0f}})
-        gui.FeverVignetting.emplace_back(AddImage(Box(name, glow, x, y, w, h), {1.0f, 0.45f, 0.05f, 0.6f}));
+    // The glow picture cut into its four edges: each edge shakes about its own centre, so the
+    // shake never pulls the glow in over the board.
+    if (engine::SpritePtr edges = Art("effects/edge_glow")) {
+        constexpr float W = 1920.0f, H = 1080.0f, Band = 216.0f, Side = 288.0f;
+        // Sprite rectangles count from the picture's bottom edge.
+        for (const auto& [name, x, y, w, h, px, py] :
+             {std::tuple{"Top", 0.0f, (H - Band) * 0.5f, W, Band, 0.0f, H - Band},
+              std::tuple{"Bottom", 0.0f, (Band - H) * 0.5f, W, Band, 0.0f, 0.0f},
+              std::tuple{"Left", (Side - W) * 0.5f, 0.0f, Side, H - 2.0f * Band, 0.0f, Band},
+              std::tuple{"Right", (W - Side) * 0.5f, 0.0f, Side, H - 2.0f * Band, W - Side, Band}}) {
+            auto part = std::make_shared<engine::Sprite>(*edges);
+            part->PixelRect = {px, py, w, h};
+            engine::Image* image = AddImage(Box(name, glow, x, y, w, h), Ink);
+            image->SetSprite(std::move(part));
+            gui.FeverVignetting.emplace_back(image);
+        }
+    }
     glow->SetActive(false);
 
-    engine::SceneObject* fever = Box("FeverFever", screen, 0.0f, 470.0f, 1100.0f, 60.0f);
+    // Along the bottom edge, under the board, clear of the instruction line.
+    engine::SceneObject* fever = Box("FeverFever", screen, 0.0f, -505.0f, 1100.0f, 70.0f);
     auto* scroll = fever->AddComponent<engine::RawImage>();
-    scroll->SetColor(Gauge);
+    if (engine::SpritePtr strip = Art("ui/fever_strip")) scroll->SetTexture(strip->Tex);
+    scroll->SetRaycastTarget(false);
     gui.FeverFever = scroll;
     fever->SetActive(false);
-    engine::SceneObject* banner = Box("FeverImage", screen, 0.0f, 0.0f, 900.0f, 220.0f);
-    gui.FeverImage = AddImage(banner, Gauge);
-    AddText(Full("FeverText", banner), "FEVER!!", 120);
+    engine::SceneObject* banner = Box("FeverImage", screen, 0.0f, 0.0f, 1200.0f, 260.0f);
+    gui.FeverImage = AddArt(banner, "ui/fever_banner");
     banner->SetActive(false);
 }
 
 std::array<YkStageItem*, 3> BuildItems(engine::SceneObject* screen) {
     static constexpr const char* Names[] = {"Item_BonusScore", "Item_StopTimer", "Item_Hint"};
-    static constexpr const char* Labels[] = {"x2", "STOP", "?"};
+    static constexpr const char* Icons[] = {"ui/item_double_score", "ui/item_stop_timer", "ui/item_hint"};
     std::array<YkStageItem*, 3> items{};
     for (int32_t i = 0; i < 3; ++i) {
+        // The whole 180 px square takes the tap; the pictures only draw.
         engine::SceneObject* obj =
-            Box(Names[i], screen, 780.0f, 260.0f - 260.0f * static_cast<float>(i), 200.0f, 200.0f);
-        AddImage(obj, Panel, true);
-        AddText(Box("Label", obj, 0.0f, 20.0f, 180.0f, 100.0f), Labels[i], 64);
-        engine::SceneObject* glow = Full("EffectRoot", obj);
-        AddImage(glow, {1.0f, 0.9f, 0.3f, 0.35f});
-        engine::Image* cool = AddImage(Full("CoolTime", obj), Shade);
+            Box(Names[i], screen, 790.0f, 230.0f - 240.0f * static_cast<float>(i), 180.0f, 180.0f);
+        AddImage(obj, Clear, true);
+        engine::SceneObject* glow = Box("EffectRoot", obj, 0.0f, 0.0f, 240.0f, 240.0f);
+        AddArt(glow, "ui/item_active_glow");
+        AddArt(Full("Icon", obj), Icons[i]);
+        // The cover matches the icon's round badge, so it shrinks with it.
+        engine::Image* cool = AddArt(Full("CoolTime", obj), "ui/item_cooldown");
         cool->SetType(engine::Image::eType::Filled);
         cool->SetFillMethod(engine::Image::eFillMethod::Radial360);
-        engine::Text* count = AddText(Box("Count", obj, 60.0f, -65.0f, 80.0f, 60.0f), "", 40);
+        engine::SceneObject* badge = Box("CountBadge", obj, 62.0f, 62.0f, 64.0f, 64.0f);
+        AddArt(badge, "ui/item_count_badge");
+        engine::Text* count = AddText(Full("Count", badge), "", 40);
         auto* item = obj->AddComponent<YkStageItem>();
         item->ItemCountText = count;
         item->ItemDurationImage = cool;
@@ -198,14 +261,18 @@ void BuildPanels(YkScene_MainGame* game, engine::SceneObject* screen) {
             if (YkScene_MainGame* g = ref.Get()) (g->*fn)();
         };
     };
-    for (const auto& [name, x, label, fn] :
-         {std::tuple{"PauseButton", 860.0f, "II", &YkScene_MainGame::OnClick_PauseGame},
-          std::tuple{"HelpButton", 740.0f, "?", &YkScene_MainGame::OnClick_Help}}) {
-        engine::SceneObject* b = Box(name, screen, x, 480.0f, 100.0f, 100.0f);
-        AddImage(b, Panel, true);
-        AddText(Full("Label", b), label);
+    for (const auto& [name, x, art, fn] :
+         {std::tuple{"PauseButton", 860.0f, "ui/button_pause", &YkScene_MainGame::OnClick_PauseGame},
+          std::tuple{"HelpButton", 735.0f, "ui/button_help", &YkScene_MainGame::OnClick_Help}}) {
+        engine::SceneObject* b = Box(name, screen, x, 470.0f, 112.0f, 112.0f);
+        AddArt(b, art, true);
         AddButton(b, call(fn));
     }
+    engine::SceneObject* notepad = Box("NotePadButton", screen, 790.0f, -440.0f, 112.0f, 112.0f);
+    AddArt(notepad, "ui/button_notepad", true);
+    AddButton(notepad, [] {
+        if (YkRoot* root = YkRoot::Instance()) root->OnClick_OpenPaint();
+    });
 
     for (const auto& [name, label] :
          {std::pair{"PausePopup", "일시 정지"}, std::pair{"HelpPopup", "식과 답을 연결하세요."}}) {
@@ -338,7 +405,7 @@ YkStageScene YkStageSceneBuilder::Build(const YkStageChoice& choice, engine::Tex
 
         engine::SceneObject* canvas = engine::CreateUIObject("GameCanvas");
         canvas->AddComponent<engine::Canvas>();
-        AddImage(canvas, Backdrop);
+        AddArt(canvas, "stage/background");
         auto* scenes = canvas->AddComponent<KSceneManager>();
 
         engine::SceneObject* screen = Full("YkScene_MainGame", canvas);
