@@ -15,6 +15,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
@@ -33,7 +34,6 @@
 #include "game/stage/YkStageCountDown.h"
 #include "game/stage/YkStageItem.h"
 #include "game/scene/YkBlockArt.h"
-#include "game/stage/YkStagePlainTemplates.h"
 #include "game/stage/YkStageQuiz.h"
 
 namespace K7v::Yolkara {
@@ -128,6 +128,8 @@ engine::Button* AddButton(engine::SceneObject* obj, F&& onClick) {
     return button;
 }
 
+// The countdown over the board: a dimmed screen, the burst and the disc, and the words and
+// numbers on the disc in a large yolk colour the pupil reads at a glance.
 engine::TemplatePtr CountDownTemplate() {
     auto tmpl = std::make_shared<engine::Template>();
     tmpl->Name = "CountDown";
@@ -135,10 +137,34 @@ engine::TemplatePtr CountDownTemplate() {
     tmpl->Build = [](engine::SceneObject& root) {
         root.GetRectTransform()->StretchToParent();
         engine::Image* background = AddImage(&root, Shade);
-        engine::Text* text = AddText(Box("DurationText", &root, 0.0f, 0.0f, 1200.0f, 300.0f), "", BigTextSize);
+        AddArt(Box("Burst", &root, 0.0f, 0.0f, 900.0f, 900.0f), "ui/countdown_burst");
+        AddArt(Box("Disc", &root, 0.0f, 0.0f, 640.0f, 640.0f), "ui/countdown_circle");
+        engine::Text* text = AddText(Box("DurationText", &root, 0.0f, 0.0f, 1400.0f, 320.0f), "", BigTextSize);
+        text->SetColor({1.0f, 0.82f, 0.25f, 1.0f});
         auto* countdown = root.AddComponent<YkStageCountDown>();
         countdown->BackgroundImage = background;
         countdown->DurationText = text;
+    };
+    return tmpl;
+}
+
+// A piece of the instruction line; the line's row gives it an equal share of the bar.
+engine::TemplatePtr QuestionTextTemplate() {
+    auto tmpl = std::make_shared<engine::Template>();
+    tmpl->Name = "QuestionText";
+    tmpl->IsUI = true;
+    tmpl->Build = [](engine::SceneObject& root) { AddText(&root, "", 52); };
+    return tmpl;
+}
+
+// A blank of the instruction line: the dashed yolk box, with the answer written into it.
+engine::TemplatePtr QuestionBlankTemplate() {
+    auto tmpl = std::make_shared<engine::Template>();
+    tmpl->Name = "QuestionBlank";
+    tmpl->IsUI = true;
+    tmpl->Build = [](engine::SceneObject& root) {
+        AddSlicedArt(&root, "stage/blank_box", 24.0f);
+        AddText(Full("Text", &root), "", 52)->SetColor({1.0f, 0.82f, 0.25f, 1.0f});
     };
     return tmpl;
 }
@@ -147,7 +173,11 @@ void BuildBoard(YkStageQuiz* board, engine::SceneObject* boardObject) {
     // Backings first, so the instruction line and the cards draw over them.
     AddSlicedArt(Box("BoardPanel", boardObject, 0.0f, -60.0f, 1060.0f, 840.0f), "stage/board_panel", 48.0f);
     AddSlicedArt(Box("InstructionBar", boardObject, 0.0f, 420.0f, 1100.0f, 130.0f), "stage/instruction_bar", 40.0f);
-    engine::SceneObject* question = Box("QuestionRoot", boardObject, 0.0f, 420.0f, 1100.0f, 120.0f);
+    engine::SceneObject* question = Box("QuestionRoot", boardObject, 0.0f, 420.0f, 1040.0f, 100.0f);
+    auto* row = question->AddComponent<engine::HorizontalLayoutGroup>();
+    row->ChildControlWidth = true;
+    row->ChildControlHeight = true;
+    row->Spacing = 12.0f;
     engine::SceneObject* blockRoot = Box("StageBlockRoot", boardObject, 0.0f, -60.0f, 1000.0f, 780.0f);
     // Boards narrower or shorter than the grid's area sit in its middle, on the backing.
     blockRoot->AddComponent<AutoResizeGridLayoutGroup>()->ChildAlignment = engine::eTextAnchor::MiddleCenter;
@@ -156,8 +186,8 @@ void BuildBoard(YkStageQuiz* board, engine::SceneObject* boardObject) {
     board->WrongRoot = Full("WrongRoot", boardObject);
     // The drawn card: frame, back, marks and ice (the glyphs are set on the root).
     board->StageBlockTemplate = YkBlockArt::Block();
-    board->QuestionTextTemplate = YkStagePlainTemplates::QuestionText();
-    board->QuestionBlankTemplate = YkStagePlainTemplates::QuestionBlank();
+    board->QuestionTextTemplate = QuestionTextTemplate();
+    board->QuestionBlankTemplate = QuestionBlankTemplate();
 }
 
 void BuildHud(YkScene_MainGame* game, engine::SceneObject* screen) {
@@ -274,17 +304,34 @@ void BuildPanels(YkScene_MainGame* game, engine::SceneObject* screen) {
         if (YkRoot* root = YkRoot::Instance()) root->OnClick_OpenPaint();
     });
 
-    for (const auto& [name, label] :
-         {std::pair{"PausePopup", "일시 정지"}, std::pair{"HelpPopup", "식과 답을 연결하세요."}}) {
+    // Pause and help: a dimmed screen with a framed card; the help card pictures a matched pair
+    // and says the rules, the items and fever in a few short lines.
+    static constexpr const char* HelpLines =
+        "식과 답이 같은 카드 두 장을 눌러 짝을 맞춰요.\n"
+        "틀리면 카드가 흔들리고 콤보가 끊겨요.\n"
+        "연속으로 맞히면 게이지가 차고 피버가 시작돼요.\n"
+        "피버 동안에는 점수를 더 많이 받아요.\n"
+        "아이템: 점수 두 배, 시간 멈춤, 힌트.";
+    for (const auto& [name, title, height] :
+         {std::tuple{"PausePopup", "일시 정지", 460.0f}, std::tuple{"HelpPopup", "도움말", 900.0f}}) {
+        const bool help = std::string(name) == "HelpPopup";
         engine::SceneObject* popup = Full(name, screen);
         AddImage(popup, Shade, true);
-        AddText(Box("Text", popup, 0.0f, 80.0f, 1200.0f, 120.0f), label, 72);
-        engine::SceneObject* resume = Box("ContinueButton", popup, 0.0f, -120.0f, 360.0f, 110.0f);
-        AddImage(resume, Panel, true);
+        engine::SceneObject* card = Box("Panel", popup, 0.0f, 0.0f, help ? 1280.0f : 760.0f, height);
+        AddSlicedArt(card, "ui/panel", 48.0f);
+        const float top = height * 0.5f;
+        AddText(Box("Text", card, 0.0f, top - 90.0f, 700.0f, 110.0f), title, 72);
+        if (help) {
+            AddArt(Box("PairPicture", card, 0.0f, top - 260.0f, 560.0f, 190.0f), "ui/help_pair");
+            engine::Text* lines = AddText(Box("Rules", card, 0.0f, -60.0f, 1160.0f, 360.0f), HelpLines, 44);
+            lines->SetAlignment(engine::eTextAnchor::MiddleCenter);
+        }
+        engine::SceneObject* resume = Box("ContinueButton", card, 0.0f, -top + 110.0f, 360.0f, 110.0f);
+        AddSlicedArt(resume, "ui/panel", 48.0f, true)->SetColor({1.0f, 0.82f, 0.25f, 1.0f});
         AddText(Full("Label", resume), "계속하기");
         AddButton(resume, call(&YkScene_MainGame::Onclick_Continue));
         popup->SetActive(false);
-        (std::string(name) == "PausePopup" ? gui.PausePopup : gui.HelpPopup) = popup;
+        (help ? gui.HelpPopup : gui.PausePopup) = popup;
     }
 
     engine::SceneObject* result = Full("YkScene_Result", screen);
