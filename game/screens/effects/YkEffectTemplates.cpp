@@ -1,4 +1,5 @@
-// Plain looks for the effects: particle bursts of flat colour and pictures drawn in code.
+// The effects' looks: bursts of the effect art (click ring, sparkles, stars, ice shards, confetti)
+// and the wrong pictures, with pictures drawn in code where the art is not mounted.
 #include "game/screens/effects/YkEffectTemplates.h"
 
 #include <algorithm>
@@ -83,6 +84,44 @@ engine::ParticleSystem* Burst(engine::SceneObject& object, int32_t count, engine
     return ps;
 }
 
+// A rasterised effect picture, or null (plain squares of colour) where the art was not mounted,
+// as in tests that run without the content folders.
+engine::SpritePtr ArtSprite(const std::string& name) {
+    const std::string path = std::string("Art/effects/") + name;
+    if (!engine::Resources::Exists(path)) return nullptr;
+    return engine::Resources::Load<engine::Sprite>(path);
+}
+
+engine::TexturePtr ArtTexture(const std::string& name) {
+    engine::SpritePtr sprite = ArtSprite(name);
+    return sprite ? sprite->Tex : nullptr;
+}
+
+// A burst of `count` pictures from a child object of its own, so each part keeps its own
+// texture and colours.
+engine::ParticleSystem* Part(engine::SceneObject& root, const char* name, const char* art, int32_t count,
+                             engine::Color from, engine::Color to) {
+    engine::SceneObject* child = engine::CreateObject(name, &root);
+    engine::ParticleSystem* ps = Burst(*child, count, from, to);
+    ps->Texture = ArtTexture(art);
+    return ps;
+}
+
+// One still particle that grows and fades: a flash ring that pauses, slows and ends with the
+// rest of the effect's particles.
+engine::ParticleSystem* Flash(engine::SceneObject& root, const char* name, engine::Color color, float size, float grow,
+                              float life) {
+    engine::ParticleSystem* ps = Part(root, name, "click_burst", 1, color, color.WithAlpha(0.0f));
+    ps->StartLifetime = {life, life};
+    ps->StartSpeed = {0.0f, 0.0f};
+    ps->StartSize = {size, size};
+    ps->EndSize = grow;
+    return ps;
+}
+
+constexpr uint32_t Yolk = 0xFFD23F;
+constexpr uint32_t Ice = 0xBDF0FF;
+
 engine::TemplatePtr MakeTemplate(std::string name, bool ui, std::function<void(engine::SceneObject&)> build) {
     auto tmpl = std::make_shared<engine::Template>();
     tmpl->Name = std::move(name);
@@ -96,6 +135,11 @@ const char* const Names[] = {"Click", "ResultWin", "Wrong", "IceExplosion", "Mov
 }  // namespace
 
 std::vector<engine::SpritePtr> YkEffectTemplates::WrongSprites() {
+    std::vector<engine::SpritePtr> art;
+    for (const char* name : {"wrong_cross", "wrong_dizzy", "wrong_puff", "wrong_sweat"})
+        if (engine::SpritePtr sprite = ArtSprite(name)) art.push_back(std::move(sprite));
+    if (!art.empty()) return art;
+    // Without the art the mark still has several shapes to pick from.
     const engine::Color red = engine::Color::FromRgb(0xE53935);
     return {
         Picture("Wrong_Cross", red, [](float x, float y) { return Cross(x, y, 0.1f); }),
@@ -106,40 +150,78 @@ std::vector<engine::SpritePtr> YkEffectTemplates::WrongSprites() {
 }
 
 engine::SpritePtr YkEffectTemplates::StarSprite() {
+    if (engine::SpritePtr art = ArtSprite("star_particle")) return art;
     return Picture("Star", engine::Color::FromRgb(0xFFD54F), Star);
 }
 
 engine::TemplatePtr YkEffectTemplates::Click() {
     return MakeTemplate("Click", false, [](engine::SceneObject& root) {
         root.AddComponent<YkEffectBase>()->Duration = 0.5f;
+        // A ring the size of a card that opens past its edge, with sparks and a few stars
+        // thrown off it: quick, so fast tapping never buries the board.
+        Flash(root, "Ring", engine::Color::White(), 1.8f, 1.35f, 0.3f);
         engine::ParticleSystem* sparks =
-            Burst(root, 14, engine::Color::FromRgb(0xFFF59D), engine::Color::FromRgb(0xFFB300, 0.0f));
-        sparks->StartLifetime = {0.25f, 0.4f};
-        sparks->StartSpeed = {2.0f, 4.0f};
-        sparks->StartSize = {0.08f, 0.14f};
+            Part(root, "Sparks", "sparkle", 10, engine::Color::White(), engine::Color::FromRgb(Yolk, 0.0f));
+        sparks->StartLifetime = {0.28f, 0.42f};
+        sparks->StartSpeed = {2.5f, 4.5f};
+        sparks->StartSize = {0.34f, 0.5f};
         sparks->EndSize = 0.3f;
-        sparks->ShapeRadius = 0.1f;
+        sparks->ShapeRadius = 0.45f;
+        engine::ParticleSystem* stars =
+            Part(root, "Stars", "star_particle", 5, engine::Color::White(), engine::Color::FromRgb(0xFFFFFF, 0.0f));
+        stars->StartLifetime = {0.38f, 0.5f};
+        stars->StartSpeed = {1.8f, 3.2f};
+        stars->StartSize = {0.28f, 0.4f};
+        stars->EndSize = 0.6f;
+        stars->ShapeRadius = 0.4f;
+        stars->Gravity = {0.0f, -5.0f};
     });
 }
 
 engine::TemplatePtr YkEffectTemplates::ResultWin() {
     return MakeTemplate("ResultWin", false, [](engine::SceneObject& root) {
         root.AddComponent<YkEffectBase>()->Duration = 3.0f;
+        Flash(root, "Flash", engine::Color::FromRgb(Yolk), 3.0f, 2.6f, 0.6f);
+        // Confetti in the eggs' colours and the fever orange, thrown up and raining down.
         const struct {
             const char* name;
             uint32_t color;
-        } confetti[] = {{"Confetti_Pink", 0xF06292}, {"Confetti_Sky", 0x4FC3F7}, {"Confetti_Lime", 0xAED581}};
+        } confetti[] = {{"Confetti_Pink", 0xFF86B8},
+                        {"Confetti_Blue", 0x5AB4FF},
+                        {"Confetti_Green", 0x6DDC7E},
+                        {"Confetti_Yellow", 0xFFCD3C},
+                        {"Confetti_Orange", 0xFFAC0E}};
         for (const auto& c : confetti) {
-            engine::SceneObject* child = engine::CreateObject(c.name, &root);
-            engine::ParticleSystem* ps =
-                Burst(*child, 40, engine::Color::FromRgb(c.color), engine::Color::FromRgb(c.color, 0.0f));
-            ps->StartLifetime = {1.5f, 2.5f};
-            ps->StartSpeed = {4.0f, 8.0f};
-            ps->StartSize = {0.12f, 0.22f};
+            const engine::Color color = engine::Color::FromRgb(c.color);
+            // Fading only to a quarter keeps the pieces bright while they fall.
+            engine::ParticleSystem* ps = Part(root, c.name, "confetti", 22, color, color.WithAlpha(0.25f));
+            ps->StartLifetime = {2.6f, 3.4f};
+            ps->StartSpeed = {3.5f, 6.0f};
+            ps->StartSize = {0.32f, 0.48f};
+            ps->EndSize = 0.75f;
+            ps->ShapeRadius = 0.6f;
             ps->Direction = 90.0f;
-            ps->Spread = 120.0f;
-            ps->Gravity = {0.0f, -6.0f};
+            ps->Spread = 130.0f;
+            ps->Gravity = {0.0f, -3.5f};
         }
+        engine::ParticleSystem* stars =
+            Part(root, "Stars", "star_particle", 16, engine::Color::White(), engine::Color::FromRgb(0xFFFFFF, 0.0f));
+        stars->StartLifetime = {1.0f, 1.6f};
+        stars->StartSpeed = {3.0f, 6.0f};
+        stars->StartSize = {0.4f, 0.6f};
+        stars->EndSize = 0.4f;
+        stars->Gravity = {0.0f, -2.0f};
+        // Twinkles over the whole burst while the confetti falls.
+        engine::ParticleSystem* twinkle =
+            Part(root, "Twinkle", "sparkle", 30, engine::Color::White(), engine::Color::FromRgb(Yolk, 0.0f));
+        twinkle->BurstCount = 0;
+        twinkle->Duration = 2.0f;
+        twinkle->EmissionRate = 14.0f;
+        twinkle->StartLifetime = {0.5f, 0.9f};
+        twinkle->StartSpeed = {0.1f, 0.4f};
+        twinkle->StartSize = {0.3f, 0.6f};
+        twinkle->EndSize = 0.1f;
+        twinkle->ShapeRadius = 4.0f;
         engine::SceneObject* glow = engine::CreateObject("Glow", &root);
         engine::Light* light = glow->AddComponent<engine::Light>();
         light->Color = engine::Color::FromRgb(0xFFF8E1);
@@ -165,20 +247,28 @@ engine::TemplatePtr YkEffectTemplates::Wrong() {
 engine::TemplatePtr YkEffectTemplates::IceExplosion() {
     return MakeTemplate("IceExplosion", false, [](engine::SceneObject& root) {
         root.AddComponent<YkEffectBase>()->Duration = 1.0f;
-        engine::SceneObject* shardsObject = engine::CreateObject("Shards", &root);
-        engine::ParticleSystem* shards =
-            Burst(*shardsObject, 24, engine::Color::FromRgb(0xB3E5FC), engine::Color::FromRgb(0x81D4FA, 0.0f));
-        shards->StartLifetime = {0.5f, 0.8f};
-        shards->StartSpeed = {2.0f, 5.0f};
-        shards->StartSize = {0.1f, 0.2f};
-        shards->Gravity = {0.0f, -6.0f};
-        engine::SceneObject* frostObject = engine::CreateObject("Frost", &root);
+        // The ice cover bursts: shards of three shapes flung out and falling, and frost that
+        // drifts and melts away. No ring: the yolk rays of the click would warm the ice.
+        const char* const shardArt[] = {"ice_shard_1", "ice_shard_2", "ice_shard_3"};
+        const char* const shardNames[] = {"Shards_1", "Shards_2", "Shards_3"};
+        for (size_t i = 0; i < 3; ++i) {
+            engine::ParticleSystem* shards =
+                Part(root, shardNames[i], shardArt[i], 7, engine::Color::White(), engine::Color::FromRgb(Ice, 0.0f));
+            shards->StartLifetime = {0.55f, 0.85f};
+            shards->StartSpeed = {3.0f, 6.5f};
+            shards->StartSize = {0.5f, 0.8f};
+            shards->EndSize = 0.55f;
+            shards->ShapeRadius = 0.5f;
+            shards->Spread = 300.0f;
+            shards->Gravity = {0.0f, -10.0f};
+        }
         engine::ParticleSystem* frost =
-            Burst(*frostObject, 12, engine::Color::FromRgb(0xFFFFFF, 0.8f), engine::Color::FromRgb(0xE1F5FE, 0.0f));
-        frost->StartLifetime = {0.6f, 1.0f};
-        frost->StartSpeed = {0.5f, 1.5f};
-        frost->StartSize = {0.3f, 0.5f};
-        frost->EndSize = 2.0f;
+            Part(root, "Frost", "sparkle", 14, engine::Color::FromRgb(Ice, 0.95f), engine::Color::FromRgb(Ice, 0.0f));
+        frost->StartLifetime = {0.5f, 0.9f};
+        frost->StartSpeed = {0.6f, 2.0f};
+        frost->StartSize = {0.3f, 0.55f};
+        frost->EndSize = 0.2f;
+        frost->ShapeRadius = 0.8f;
     });
 }
 

@@ -27,7 +27,8 @@ public:
     static engine::TemplatePtr IceExplosion();
     static engine::TemplatePtr MovingStar();
 
-    // The pictures the wrong mark picks from.
+    // The pictures the wrong mark picks from: the wrong art, or shapes drawn in code where the
+    // art is not mounted (as the star is).
     static std::vector<engine::SpritePtr> WrongSprites();
     static engine::SpritePtr StarSprite();
 

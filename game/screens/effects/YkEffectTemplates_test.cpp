@@ -1,17 +1,27 @@
-// The plain effect templates: registered under "Effect/", handed out as the right kind, visible
-// while they run and back in their pools by the end of their lives.
+// The effect templates: registered under "Effect/", handed out as the right kind, drawn off screen
+// with their art at a few moments of their lives (saved as PNG), and back in their pools after.
 #include "game/screens/effects/YkEffectTemplates.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "engine/assets/ContentFolders.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/platform/SdlRenderer.h"
+#include "engine/props/Camera.h"
 #include "engine/props/ParticleSystem.h"
+#include "engine/props/PropRenderPass.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/UiRenderSystem.h"
 #include "game/screens/effects/YkEffectWrong.h"
 #include "tests/support/World.h"
 
@@ -24,15 +34,70 @@ using K7v::Yolkara::YkEffectTemplates;
 struct TemplateCase {
     const char* name;
     engine::TemplatePtr YkEffectManager::NTemplates::*slot;
-    double life;  // seconds by which the effect is back in its pool
+    std::vector<double> moments;  // effect ages at which a frame is drawn, saved and checked for ink
+    double life;                  // seconds by which the effect is back in its pool
 };
 
-class YkEffectTemplatesTest : public ::testing::TestWithParam<TemplateCase> {
+// The effects with their art, drawn off screen over the stage backdrop through a camera of the
+// stage's scale; ink is what differs from the backdrop alone.
+class YkEffectTemplatesLook : public ::testing::TestWithParam<TemplateCase> {
 protected:
+    static constexpr int32_t Width = 960;
+    static constexpr int32_t Height = 540;
+    static constexpr int32_t SampleStep = 4;
+
     yktest::World world;
+    std::unique_ptr<engine::SdlRenderer> renderer;
+    engine::SceneObject* markRoot = nullptr;
+    std::vector<engine::Color> backdrop;
+
+    void SetUp() override {
+        ASSERT_GT(engine::MountContent(), 0u);
+        ASSERT_TRUE(engine::Resources::Exists("Art/effects/click_burst")) << "the art is rasterised by yk_art";
+        std::string error;
+        renderer = engine::SdlRenderer::Offscreen(Width, Height, error);
+        ASSERT_TRUE(renderer) << error;
+        engine::UiRenderSystem::Current().SetRenderer(renderer.get());
+        engine::InstallPropRenderPass(0);
+        {
+            engine::BuildScope build;
+            auto* camera = engine::CreateObject("Camera")->AddComponent<engine::Camera>();
+            camera->OrthographicSize = 5.4f;
+            camera->GetTransform().SetPosition({0.0f, 0.0f, -10.0f});
+            engine::SceneObject* canvas = engine::CreateUIObject("Canvas");
+            canvas->AddComponent<engine::Canvas>();
+            engine::SceneObject* back = engine::CreateUIObject("Backdrop", canvas);
+            back->GetRectTransform()->StretchToParent();
+            back->AddComponent<engine::Image>()->SetSprite(
+                engine::Resources::Load<engine::Sprite>("Art/stage/background"));
+            markRoot = engine::CreateUIObject("WrongRoot", canvas);
+            markRoot->GetRectTransform()->StretchToParent();
+        }
+        world.Tick();
+        backdrop = Frame();
+    }
+    void TearDown() override { engine::UiRenderSystem::Current().SetRenderer(nullptr); }
+
+    std::vector<engine::Color> Frame() {
+        engine::UiRenderSystem::Current().RenderNow();
+        std::vector<engine::Color> out;
+        for (int32_t y = 0; y < Height; y += SampleStep)
+            for (int32_t x = 0; x < Width; x += SampleStep) out.push_back(renderer->ReadPixel(x, y));
+        return out;
+    }
+    // Sampled pixels that differ visibly from the backdrop alone.
+    int32_t Ink(const std::vector<engine::Color>& frame) const {
+        int32_t ink = 0;
+        for (size_t i = 0; i < frame.size(); ++i) {
+            const engine::Color& a = frame[i];
+            const engine::Color& b = backdrop[i];
+            if (std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) > 0.15f) ++ink;
+        }
+        return ink;
+    }
 };
 
-TEST_P(YkEffectTemplatesTest, TheEffectRunsAndReturnsToItsPoolByTheEndOfItsLife) {
+TEST_P(YkEffectTemplatesLook, TheEffectShowsInkWhileItRunsAndReturnsToItsPoolLeavingNothingDrawn) {
     const TemplateCase& c = GetParam();
     YkEffectManager* manager = YkEffectTemplates::CreateManager();
     const engine::TemplatePtr& tmpl = manager->Templates.*(c.slot);
@@ -40,26 +105,46 @@ TEST_P(YkEffectTemplatesTest, TheEffectRunsAndReturnsToItsPoolByTheEndOfItsLife)
     EXPECT_EQ(tmpl->Name, c.name);
     EXPECT_TRUE(engine::Resources::Exists(std::string("Effect/") + c.name));
 
-    YkEffectBase* effect = manager->Add(tmpl);
+    YkEffectBase* effect = tmpl->IsUI ? manager->Add(tmpl, markRoot) : manager->Add(tmpl);
     ASSERT_NE(effect, nullptr);
-    world.Tick();
-    if (!effect->GetComponentsInChildren<engine::ParticleSystem>().empty()) {
-        int32_t live = 0;
-        for (auto* ps : effect->GetComponentsInChildren<engine::ParticleSystem>()) live += ps->ParticleCount();
-        EXPECT_GT(live, 0);
+    if (!tmpl->IsUI) effect->GetTransform().SetPosition({0.0f, 0.0f, 5.0f});
+
+    double age = 0.0;
+    for (double moment : c.moments) {
+        world.Advance(moment - age);
+        age = moment;
+        const int32_t ink = Ink(Frame());
+        const std::string path = std::string("effect_") + c.name + "_" +
+                                 std::to_string(static_cast<int32_t>(std::lround(moment * 1000.0))) + "ms.png";
+        EXPECT_TRUE(renderer->SavePng(path)) << renderer->Error();
+        // A card is about 24 x 18 samples at this size; even the smallest wrong mark covers a
+        // few of them.
+        EXPECT_GT(ink, 8) << c.name << " at " << moment << " s";
     }
-    world.Advance(c.life);
+    world.Advance(c.life - age);
     EXPECT_EQ(manager->PoolSize(c.name), 1u);
     EXPECT_FALSE(effect->GetSceneObject()->ActiveSelf());
+    EXPECT_EQ(Ink(Frame()), 0) << c.name << " left something on screen";
 }
 
-INSTANTIATE_TEST_SUITE_P(Templates, YkEffectTemplatesTest,
-                         ::testing::Values(TemplateCase{"Click", &YkEffectManager::NTemplates::Click, 1.6},
-                                           TemplateCase{"ResultWin", &YkEffectManager::NTemplates::ResultWin, 6.1},
-                                           TemplateCase{"Wrong", &YkEffectManager::NTemplates::Wrong, 5.1},
-                                           TemplateCase{"IceExplosion", &YkEffectManager::NTemplates::IceExplosion,
-                                                        2.1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Templates, YkEffectTemplatesLook,
+    ::testing::Values(TemplateCase{"Click", &YkEffectManager::NTemplates::Click, {0.03, 0.12, 0.25}, 1.6},
+                      TemplateCase{"IceExplosion", &YkEffectManager::NTemplates::IceExplosion, {0.03, 0.2, 0.45}, 2.1},
+                      TemplateCase{"Wrong", &YkEffectManager::NTemplates::Wrong, {0.1, 0.8, 2.5}, 5.1},
+                      TemplateCase{"ResultWin", &YkEffectManager::NTemplates::ResultWin, {0.1, 0.6, 1.4, 2.4}, 6.1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(YkEffectTemplatesArt, TheWrongMarkPicksAmongTheFourArtPictures) {
+    yktest::World world;
+    ASSERT_GT(engine::MountContent(), 0u);
+    const auto sprites = YkEffectTemplates::WrongSprites();
+    ASSERT_EQ(sprites.size(), 4u);
+    for (const auto& sprite : sprites) {
+        ASSERT_TRUE(sprite && sprite->Tex);
+        EXPECT_EQ(sprite->Tex->Width(), 160);
+    }
+}
 
 TEST(YkEffectTemplatesWrong, TheMarkPicksAmongSeveralPicturesAndLetsTapsThrough) {
     yktest::World world;
