@@ -232,7 +232,8 @@ engine::TemplatePtr YkEffectTemplates::ResultWin() {
 engine::TemplatePtr YkEffectTemplates::Wrong() {
     // Drawn once per template; every copy shares the pictures.
     return MakeTemplate("Wrong", true, [sprites = WrongSprites()](engine::SceneObject& root) {
-        root.GetRectTransform()->SetSizeDelta({160.0f, 160.0f});
+        // The mark grows to 0.7-1.1 of this, so even the smallest reads clearly beside a 192 px card.
+        root.GetRectTransform()->SetSizeDelta({220.0f, 220.0f});
         auto* image = root.AddComponent<engine::Image>();
         // The mark lies over the board and must never take a tap meant for a block.
         image->SetRaycastTarget(false);
