@@ -8,6 +8,14 @@
 #include <iterator>
 #include <memory>
 
+#include "engine/assets/ContentFolders.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
 #include "framework/runtime/KScene.h"
 #include "framework/utilities/KUtil.h"
@@ -116,6 +124,32 @@ TEST_F(StageSceneTest, RankFromTheResultOpensTheRankScreen) {
     ASSERT_NE(rank, nullptr);
     EXPECT_TRUE(rank->GetSceneObject()->ActiveSelf());
     EXPECT_FALSE(Result()->IsSelectButton()) << "the panel's buttons answer again";
+}
+
+// With the rasterised art mounted, the screen finds every picture it names, and every control
+// it offers is large enough for a child's finger.
+TEST(StageSceneArt, EveryPictureLoadsAndEveryButtonIsAFingerWide) {
+    yktest::World world{5};
+    ASSERT_GT(engine::MountContent(), 0u);
+    ASSERT_TRUE(engine::Resources::Exists("Art/stage/background")) << "the art is rasterised by yk_art";
+    KUtil::SeedRandom(5);
+    YkNetDataCenter::Quizzes.clear();
+    YkStageScene scene = YkStageSceneBuilder::Build({5, 3, 4}, Questions());
+    world.Tick();
+    EXPECT_EQ(world.Log().Count(engine::LogLevel::Error, "is missing"), 0u);
+    const std::vector<engine::Button*> buttons = engine::FindObjectsOfType<engine::Button>(true);
+    ASSERT_FALSE(buttons.empty());
+    for (const engine::Button* b : buttons) {
+        const engine::Rect r = b->GetSceneObject()->GetRectTransform()->GetRect();
+        EXPECT_GE(r.width, 96.0f) << b->GetSceneObject()->Name();
+        EXPECT_GE(r.height, 96.0f) << b->GetSceneObject()->Name();
+    }
+    for (const YkStageItem* item : scene.Items) {
+        ASSERT_NE(item, nullptr);
+        EXPECT_NE(item->ItemDurationImage.Get()->GetSprite(), nullptr) << "the cool-down cover is drawn";
+    }
+    EXPECT_EQ(scene.MainGame->GuiSetting.FeverVignetting.size(), 4u) << "one glow per screen edge";
+    EXPECT_NE(scene.MainGame->GuiSetting.FeverFever.Get()->GetTexture(), nullptr) << "the fever strip scrolls a picture";
 }
 
 // Sub-stage 7 freezes blocks with ice: the bot wins without ever selecting a frozen one.
