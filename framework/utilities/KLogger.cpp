@@ -124,21 +124,21 @@ std::string KLogger::Format(std::string_view log, const std::vector<KFormatArg>&
         const std::string_view verbatim = log.substr(i, close - i + 1);
         i = close + 1;
 
-        std::string_view spec = hole;
+        std::string_view placeholder = hole;
         std::string_view format;
-        if (size_t colon = spec.find(':'); colon != std::string_view::npos) {
-            format = spec.substr(colon + 1);
-            spec = spec.substr(0, colon);
+        if (size_t colon = placeholder.find(':'); colon != std::string_view::npos) {
+            format = placeholder.substr(colon + 1);
+            placeholder = placeholder.substr(0, colon);
         }
         std::string_view alignText;
-        if (size_t comma = spec.find(','); comma != std::string_view::npos) {
-            alignText = spec.substr(comma + 1);
-            spec = spec.substr(0, comma);
+        if (size_t comma = placeholder.find(','); comma != std::string_view::npos) {
+            alignText = placeholder.substr(comma + 1);
+            placeholder = placeholder.substr(0, comma);
         }
-        while (!spec.empty() && spec.back() == ' ') spec.remove_suffix(1);
+        while (!placeholder.empty() && placeholder.back() == ' ') placeholder.remove_suffix(1);
         size_t index = 0;
-        auto res = std::from_chars(spec.data(), spec.data() + spec.size(), index);
-        if (spec.empty() || res.ec != std::errc() || res.ptr != spec.data() + spec.size() || index >= args.size()) {
+        auto res = std::from_chars(placeholder.data(), placeholder.data() + placeholder.size(), index);
+        if (placeholder.empty() || res.ec != std::errc() || res.ptr != placeholder.data() + placeholder.size() || index >= args.size()) {
             out.append(verbatim);
             continue;
         }

@@ -532,7 +532,7 @@ def panel():
     write("ui/panel.svg", 192, 192, body)
 
 
-def letters(spec, x0, y0, s):
+def letters(chars, x0, y0, s):
     """Block capitals from centre lines in a 36 x 60 box, scaled by s."""
     shapes = {"F": "M0 60 V0 H32 M0 28 H24", "E": "M32 0 H0 V60 H32 M0 30 H26", "V": "M0 0 L18 60 L36 0",
               "R": "M0 60 V0 H18 C36 0 36 30 18 30 H2 M18 30 L34 60",
@@ -540,7 +540,7 @@ def letters(spec, x0, y0, s):
               "M": "M0 60 V0 L18 34 L36 0 V60", "B": "M0 30 V0 H16 C32 0 32 30 16 30 H0 V60 H20 C38 60 38 30 18 30"}
     d = ""
     x = x0
-    for ch in spec:
+    for ch in chars:
         d += f'<path d="{shapes[ch]}" transform="translate({x} {y0}) scale({s})"/>'
         x += 52 * s
     return d
