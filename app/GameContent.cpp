@@ -21,23 +21,26 @@ std::filesystem::path DefaultQuestionCache() {
     return std::filesystem::path("assets") / "QuestionTable.bytes";
 }
 
-bool LoadQuestionCache(const std::filesystem::path& requested, std::string& error) {
+engine::TextAssetPtr LoadQuestionCache(const std::filesystem::path& requested, std::string& error) {
     const std::filesystem::path file = requested.empty() ? DefaultQuestionCache() : requested;
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = "the question cache " + file.string() +
                 " is missing; build it (cmake --build --preset release --target question_cache) or make one with "
                 "yolkara-import";
-        return false;
+        return nullptr;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto asset = std::make_shared<engine::TextAsset>();
+    asset->Name = file.filename().string();
+    asset->Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     try {
-        K7v::Yolkara::YkDataInfoManager::LoadAll(bytes, file.string());
+        K7v::Yolkara::YkDataInfoManager::LoadAll(
+            std::string_view(reinterpret_cast<const char*>(asset->Bytes.data()), asset->Bytes.size()), file.string());
     } catch (const std::exception& e) {
         error = e.what();
-        return false;
+        return nullptr;
     }
-    return true;
+    return asset;
 }
 
 }  // namespace yolkara::app

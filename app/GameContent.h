@@ -4,13 +4,16 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/core/Texture.h"
+
 namespace yolkara::app {
 
 // $YK_QUESTION_CACHE, else assets/QuestionTable.bytes beside the program's bin/ folder.
 std::filesystem::path DefaultQuestionCache();
 
-// Loads the question table from `file` (the default when empty). False with `error` naming the
-// file when it is missing or no usable cache.
-bool LoadQuestionCache(const std::filesystem::path& file, std::string& error);
+// Reads the question cache `file` (the default when empty) and loads the question table from it.
+// Returns the bytes as the asset the game root is given, or null with `error` naming the file
+// when it is missing or no usable cache.
+engine::TextAssetPtr LoadQuestionCache(const std::filesystem::path& file, std::string& error);
 
 }  // namespace yolkara::app

@@ -5,8 +5,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -156,22 +154,11 @@ struct StageRun {
     engine::Ref<K7v::Yolkara::YkStageBot> Bot;
 };
 
-engine::TextAssetPtr ReadQuestionAsset(const std::string& requested) {
-    const std::filesystem::path file =
-        requested.empty() ? yolkara::app::DefaultQuestionCache() : std::filesystem::path(requested);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return nullptr;
-    auto asset = std::make_shared<engine::TextAsset>();
-    asset->Name = file.filename().string();
-    asset->Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return asset;
-}
-
-void BuildStageScene(const yolkara::app::GameOptions& o, StageRun& run) {
+void BuildStageScene(const yolkara::app::GameOptions& o, const engine::TextAssetPtr& questions, StageRun& run) {
     using namespace K7v::Yolkara;
     const auto& c = *o.Stage;
     YkStageScene scene =
-        YkStageSceneBuilder::Build({c.Grade, c.Stage, c.SubStage}, ReadQuestionAsset(o.QuestionsFile), !o.Headless);
+        YkStageSceneBuilder::Build({c.Grade, c.Stage, c.SubStage}, questions, !o.Headless);
     YkScene_MainGame::s_quitOnLeave = true;
     run.Choice = c;
     run.MainGame = scene.MainGame;
@@ -324,9 +311,11 @@ int main(int argc, char** argv) {
     engine::InstallPropRenderPass();
 
     // The game refuses to start without its questions, naming the file it looked for.
+    engine::TextAssetPtr questions;
     if (options.Demo.empty()) {
         std::string error;
-        if (!yolkara::app::LoadQuestionCache(options.QuestionsFile, error)) {
+        questions = yolkara::app::LoadQuestionCache(options.QuestionsFile, error);
+        if (!questions) {
             std::fprintf(stderr, "yolkara: %s\n", error.c_str());
             return 1;
         }
@@ -334,7 +323,7 @@ int main(int argc, char** argv) {
     if (options.DumpBoards) return DumpBoards(*options.DumpBoards);
     StageRun stageRun;
     if (options.Stage && options.Demo.empty())
-        engine.RegisterScene("Game", [&options, &stageRun] { BuildStageScene(options, stageRun); });
+        engine.RegisterScene("Game", [&options, &questions, &stageRun] { BuildStageScene(options, questions, stageRun); });
     else
         engine.RegisterScene("Game", options.Demo == "ui" ? yolkara::app::BuildUiDemo : BuildGameScene);
     engine.LoadScene("Game");
