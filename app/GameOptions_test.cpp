@@ -1,5 +1,5 @@
-// The game's screenshot and demo options: repeatable pictures with their times, and the
-// mistakes a user would make with them.
+// The game's command line: values in both forms, the mistakes a user would make, the help
+// text, and the screenshot and demo options.
 #include "app/GameOptions.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@ struct Result {
     bool ok;
     std::string error;
     GameOptions options;
+    bool help;
 };
 
 Result Parse(std::vector<std::string> args) {
@@ -21,6 +22,7 @@ Result Parse(std::vector<std::string> args) {
     yolkara::app::DescribeGameOptions(cli, r.options);
     r.ok = cli.Parse(args);
     r.error = cli.Error();
+    r.help = cli.HelpRequested();
     return r;
 }
 
@@ -67,6 +69,52 @@ TEST(GameStageOptions, StageBotAndSummary) {
         EXPECT_FALSE(bad.ok) << args.front();
         EXPECT_FALSE(bad.error.empty());
     }
+}
+
+TEST(GameCommandLine, ReadsValuesInBothForms) {
+    Result p = Parse({"--headless", "--frames", "120", "--seed=42", "--window", "1024x768"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_TRUE(p.options.Headless);
+    EXPECT_EQ(p.options.Frames, 120);
+    EXPECT_EQ(p.options.Seed, 42u);
+    EXPECT_EQ(p.options.WindowWidth, 1024);
+    EXPECT_EQ(p.options.WindowHeight, 768);
+    EXPECT_FALSE(p.options.Seconds.has_value());
+}
+
+struct BadCase {
+    std::vector<std::string> args;
+    std::string errorPart;
+};
+
+class BadArguments : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadArguments, AreRefusedWithAMessageNamingTheProblem) {
+    Result p = Parse(GetParam().args);
+    EXPECT_FALSE(p.ok);
+    EXPECT_NE(p.error.find(GetParam().errorPart), std::string::npos) << p.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadArguments,
+                         ::testing::Values(BadCase{{"--frames"}, "needs a value"},
+                                           BadCase{{"--frames", "ten"}, "not a whole number"},
+                                           BadCase{{"--frames", "-5"}, "out of range"},
+                                           BadCase{{"--seconds", "1e400"}, "not a number"},
+                                           BadCase{{"--headless=yes"}, "takes no value"},
+                                           BadCase{{"--window", "1024"}, "WIDTHxHEIGHT"},
+                                           BadCase{{"--speed", "2"}, "unknown option --speed"},
+                                           BadCase{{"stray"}, "unexpected argument 'stray'"}));
+
+TEST(GameCommandLine, HelpListsEveryOption) {
+    GameOptions o;
+    CommandLine cli("yolkara", "synopsis line");
+    yolkara::app::DescribeGameOptions(cli, o);
+    ASSERT_TRUE(cli.Parse({"--help"}));
+    EXPECT_TRUE(cli.HelpRequested());
+    const std::string usage = cli.Usage();
+    for (const char* option : {"--help", "--headless", "--frames N", "--seconds S", "--seed N", "--window WxH"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    EXPECT_NE(usage.find("synopsis line"), std::string::npos);
 }
 
 }  // namespace
