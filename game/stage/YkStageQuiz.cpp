@@ -85,16 +85,15 @@ void YkStageQuiz::InitStage(const std::vector<std::shared_ptr<YkNetData_Quiz>>& 
 }
 
 bool YkStageQuiz::hasOpenMatch() const {
-    for (size_t i = 0; i < _blocks.size(); ++i) {
-        const YkStageQuizBlock* a = _blocks[i].Get();
-        if (!a || a->IsAnswer || !a->BlockData() || a->BlockData()->BlockType == eBlockType::Ice) continue;
-        for (size_t j = i + 1; j < _blocks.size(); ++j) {
-            const YkStageQuizBlock* b = _blocks[j].Get();
-            if (!b || b->IsAnswer || !b->BlockData() || b->BlockData()->BlockType == eBlockType::Ice) continue;
-            if (YkStageQuizData::Compare(a->BlockData(), b->BlockData())) return true;
-        }
-    }
-    return false;
+    const auto dataAt = [this](int32_t i) -> const YkBlockData* {
+        const YkStageQuizBlock* b = _blocks[static_cast<size_t>(i)].Get();
+        return b ? b->BlockData().get() : nullptr;
+    };
+    const auto open = [this](int32_t i) {
+        const YkStageQuizBlock* b = _blocks[static_cast<size_t>(i)].Get();
+        return !b->IsAnswer && b->BlockData()->BlockType != eBlockType::Ice;
+    };
+    return YkStageQuizData::FindMatch(static_cast<int32_t>(_blocks.size()), dataAt, open).first >= 0;
 }
 
 bool YkStageQuiz::BuildNextBlocks() {

@@ -47,18 +47,25 @@ public:
     int32_t PartnerOf(int32_t cell) const;
 
     // The first pair of cells (i < j) that may take part and match; (-1, -1) when there is none.
-    // `open(i)` tells whether cell i takes part (not answered, not frozen, ...).
-    template <class Open>
-    static std::pair<int32_t, int32_t> FindMatch(const std::vector<YkBlockDataPtr>& cells, Open&& open) {
-        const auto n = static_cast<int32_t>(cells.size());
-        for (int32_t i = 0; i < n; ++i) {
-            if (!cells[static_cast<size_t>(i)] || !open(i)) continue;
-            for (int32_t j = i + 1; j < n; ++j) {
-                if (!cells[static_cast<size_t>(j)] || !open(j)) continue;
-                if (Compare(cells[static_cast<size_t>(i)], cells[static_cast<size_t>(j)])) return {i, j};
+    // `dataAt(i)` gives cell i's data (or null), `open(i)` whether it takes part (not answered,
+    // not frozen, ...).
+    template <class DataAt, class Open>
+    static std::pair<int32_t, int32_t> FindMatch(int32_t count, DataAt&& dataAt, Open&& open) {
+        for (int32_t i = 0; i < count; ++i) {
+            const YkBlockData* a = dataAt(i);
+            if (!a || !open(i)) continue;
+            for (int32_t j = i + 1; j < count; ++j) {
+                const YkBlockData* b = dataAt(j);
+                if (b && open(j) && Compare(a, b)) return {i, j};
             }
         }
         return {-1, -1};
+    }
+    template <class Open>
+    static std::pair<int32_t, int32_t> FindMatch(const std::vector<YkBlockDataPtr>& cells, Open&& open) {
+        return FindMatch(
+            static_cast<int32_t>(cells.size()), [&](int32_t i) { return cells[static_cast<size_t>(i)].get(); },
+            std::forward<Open>(open));
     }
 
     // Counts the matches the cells allow, each block used once.
