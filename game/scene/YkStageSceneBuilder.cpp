@@ -34,99 +34,14 @@
 #include "game/stage/YkStageCountDown.h"
 #include "game/stage/YkStageItem.h"
 #include "game/scene/YkBlockArt.h"
+#include "game/scene/YkResultSceneArt.h"
+#include "game/scene/YkSceneKit.h"
 #include "game/stage/YkStageQuiz.h"
 
 namespace K7v::Yolkara {
 namespace {
 
-// ---- look of the plain stage screen ----
-constexpr engine::Color Backdrop{0.11f, 0.09f, 0.16f, 1.0f};
-constexpr engine::Color Panel{0.20f, 0.17f, 0.28f, 0.95f};
-constexpr engine::Color Gauge{1.0f, 0.67f, 0.05f, 1.0f};
-constexpr engine::Color GaugeShadow{1.0f, 0.25f, 0.03f, 1.0f};
-constexpr engine::Color Ink{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr engine::Color Shade{0.0f, 0.0f, 0.0f, 0.55f};
-constexpr engine::Color Clear{0.0f, 0.0f, 0.0f, 0.0f};
-constexpr int32_t TextSize = 48;
-constexpr int32_t BigTextSize = 160;
-
-// A box at (x, y) from the parent's centre, w × h in reference pixels.
-engine::SceneObject* Box(const char* name, engine::SceneObject* parent, float x, float y, float w, float h) {
-    engine::SceneObject* obj = engine::CreateUIObject(name, parent);
-    engine::RectTransform* rt = obj->GetRectTransform();
-    rt->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
-    rt->SetAnchoredPosition({x, y});
-    rt->SetSizeDelta({w, h});
-    return obj;
-}
-
-engine::SceneObject* Full(const char* name, engine::SceneObject* parent) {
-    engine::SceneObject* obj = engine::CreateUIObject(name, parent);
-    obj->GetRectTransform()->StretchToParent();
-    return obj;
-}
-
-engine::Image* AddImage(engine::SceneObject* obj, engine::Color color, bool raycast = false) {
-    auto* image = obj->AddComponent<engine::Image>();
-    image->SetColor(color);
-    image->SetRaycastTarget(raycast);
-    return image;
-}
-
-engine::Text* AddText(engine::SceneObject* obj, std::string text, int32_t size = TextSize) {
-    auto* t = obj->AddComponent<engine::Text>();
-    t->SetText(std::move(text));
-    t->SetFontSize(size);
-    t->SetColor(Ink);
-    t->SetAlignment(engine::eTextAnchor::MiddleCenter);
-    t->SetRaycastTarget(false);
-    return t;
-}
-
-// A picture of content/art/<folder>/<name>; a missing one is logged and the box stays plain.
-engine::SpritePtr Art(const std::string& name) {
-    const std::string path = "Art/" + name;
-    engine::SpritePtr sprite = engine::Resources::Load<engine::Sprite>(path);
-    if (!sprite) engine::Log::Error("The picture " + path + " is missing.");
-    return sprite;
-}
-
-// The same picture nine-sliced with an even border, so frames keep their corners at any size.
-engine::SpritePtr SlicedArt(const std::string& name, float border) {
-    engine::SpritePtr sprite = Art(name);
-    if (!sprite) return sprite;
-    auto sliced = std::make_shared<engine::Sprite>(*sprite);
-    sliced->Border = {border, border, border, border};
-    return sliced;
-}
-
-engine::Image* AddArt(engine::SceneObject* obj, const std::string& name, bool raycast = false) {
-    engine::Image* image = AddImage(obj, Ink, raycast);
-    image->SetSprite(Art(name));
-    return image;
-}
-
-engine::Image* AddSlicedArt(engine::SceneObject* obj, const std::string& name, float border, bool raycast = false) {
-    engine::Image* image = AddImage(obj, Ink, raycast);
-    image->SetSprite(SlicedArt(name, border));
-    image->SetType(engine::Image::eType::Sliced);
-    return image;
-}
-
-engine::Image* Filled(engine::SceneObject* obj, engine::Color color) {
-    engine::Image* image = AddImage(obj, color);
-    image->SetType(engine::Image::eType::Filled);
-    image->SetFillMethod(engine::Image::eFillMethod::Horizontal);
-    image->SetFillAmount(0.0f);
-    return image;
-}
-
-template <class F>
-engine::Button* AddButton(engine::SceneObject* obj, F&& onClick) {
-    auto* button = obj->AddComponent<engine::Button>();
-    button->OnClick.AddListener(std::forward<F>(onClick));
-    return button;
-}
+using namespace SceneKit;
 
 // The countdown over the board: a dimmed screen, the burst and the disc, and the words and
 // numbers on the disc in a large yolk colour the pupil reads at a glance.
@@ -140,7 +55,7 @@ engine::TemplatePtr CountDownTemplate() {
         AddArt(Box("Burst", &root, 0.0f, 0.0f, 900.0f, 900.0f), "ui/countdown_burst");
         AddArt(Box("Disc", &root, 0.0f, 0.0f, 640.0f, 640.0f), "ui/countdown_circle");
         engine::Text* text = AddText(Box("DurationText", &root, 0.0f, 0.0f, 1400.0f, 320.0f), "", BigTextSize);
-        text->SetColor({1.0f, 0.82f, 0.25f, 1.0f});
+        text->SetColor(Yolk);
         auto* countdown = root.AddComponent<YkStageCountDown>();
         countdown->BackgroundImage = background;
         countdown->DurationText = text;
@@ -164,7 +79,7 @@ engine::TemplatePtr QuestionBlankTemplate() {
     tmpl->IsUI = true;
     tmpl->Build = [](engine::SceneObject& root) {
         AddSlicedArt(&root, "stage/blank_box", 24.0f);
-        AddText(Full("Text", &root), "", 52)->SetColor({1.0f, 0.82f, 0.25f, 1.0f});
+        AddText(Full("Text", &root), "", 52)->SetColor(Yolk);
     };
     return tmpl;
 }
@@ -215,7 +130,7 @@ void BuildHud(YkScene_MainGame* game, engine::SceneObject* screen) {
     engine::SceneObject* combo = Box("ComboImage", hud, -45.0f, -20.0f, 230.0f, 72.0f);
     gui.ComboImage = AddArt(combo, "ui/combo");
     gui.ComboText = AddText(Box("ComboText", combo, 165.0f, 0.0f, 110.0f, 90.0f), "0", 72);
-    gui.ComboText->SetColor({1.0f, 0.82f, 0.25f, 1.0f});
+    gui.ComboText->SetColor(Yolk);
     combo->SetActive(false);
 
     engine::SceneObject* glow = Full("VignettingRoot", screen);
@@ -327,99 +242,20 @@ void BuildPanels(YkScene_MainGame* game, engine::SceneObject* screen) {
             lines->SetAlignment(engine::eTextAnchor::MiddleCenter);
         }
         engine::SceneObject* resume = Box("ContinueButton", card, 0.0f, -top + 110.0f, 360.0f, 110.0f);
-        AddSlicedArt(resume, "ui/panel", 48.0f, true)->SetColor({1.0f, 0.82f, 0.25f, 1.0f});
+        AddSlicedArt(resume, "ui/panel", 48.0f, true)->SetColor(Yolk);
         AddText(Full("Label", resume), "계속하기");
         AddButton(resume, call(&YkScene_MainGame::Onclick_Continue));
         popup->SetActive(false);
         (help ? gui.HelpPopup : gui.PausePopup) = popup;
     }
 
-    engine::SceneObject* result = Full("YkScene_Result", screen);
-    AddImage(result, Shade, true);
-    auto* panel = result->AddComponent<YkScene_Result>();
-    engine::SceneObject* box = Box("Panel", result, 0.0f, 0.0f, 900.0f, 700.0f);
-    AddImage(box, Panel);
-    auto& setting = panel->Setting;
-    for (const auto& [name, label, color, root, grow] :
-         {std::tuple{"CrownRoot", "★ ★ ★", Gauge, &setting.CrownRoot, &setting.CrownGrowImage},
-          std::tuple{"SkullRoot", "✕", GaugeShadow, &setting.SkullRoot, &setting.SkullGrowImage}}) {
-        engine::SceneObject* mark = Box(name, box, 0.0f, 250.0f, 500.0f, 130.0f);
-        *grow = AddImage(Full("Grow", mark), color);
-        AddText(Full("Mark", mark), label, 96);
-        mark->SetActive(false);
-        *root = mark;
-    }
-    for (size_t i = 0; i < setting.Lables.size(); ++i) {
-        engine::SceneObject* label = Box(i == 0 ? "LabelClear" : "LabelTimeOut", box, 0.0f, 130.0f, 800.0f, 90.0f);
-        AddText(label, i == 0 ? "클리어!" : "시간 종료", 72);
-        label->SetActive(false);
-        setting.Lables[i] = label;
-    }
-    gui.ResultScore = AddText(Box("ResultScore", box, 0.0f, 40.0f, 800.0f, 70.0f), "0");
-    gui.ResultUseItemCount = AddText(Box("ResultUseItemCount", box, 0.0f, -40.0f, 800.0f, 70.0f), "0");
-    gui.ResultRemainTime = AddText(Box("ResultRemainTime", box, 0.0f, -120.0f, 800.0f, 70.0f), "0 : 00");
-    engine::Ref<YkScene_Result> panelRef(panel);
-    const auto panelCall = [panelRef](void (YkScene_Result::*fn)()) {
-        return [panelRef, fn] {
-            if (YkScene_Result* p = panelRef.Get()) (p->*fn)();
-        };
-    };
-    int32_t column = -1;
-    for (const auto& [name, label, fn] : {std::tuple{"ExitButton", "나가기", &YkScene_Result::OnClick_Exit},
-                                          std::tuple{"RankButton", "순위", &YkScene_Result::OnClick_Rank},
-                                          std::tuple{"ReplayButton", "다시하기", &YkScene_Result::OnClick_Replay}}) {
-        engine::SceneObject* b = Box(name, box, 280.0f * static_cast<float>(column++), -260.0f, 240.0f, 100.0f);
-        AddImage(b, Shade, true);
-        AddText(Full("Label", b), label, 40);
-        AddButton(b, panelCall(fn));
-    }
-    result->SetActive(false);
-    gui.YkScene_Result = panel;
+    YkResultSceneArt::BuildResultPanel(game, screen);
 
     engine::SceneObject* blocker = Full("IgnoreInputPanel", screen);
     AddImage(blocker, Clear, true);
     blocker->SetActive(false);
     gui.IgnoreInputPanel = blocker;
     gui.CountDownTemplate = CountDownTemplate();
-}
-
-YkScene_Rank* BuildRank(engine::SceneObject* canvas) {
-    engine::SceneObject* screen = Full("YkScene_Rank", canvas);
-    AddImage(screen, Backdrop, true);
-    auto* rank = screen->AddComponent<YkScene_Rank>();
-    auto& setting = rank->Setting;
-    setting.ListItem = YkScreenPlainTemplates::RankListItem();
-    engine::SceneObject* mine = Box("MyInfo", screen, 0.0f, 420.0f, 1200.0f, 90.0f);
-    AddImage(mine, Panel);
-    setting.MyRank = AddText(Box("MyRank", mine, -450.0f, 0.0f, 200.0f, 80.0f), "");
-    setting.MyID = AddText(Box("MyID", mine, 0.0f, 0.0f, 500.0f, 80.0f), "");
-    setting.MyScore = AddText(Box("MyScore", mine, 450.0f, 0.0f, 300.0f, 80.0f), "");
-    engine::SceneObject* scroll = Box("ScrollView", screen, 0.0f, -40.0f, 1200.0f, 760.0f);
-    setting.ScrollViewGo = scroll;
-    engine::SceneObject* content = Box("Content", scroll, 0.0f, 0.0f, 1200.0f, 760.0f);
-    auto* grid = content->AddComponent<engine::GridLayoutGroup>();
-    grid->CellSize = {1200.0f, 80.0f};
-    grid->Constraint = engine::GridLayoutGroup::eConstraint::FixedColumnCount;
-    grid->ConstraintCount = 1;
-    setting.ContentGo = content;
-    engine::Ref<YkScene_Rank> ref(rank);
-    const auto call = [ref](void (YkScene_Rank::*fn)()) {
-        return [ref, fn] {
-            if (YkScene_Rank* r = ref.Get()) (r->*fn)();
-        };
-    };
-    int32_t row = 0;
-    for (const auto& [name, label, fn, slot] :
-         {std::tuple{"Exit", "뒤로", &YkScene_Rank::OnClick_Back, &setting.Exit},
-          std::tuple{"Replay", "다시하기", &YkScene_Rank::OnClick_Replay, &setting.Replay},
-          std::tuple{"Result", "결과", &YkScene_Rank::OnClick_Result, &setting.Result}}) {
-        engine::SceneObject* b = Box(name, screen, 800.0f, 300.0f - 140.0f * static_cast<float>(row++), 220.0f, 100.0f);
-        AddImage(b, Panel, true);
-        AddText(Full("Label", b), label, 40);
-        *slot = AddButton(b, call(fn));
-    }
-    screen->SetActive(false);
-    return rank;
 }
 
 }  // namespace
@@ -463,7 +299,7 @@ YkStageScene YkStageSceneBuilder::Build(const YkStageChoice& choice, engine::Tex
         BuildHud(out.MainGame, screen);
         out.Items = BuildItems(screen);
         BuildPanels(out.MainGame, screen);
-        YkScene_Rank* rank = BuildRank(canvas);
+        YkScene_Rank* rank = YkResultSceneArt::BuildRankScreen(canvas);
 
         out.Root->Manager.SceneManager = scenes;
         out.Root->Manager.SoundManager = sound;
