@@ -34,6 +34,7 @@
 #include "game/stage/YkStageCountDown.h"
 #include "game/stage/YkStageItem.h"
 #include "game/scene/YkBlockArt.h"
+#include "game/scene/YkEggSceneArt.h"
 #include "game/scene/YkResultSceneArt.h"
 #include "game/scene/YkSceneKit.h"
 #include "game/stage/YkStageQuiz.h"
@@ -298,6 +299,7 @@ YkStageScene YkStageSceneBuilder::Build(const YkStageChoice& choice, engine::Tex
         BuildBoard(out.Board, boardObject);
         BuildHud(out.MainGame, screen);
         out.Items = BuildItems(screen);
+        YkEggSceneArt::Build(out.MainGame, screen);
         BuildPanels(out.MainGame, screen);
         YkScene_Rank* rank = YkResultSceneArt::BuildRankScreen(canvas);
 

@@ -1,0 +1,21 @@
+// The props of the stage screen: the egg on its altar beside the board, its shell pieces, the
+// dinosaurs that hatch from it, and the camera the props and particle effects are seen through.
+#pragma once
+
+namespace engine {
+class SceneObject;
+}
+
+namespace K7v::Yolkara {
+
+class YkScene_MainGame;
+
+class YkEggSceneArt {
+public:
+    // Builds the props under the main game screen and hands them to the game's egg, dinosaur and
+    // altar settings. Called after the board, HUD and items and before the panels, so the props
+    // draw over the board and under the pause, help and result panels.
+    static void Build(YkScene_MainGame* game, engine::SceneObject* screen);
+};
+
+}  // namespace K7v::Yolkara
