@@ -2,10 +2,12 @@
 #include "engine/ui/EventSystem.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectMask.h"
 
 namespace engine {
 
@@ -35,18 +37,23 @@ void EventSystem::KeyDown(eKey key) {
     _queue.push_back({eRaw::Key, 0, {}, 0, {}, key});
 }
 
-static void CollectHits(SceneObject& object, Vector2 p, Canvas* canvas, std::vector<RaycastResult>& out) {
+// Below a mask only the points inside its rectangle hit, so rows scrolled out of a list's
+// viewport take no presses.
+static void CollectHits(SceneObject& object, Vector2 p, Canvas* canvas, std::optional<Rect> clip,
+                        std::vector<RaycastResult>& out) {
     if (!object.ActiveInHierarchy()) return;
+    clip = RectMask::Narrow(object, clip);
+    if (clip && !clip->Contains(p)) return;
     for (Graphic* g : object.GetComponents<Graphic>())
         if (g->Enabled() && g->RaycastTarget() && g->ContainsScreenPoint(p) && CanvasGroup::AllowsRaycasts(object))
             out.push_back({g, &object, canvas});
-    for (size_t i = 0; i < object.ChildCount(); ++i) CollectHits(*object.Child(i), p, canvas, out);
+    for (size_t i = 0; i < object.ChildCount(); ++i) CollectHits(*object.Child(i), p, canvas, clip, out);
 }
 
 std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 p) const {
     std::vector<RaycastResult> out;
     for (Canvas* c : Canvas::RootCanvasesInOrder())
-        if (c->IsActiveAndEnabled()) CollectHits(c->Owner(), p, c, out);
+        if (c->IsActiveAndEnabled()) CollectHits(c->Owner(), p, c, std::nullopt, out);
     // Collected in draw order; what is drawn last is on top.
     std::reverse(out.begin(), out.end());
     return out;
@@ -124,6 +131,7 @@ void EventSystem::Process() {
             }
             case eRaw::Scroll:
                 _scroll += e.Value;
+                HandleScroll(e.Value);
                 break;
             case eRaw::Text:
             case eRaw::Composition:
@@ -177,6 +185,16 @@ void EventSystem::HandleMove(PointerEventData& data) {
     }
     if (SceneObject* d = data.PointerDrag.Get())
         ExecuteEvents::Execute<IDragHandler>(d, [&](IDragHandler& h) { h.OnDrag(data); });
+}
+
+void EventSystem::HandleScroll(float delta) {
+    // The wheel belongs to the mouse: it scrolls whatever is under the pointer.
+    PointerEventData data;
+    data.Position = _primaryPosition;
+    data.ScrollDelta = {0.0f, delta};
+    SceneObject* hit = TopHit(_primaryPosition);
+    data.PointerCurrentRaycast.Reset(hit);
+    ExecuteEvents::ExecuteHierarchy<IScrollHandler>(hit, [&](IScrollHandler& h) { h.OnScroll(data); });
 }
 
 void EventSystem::HandleUp(PointerEventData& data) {

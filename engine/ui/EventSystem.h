@@ -1,6 +1,7 @@
 // The UI event system: the platform (or a test) hands it pointer, key and text events; at the
 // input step of the frame it raycasts each pointer against the drawn UI trees, top-most first,
-// and sends press, release, click and drag to the handlers on the hit object or its ancestors.
+// and sends press, release, click, drag and the wheel to the handlers on the hit object or its
+// ancestors.
 // It keeps the selected object, which receives typed text and keys.
 //
 // Positions are screen space: output pixels, origin at the lower-left corner, y up.
@@ -26,6 +27,7 @@ struct PointerEventData {
     Vector2 Position;
     Vector2 Delta;
     Vector2 PressPosition;
+    Vector2 ScrollDelta;  // of a wheel event: y > 0 when the wheel turns away from the user
     Ref<SceneObject> PointerPress;     // the object that took the press
     Ref<SceneObject> RawPointerPress;  // what was hit at the press
     Ref<SceneObject> PointerDrag;      // the object that takes the drag
@@ -74,6 +76,12 @@ class IEndDragHandler {
 public:
     virtual ~IEndDragHandler() = default;
     virtual void OnEndDrag(PointerEventData& data) = 0;
+};
+// The mouse wheel over the object (or one below it).
+class IScrollHandler {
+public:
+    virtual ~IScrollHandler() = default;
+    virtual void OnScroll(PointerEventData& data) = 0;
 };
 class ISelectHandler {
 public:
@@ -155,6 +163,7 @@ private:
     void HandleDown(PointerEventData& data);
     void HandleMove(PointerEventData& data);
     void HandleUp(PointerEventData& data);
+    void HandleScroll(float delta);
     SceneObject* TopHit(Vector2 position) const;
     void TrackPrimary(const RawEvent& e);
 

@@ -4,9 +4,11 @@
 #include <algorithm>
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/Renderer.h"
 #include "engine/ui/Screen.h"
 
@@ -27,17 +29,31 @@ void UiRenderSystem::RemoveRenderPass(int32_t id) {
     std::erase_if(_passes, [id](const Pass& p) { return p.Id == id; });
 }
 
-static void DrawTree(SceneObject& object, DrawContext& context) {
+// `clip` is the area drawing is cut to; below a mask (`masked`) a graphic whose rectangle lies
+// wholly outside it is not sent at all, so a long scrolled list costs only its visible rows.
+static void DrawTree(SceneObject& object, DrawContext& context, const Rect& clip, bool masked) {
     if (!object.ActiveInHierarchy()) return;
+    Rect inner = clip;
+    if (const std::optional<Rect> narrowed = RectMask::Narrow(object, clip); narrowed && !(*narrowed == clip)) {
+        inner = *narrowed;
+        masked = true;
+        if (inner.width <= 0.0f || inner.height <= 0.0f) return;
+        context.Output.SetClip(inner);
+    }
     const float inherited = context.Alpha;
     for (CanvasGroup* g : object.GetComponents<CanvasGroup>())
         if (g->Enabled()) context.Alpha = g->IgnoreParentGroups() ? g->Alpha() : context.Alpha * g->Alpha();
     if (context.Alpha > 0.0f) {
-        for (Graphic* g : object.GetComponents<Graphic>())
-            if (g->Enabled()) g->Draw(context);
-        for (size_t i = 0; i < object.ChildCount(); ++i) DrawTree(*object.Child(i), context);
+        for (Graphic* g : object.GetComponents<Graphic>()) {
+            if (!g->Enabled()) continue;
+            if (masked)
+                if (const RectTransform* rt = g->GetRectTransform(); rt && !rt->WorldRect().Overlaps(inner)) continue;
+            g->Draw(context);
+        }
+        for (size_t i = 0; i < object.ChildCount(); ++i) DrawTree(*object.Child(i), context, inner, masked);
     }
     context.Alpha = inherited;
+    if (!(inner == clip)) context.Output.SetClip(clip);
 }
 
 void UiRenderSystem::RenderNow() {
@@ -60,9 +76,10 @@ void UiRenderSystem::RenderNow() {
         if (!c->IsActiveAndEnabled()) continue;
         passesUpTo(c->SortingOrder(), false);
         // The letterbox: nothing of a canvas shows outside its reference rectangle.
-        out.SetClip(c->ScreenRect());
+        const Rect letterbox = c->ScreenRect();
+        out.SetClip(letterbox);
         DrawContext context{out, out.Fonts(), 1.0f, c->ScaleFactor(), Engine::Current().UnscaledTimeSinceStart()};
-        DrawTree(c->Owner(), context);
+        DrawTree(c->Owner(), context, letterbox, false);
     }
     passesUpTo(INT32_MAX, true);
     out.SetClip(std::nullopt);

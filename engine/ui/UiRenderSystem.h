@@ -1,5 +1,6 @@
 // Draws the UI at the render step of the frame: every root canvas in sorting order, each tree in
-// hierarchy order (so SetAsLastSibling draws on top), alpha multiplied down the canvas groups.
+// hierarchy order (so SetAsLastSibling draws on top), alpha multiplied down the canvas groups,
+// drawing cut to the rectangles of the masks (RectMask) above.
 // Other drawers (props through a camera) add a render pass at a sorting order of their own.
 // Layout runs every frame, drawn or not, so positions read by game code are current.
 #pragma once
