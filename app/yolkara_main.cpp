@@ -20,7 +20,6 @@
 #include "engine/core/Log.h"
 #include "engine/platform/SdlRenderer.h"
 #include "engine/platform/SdlWindow.h"
-#include "engine/props/PropRenderPass.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiRenderSystem.h"
 #include "framework/runtime/KMainThreadAwaiter.h"
@@ -308,7 +307,6 @@ int main(int argc, char** argv) {
     if (options.Seed) K7v::KUtil::SeedRandom(*options.Seed);
     K7v::KMainContextUtil::Install();
     engine::MountContent();
-    engine::InstallPropRenderPass();
 
     // The game refuses to start without its questions, naming the file it looked for.
     engine::TextAssetPtr questions;

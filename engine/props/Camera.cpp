@@ -52,6 +52,23 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
     return {r.x + (nx * 0.5f + 0.5f) * r.width, r.y + (ny * 0.5f + 0.5f) * r.height, local.z};
 }
 
+Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
+    const Rect r = PixelRect();
+    const float nx = (screen.x - r.x) / r.width * 2.0f - 1.0f;
+    const float ny = (screen.y - r.y) / r.height * 2.0f - 1.0f;
+    Vector3 local{0.0f, 0.0f, screen.z};
+    if (Orthographic) {
+        const float halfHeight = OrthographicSize != 0.0f ? OrthographicSize : 1.0f;
+        local.x = nx * halfHeight * Aspect();
+        local.y = ny * halfHeight;
+    } else {
+        const float f = 1.0f / std::tan(FieldOfView * Mathf::Deg2Rad * 0.5f);
+        local.x = nx * Aspect() * screen.z / f;
+        local.y = ny * screen.z / f;
+    }
+    return GetTransform().TransformPoint(local);
+}
+
 float Camera::PixelsPerUnit(float depth) const {
     const Rect r = PixelRect();
     if (Orthographic) return r.height / (2.0f * (OrthographicSize != 0.0f ? OrthographicSize : 1.0f));

@@ -20,8 +20,8 @@ public:
     Rect Viewport{0.0f, 0.0f, 1.0f, 1.0f};
 
     // The area of the output every camera maps to, in pixels (1920 × 1080 until set). The prop
-    // pass sets it to the letterboxed reference area of the UI, so props stay where the UI
-    // around them is whatever the window's shape.
+    // view sets it to the UI's reference area, so props stay where the UI around them is
+    // whatever the window's shape.
     static void SetScreenRect(Rect area);
     static void SetScreenSize(int32_t width, int32_t height) {
         SetScreenRect({0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)});
@@ -32,6 +32,8 @@ public:
     float Aspect() const;
     // x and y in screen pixels, z the distance in front of the camera in world units.
     Vector3 WorldToScreenPoint(Vector3 world) const;
+    // The inverse: x and y in screen pixels, z the distance in front of the camera.
+    Vector3 ScreenToWorldPoint(Vector3 screen) const;
     // Screen pixels per world unit at a distance in front of the camera.
     float PixelsPerUnit(float depth) const;
 

@@ -41,6 +41,11 @@ TEST_P(CameraProjectionTest, MapsWorldPointsToScreenPixels) {
     EXPECT_NEAR(s.x, c.screen.x, 1e-2f);
     EXPECT_NEAR(s.y, c.screen.y, 1e-2f);
     EXPECT_NEAR(s.z, c.screen.z, 1e-4f);
+    // And back: the screen point at that distance is the world point.
+    const Vector3 w = camera->ScreenToWorldPoint(c.screen);
+    EXPECT_NEAR(w.x, c.world.x, 1e-3f);
+    EXPECT_NEAR(w.y, c.world.y, 1e-3f);
+    EXPECT_NEAR(w.z, c.world.z, 1e-3f);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -109,6 +109,59 @@ void MeshRenderer::CollectQuads(const Camera& camera, std::vector<PropQuad>& out
                   _material ? _material->Color() : Color::White(), out);
 }
 
+TexturePtr SkinnedMeshRenderer::CutTexture() const {
+    const MaterialPtr& material = SharedMaterial();
+    const TexturePtr main = material ? material->MainTexture() : nullptr;
+    if (!main || !Mask) return nullptr;
+    if (_cut && _cutFrom == main.get() && _cutFromVersion == main->Version() && _cutMask == Mask.get() &&
+        _cutMaskVersion == Mask->Version() && _cutUv == Uv)
+        return _cut;
+    const int32_t w = Mask->Width();
+    const int32_t h = Mask->Height();
+    const int32_t mw = main->Width();
+    const int32_t mh = main->Height();
+    if (w <= 0 || h <= 0 || mw <= 0 || mh <= 0) return nullptr;
+    if (!_cut || _cut->Width() != w || _cut->Height() != h) _cut = std::make_shared<Texture>(w, h, Name() + "_cut");
+    const std::vector<uint8_t>& src = main->Pixels();
+    const std::vector<uint8_t>& mask = Mask->Pixels();
+    std::vector<uint8_t>& dst = _cut->MutablePixels();
+    for (int32_t y = 0; y < h; ++y) {
+        // Rows run top first; v runs up.
+        const float v = Uv.y + (1.0f - (static_cast<float>(y) + 0.5f) / static_cast<float>(h)) * Uv.height;
+        const int32_t my = std::clamp(static_cast<int32_t>((1.0f - v) * static_cast<float>(mh)), 0, mh - 1);
+        for (int32_t x = 0; x < w; ++x) {
+            const float u = Uv.x + (static_cast<float>(x) + 0.5f) / static_cast<float>(w) * Uv.width;
+            const int32_t mx = std::clamp(static_cast<int32_t>(u * static_cast<float>(mw)), 0, mw - 1);
+            const size_t s = (static_cast<size_t>(my) * static_cast<size_t>(mw) + static_cast<size_t>(mx)) * 4;
+            const size_t d = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+            for (int c = 0; c < 4; ++c)
+                dst[d + static_cast<size_t>(c)] = static_cast<uint8_t>(
+                    (static_cast<uint32_t>(src[s + static_cast<size_t>(c)]) * mask[d + static_cast<size_t>(c)] + 127) / 255);
+        }
+    }
+    _cutFrom = main.get();
+    _cutFromVersion = main->Version();
+    _cutMask = Mask.get();
+    _cutMaskVersion = Mask->Version();
+    _cutUv = Uv;
+    return _cut;
+}
+
+void SkinnedMeshRenderer::CollectQuads(const Camera& camera, std::vector<PropQuad>& out) const {
+    const MaterialPtr& material = SharedMaterial();
+    if (!Mask) {
+        static const TexturePtr none;
+        EmitLocalQuad(camera, Size, Pivot, material ? material->MainTexture() : none, Uv,
+                      material ? material->Color() : Color::White(), out);
+    } else if (TexturePtr cut = CutTexture()) {
+        EmitLocalQuad(camera, Size, Pivot, cut, {0, 0, 1, 1}, material ? material->Color() : Color::White(), out);
+    }
+    if (Outline && material && material->HasProperty(OutlineColorProperty)) {
+        const Color ink = material->GetColor(OutlineColorProperty);
+        if (ink.a > 0.0f) EmitLocalQuad(camera, Size, Pivot, Outline, {0, 0, 1, 1}, ink, out);
+    }
+}
+
 void SpriteRenderer::CollectQuads(const Camera& camera, std::vector<PropQuad>& out) const {
     if (!_sprite || !_sprite->Tex || _sprite->PixelsPerUnit <= 0.0f) return;
     const Rect& px = _sprite->PixelRect;

@@ -71,8 +71,30 @@ private:
     bool _ownsMaterial = false;
 };
 
-// Skinned meshes (the egg's shell pieces) draw like mesh renderers.
-class SkinnedMeshRenderer : public MeshRenderer {};
+// Skinned meshes (the egg's shell pieces) draw like mesh renderers, cut to a shape of their own:
+// the part `Uv` of the material's main texture shows through `Mask` (its alpha cuts, its colour
+// shades), and `Outline` is drawn over it in the material's "_OutlineColor". So a piece of a
+// cracked egg shows that egg's own shell, and its outline fades apart from its colour.
+class SkinnedMeshRenderer : public MeshRenderer {
+public:
+    static constexpr const char* OutlineColorProperty = "_OutlineColor";
+
+    Rect Uv{0.0f, 0.0f, 1.0f, 1.0f};  // fractions of the main texture, v up
+    TexturePtr Mask;                  // null: the whole part, uncut
+    TexturePtr Outline;               // null: no outline
+
+    void CollectQuads(const Camera& camera, std::vector<PropQuad>& out) const override;
+    // The main texture's part cut by the mask, made again when either changes.
+    TexturePtr CutTexture() const;
+
+private:
+    mutable TexturePtr _cut;
+    mutable const Texture* _cutFrom = nullptr;
+    mutable uint64_t _cutFromVersion = 0;
+    mutable const Texture* _cutMask = nullptr;
+    mutable uint64_t _cutMaskVersion = 0;
+    mutable Rect _cutUv;
+};
 
 class SpriteRenderer : public PropRenderer {
 public:

@@ -1,18 +1,35 @@
 // The board's effects, taken from the effect manager's pools.
 #include "game/stage/YkStageEffects.h"
 
+#include <cmath>
+
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/props/Camera.h"
 #include "game/screens/effects/YkEffectManager.h"
 #include "game/screens/effects/YkEffectWrong.h"
 
 namespace K7v::Yolkara {
 namespace {
 
+// In front of the board, in the props' world.
+constexpr float EffectZ = 5.0f;
+
+// Blocks stand in the UI, whose world is screen pixels; the effects are props seen through the
+// main camera, so the point under the block is found through that camera.
+engine::Vector3 PropPointUnder(engine::Vector3 uiPoint) {
+    const engine::Camera* camera = engine::Camera::Main();
+    if (!camera) return {uiPoint.x, uiPoint.y, EffectZ};
+    const engine::Vector3 eye = camera->GetTransform().Position();
+    engine::Vector3 p = camera->ScreenToWorldPoint({uiPoint.x, uiPoint.y, std::fabs(EffectZ - eye.z)});
+    p.z = EffectZ;
+    return p;
+}
+
 void AddAt(const engine::TemplatePtr& tmpl, engine::Vector3 at) {
     YkEffectManager* manager = YkEffectManager::Instance();
     if (!manager || !tmpl) return;
-    if (YkEffectBase* effect = manager->Add(tmpl)) effect->GetTransform().SetPosition({at.x, at.y, 5.0f});
+    if (YkEffectBase* effect = manager->Add(tmpl)) effect->GetTransform().SetPosition(PropPointUnder(at));
 }
 
 }  // namespace

@@ -12,8 +12,9 @@ namespace K7v::Yolkara {
 
 class YkStageEffects {
 public:
-    // Each places its effect at the world x and y given, in front of the board (z = 5); with no
-    // effect manager or template nothing is shown.
+    // Each places its effect over the UI point given (a block's position, in screen pixels), in
+    // front of the board (z = 5) in the world of the main camera; with no effect manager or
+    // template nothing is shown.
     static void Click(engine::Vector3 at);
     static void IceExplosion(engine::Vector3 at);
     // Under `parent`, somewhere near `trapPosition`.

@@ -18,7 +18,7 @@
 #include "engine/platform/SdlRenderer.h"
 #include "engine/props/Camera.h"
 #include "engine/props/ParticleSystem.h"
-#include "engine/props/PropRenderPass.h"
+#include "engine/props/PropView.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiRenderSystem.h"
@@ -58,7 +58,6 @@ protected:
         renderer = engine::SdlRenderer::Offscreen(Width, Height, error);
         ASSERT_TRUE(renderer) << error;
         engine::UiRenderSystem::Current().SetRenderer(renderer.get());
-        engine::InstallPropRenderPass(0);
         {
             engine::BuildScope build;
             auto* camera = engine::CreateObject("Camera")->AddComponent<engine::Camera>();
@@ -70,6 +69,9 @@ protected:
             back->GetRectTransform()->StretchToParent();
             back->AddComponent<engine::Image>()->SetSprite(
                 engine::Resources::Load<engine::Sprite>("Art/stage/background"));
+            engine::SceneObject* props = engine::CreateUIObject("Props", canvas);
+            props->GetRectTransform()->SetSizeDelta(engine::Canvas::ReferenceResolution);
+            props->AddComponent<engine::PropView>();
             markRoot = engine::CreateUIObject("WrongRoot", canvas);
             markRoot->GetRectTransform()->StretchToParent();
         }
