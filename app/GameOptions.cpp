@@ -81,6 +81,30 @@ void DescribeGameOptions(CommandLine& cli, GameOptions& o) {
                           o.Autoplay = mode;
                           return std::string();
                       });
+    cli.Option("item", "NAME@S",
+               "the bot presses an item (bonus, stop or hint) once it can from S seconds of game time on "
+               "(repeatable; the bot then uses no items of its own)",
+               [&o](const std::string& v) {
+                   static constexpr const char* Names[] = {"bonus", "stop", "hint"};
+                   const size_t at = v.find('@');
+                   if (at == std::string::npos) return std::string("expected NAME@SECONDS, for example hint@12");
+                   const std::string name = v.substr(0, at);
+                   int32_t item = -1;
+                   for (int32_t i = 0; i < 3; ++i)
+                       if (name == Names[i]) item = i;
+                   if (item < 0) return "unknown item '" + name + "': expected bonus, stop or hint";
+                   double s = 0;
+                   std::string e = CommandLine::ReadDouble(v.substr(at + 1), 0.0, 1e7, s);
+                   if (e.empty()) o.Items.push_back({item, s});
+                   return e;
+               });
+    cli.Option("then", "rank|replay|exit", "the bot presses that button of the result panel a second after it opens",
+               [&o](const std::string& v) {
+                   if (v != "rank" && v != "replay" && v != "exit")
+                       return std::string("expected rank, replay or exit");
+                   o.Then = v;
+                   return std::string();
+               });
     cli.Flag("summary", "print a JSON summary of the run on exit", &o.Summary);
     cli.Option("questions", "FILE", "the question cache to load (default: the one the build made)",
                [&o](const std::string& v) {

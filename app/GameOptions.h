@@ -38,6 +38,15 @@ struct GameOptions {
     std::optional<Choice> Stage;
     // --autoplay[=win|idle|miss]; empty: nobody plays.
     std::string Autoplay;
+    // --item NAME@SECONDS (repeatable): the bot presses that item at the first moment from then
+    // on that the item takes a press; with any of them the bot uses no items of its own.
+    struct ItemPress {
+        int32_t Item = 0;  // 0 double score, 1 stop timer, 2 hint
+        double At = 0.0;   // seconds of game time
+    };
+    std::vector<ItemPress> Items;
+    // --then rank|replay|exit: the result panel's button pressed a second after it opens.
+    std::string Then;
     bool Summary = false;
     std::string QuestionsFile;  // empty: the built question cache
 };

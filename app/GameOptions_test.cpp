@@ -71,6 +71,35 @@ TEST(GameStageOptions, StageBotAndSummary) {
     }
 }
 
+TEST(GameStageOptions, ItemPressesAndTheResultButton) {
+    const Result r = Parse({"--stage", "5", "3", "4", "--item", "hint@12.5", "--item=bonus@0", "--item", "stop@40",
+                            "--then", "rank"});
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.options.Items.size(), 3u);
+    EXPECT_EQ(r.options.Items[0].Item, 2);
+    EXPECT_DOUBLE_EQ(r.options.Items[0].At, 12.5);
+    EXPECT_EQ(r.options.Items[1].Item, 0);
+    EXPECT_EQ(r.options.Items[2].Item, 1);
+    EXPECT_EQ(r.options.Then, "rank");
+    EXPECT_EQ(Parse({"--then=replay"}).options.Then, "replay");
+    EXPECT_EQ(Parse({"--then", "exit"}).options.Then, "exit");
+    const std::vector<std::pair<std::vector<std::string>, std::string>> bad = {
+        {{"--item", "hint"}, "NAME@SECONDS"},
+        {{"--item", "shield@3"}, "unknown item 'shield'"},
+        {{"--item", "@3"}, "unknown item ''"},
+        {{"--item", "hint@"}, "expected a number"},
+        {{"--item", "hint@-2"}, "out of range"},
+        {{"--item", "hint@soon"}, "not a number"},
+        {{"--then", "lobby"}, "expected rank, replay or exit"},
+        {{"--then"}, "needs a value"},
+    };
+    for (const auto& [args, part] : bad) {
+        const Result p = Parse(args);
+        EXPECT_FALSE(p.ok) << args.back();
+        EXPECT_NE(p.error.find(part), std::string::npos) << p.error;
+    }
+}
+
 TEST(GameCommandLine, ReadsValuesInBothForms) {
     Result p = Parse({"--headless", "--frames", "120", "--seed=42", "--window", "1024x768"});
     ASSERT_TRUE(p.ok) << p.error;
@@ -112,7 +141,8 @@ TEST(GameCommandLine, HelpListsEveryOption) {
     ASSERT_TRUE(cli.Parse({"--help"}));
     EXPECT_TRUE(cli.HelpRequested());
     const std::string usage = cli.Usage();
-    for (const char* option : {"--help", "--headless", "--frames N", "--seconds S", "--seed N", "--window WxH"})
+    for (const char* option : {"--help", "--headless", "--frames N", "--seconds S", "--seed N", "--window WxH",
+                               "--item NAME@S", "--then rank|replay|exit"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     EXPECT_NE(usage.find("synopsis line"), std::string::npos);
 }

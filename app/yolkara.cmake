@@ -1,5 +1,5 @@
-yk_program(yolkara SOURCES yolkara_main.cpp DemoUi.cpp GameContent.cpp
-           DEPS app_cli engine_core engine_async engine_ui engine_anim engine_audio engine_assets engine_props
+yk_program(yolkara SOURCES yolkara_main.cpp DemoUi.cpp
+           DEPS app_cli app_game engine_core engine_async engine_ui engine_anim engine_audio engine_assets engine_props
                 engine_platform framework_runtime framework_utilities game_content game_stage game_scene engine_data
                 nlohmann_json::nlohmann_json SDL2::SDL2)
 

@@ -163,12 +163,19 @@ void BuildStageScene(const yolkara::app::GameOptions& o, const engine::TextAsset
     run.MainGame = scene.MainGame;
     run.Board = scene.Board;
     // A headless stage always has a bot, if only an idle one, so that the run ends with the round.
-    if (!o.Autoplay.empty() || o.Headless) {
+    if (!o.Autoplay.empty() || o.Headless || !o.Items.empty() || !o.Then.empty()) {
         auto* bot = engine::CreateObject("YkStageBot")->AddComponent<YkStageBot>();
         bot->Mode = o.Autoplay == "miss"   ? YkStageBot::eMode::Miss
                     : o.Autoplay == "win"  ? YkStageBot::eMode::Win
                                            : YkStageBot::eMode::Idle;
-        bot->QuitWhenFinished = o.Headless;
+        bot->UseOwnItems = o.Items.empty();
+        for (const auto& press : o.Items) bot->ItemPresses.push_back({press.Item, press.At});
+        bot->Then = o.Then == "rank"     ? YkStageBot::eResultButton::Rank
+                    : o.Then == "replay" ? YkStageBot::eResultButton::Replay
+                    : o.Then == "exit"   ? YkStageBot::eResultButton::Exit
+                                         : YkStageBot::eResultButton::None;
+        // With screenshots the run ends after the last one, which may come after the round.
+        bot->QuitWhenFinished = o.Headless && o.Screenshots.empty();
         bot->Seed(o.Seed.value_or(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
         for (size_t i = 0; i < scene.Items.size(); ++i) bot->Items[i] = scene.Items[i];
         run.Bot = bot;

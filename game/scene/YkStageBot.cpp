@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "game/content/YkBlockData.h"
+#include "game/screens/YkScene_Result.h"
 #include "game/stage/YkScene_MainGame.h"
 #include "game/stage/YkStageItem.h"
 #include "game/stage/YkStageQuiz.h"
@@ -67,15 +68,53 @@ void YkStageBot::tryItem() {
     }
 }
 
+void YkStageBot::pressDueItems() {
+    const double now = engine::Engine::Current().TimeSinceStart();
+    for (auto it = ItemPresses.begin(); it != ItemPresses.end();) {
+        const bool known = it->Index >= 0 && it->Index < static_cast<int32_t>(Items.size());
+        YkStageItem* item = known ? Items[static_cast<size_t>(it->Index)].Get() : nullptr;
+        if (!item || item->CurrentItemCount() <= 0) {
+            it = ItemPresses.erase(it);  // nothing there to press, now or later
+            continue;
+        }
+        if (now + 1e-6 < it->At || !YkStageQuizBlock::s_canClick || item->RemainingCoolTime() > 0.0f) {
+            ++it;
+            continue;
+        }
+        ++_itemsTried;
+        item->OnSelectItem(it->Index);
+        it = ItemPresses.erase(it);
+    }
+}
+
+void YkStageBot::pressResultButton(YkScene_MainGame& scene) {
+    auto* result = dynamic_cast<YkScene_Result*>(scene.GuiSetting.YkScene_Result.Get());
+    if (!result) return;
+    switch (Then) {
+        case eResultButton::Rank: result->OnClick_Rank(); break;
+        case eResultButton::Replay: result->OnClick_Replay(); break;
+        case eResultButton::Exit: result->OnClick_Exit(); break;
+        case eResultButton::None: break;
+    }
+}
+
 void YkStageBot::Update() {
     YkScene_MainGame* scene = Scene_MainGame();
     // A second on the result panel first, so that a run can picture it.
-    if (QuitWhenFinished && scene && scene->IsResultShown()) {
+    if (scene && scene->IsResultShown()) {
         _resultShownFor += engine::Engine::Current().UnscaledDeltaTime();
-        if (_resultShownFor > 1.0f) engine::Engine::Current().RequestQuit();
+        if (Then != eResultButton::None && !_thenDone && _resultShownFor >= ThenDelay) {
+            _thenDone = true;
+            pressResultButton(*scene);
+        }
+        const float quitAfter = Then == eResultButton::None ? 1.0f : ThenDelay + 1.0f;
+        if (QuitWhenFinished && _resultShownFor > quitAfter) engine::Engine::Current().RequestQuit();
+    } else {
+        _resultShownFor = 0.0f;  // a replayed round earns its own second on the panel
     }
-    if (Mode == eMode::Idle) return;
     if (!scene || !scene->IsActiveAndEnabled() || scene->RunRecord().Finished) return;
+    pressDueItems();
+    if (Mode == eMode::Idle) return;
     if (!YkStageQuizBlock::s_canClick) return;
     _wait -= engine::Engine::Current().DeltaTime();
     if (_wait > 0.0f) return;
@@ -92,7 +131,7 @@ void YkStageBot::Update() {
         _second.Reset();
         return;
     }
-    if (Mode == eMode::Win && scene->State.CorrectCount >= (_matchesSeen + 1) * MatchesPerItem) {
+    if (Mode == eMode::Win && UseOwnItems && scene->State.CorrectCount >= (_matchesSeen + 1) * MatchesPerItem) {
         _matchesSeen += 1;
         tryItem();
         return;

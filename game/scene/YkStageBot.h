@@ -1,6 +1,7 @@
 // A bot that plays the stage through the same taps a pupil makes: it wins (an expression, then
 // its answer, found from the board's data), stays idle, or taps wrong pairs, pausing between
-// taps as a person would and now and then using an item.
+// taps as a person would and now and then using an item. Items and the result panel's buttons
+// can also be pressed at chosen moments, so that a run reaches every screen repeatably.
 #pragma once
 
 #include <array>
@@ -14,6 +15,7 @@
 
 namespace K7v::Yolkara {
 
+class YkScene_MainGame;
 class YkStageItem;
 class YkStageQuizBlock;
 
@@ -28,7 +30,21 @@ public:
     // An item is tried after this many correct matches.
     int32_t MatchesPerItem = 4;
     std::array<engine::Ref<YkStageItem>, 3> Items;
-    // Ends the program a second after the result panel is shown (headless runs end with their round).
+    // Off: items are pressed only as ItemPresses asks.
+    bool UseOwnItems = true;
+    // An item pressed at a moment of game time: the press waits until the item takes it (taps
+    // allowed, no cool-down running), so it never falls on a refused moment.
+    struct ItemPress {
+        int32_t Index = 0;
+        double At = 0.0;
+    };
+    std::vector<ItemPress> ItemPresses;
+    // The result panel's button pressed ThenDelay seconds (unscaled) after the panel opens.
+    enum class eResultButton : int32_t { None = 0, Rank = 1, Replay = 2, Exit = 3 };
+    eResultButton Then = eResultButton::None;
+    float ThenDelay = 1.0f;
+    // Ends the program a second after the result panel is shown, or a second after Then's press
+    // (headless runs end with their round).
     bool QuitWhenFinished = false;
 
     void Seed(uint32_t seed) { _random.seed(seed); }
@@ -43,6 +59,8 @@ private:
     bool choosePair();
     void tap(YkStageQuizBlock* block);
     void tryItem();
+    void pressDueItems();
+    void pressResultButton(YkScene_MainGame& scene);
     float nextPause();
 
     std::mt19937 _random{1};
@@ -57,6 +75,7 @@ private:
     int32_t _matchesSeen = 0;
     int32_t _nextItem = 0;
     float _resultShownFor = 0.0f;
+    bool _thenDone = false;
 };
 
 }  // namespace K7v::Yolkara
