@@ -71,6 +71,44 @@ TEST_F(PropQuadTest, ASharedMaterialIsCopiedOnceARendererChangesItsOwn) {
     EXPECT_EQ(a->GetMaterial(), a->SharedMaterial());
 }
 
+// A shell piece shows its part of the egg's picture through its mask, follows the picture when
+// it changes, and draws its outline over it in "_OutlineColor" until that has faded.
+TEST_F(PropQuadTest, AShellPieceIsItsPartOfTheMainTextureCutByItsMaskAndOutlined) {
+    auto picture = [](engine::Color topLeft, engine::Color bottomLeft) {
+        auto t = std::make_shared<engine::Texture>(2, 2, "egg");
+        t->Fill(engine::Color::White());
+        t->SetPixel(0, 0, topLeft);
+        t->SetPixel(0, 1, bottomLeft);
+        return t;
+    };
+    auto mask = std::make_shared<engine::Texture>(1, 2, "piece");
+    mask->SetPixel(0, 0, engine::Color::White());
+    mask->SetPixel(0, 1, engine::Color{1, 1, 1, 0});
+    auto outline = std::make_shared<engine::Texture>(1, 1, "outline");
+
+    auto* piece = engine::CreateObject("piece")->AddComponent<engine::SkinnedMeshRenderer>();
+    piece->Uv = {0.0f, 0.0f, 0.5f, 1.0f};  // the left column
+    piece->Mask = mask;
+    piece->Outline = outline;
+    const engine::MaterialPtr& m = piece->GetMaterial();
+    m->SetMainTexture(picture(engine::Color::Red(), engine::Color::Blue()));
+    m->SetColor("_OutlineColor", engine::Color{0, 0, 0, 0.5f});
+
+    auto quads = Collect();
+    ASSERT_EQ(quads.size(), 2u);
+    ASSERT_NE(quads[0].Texture, nullptr);
+    EXPECT_EQ(quads[0].Texture->GetPixel(0, 0), engine::Color::Red());
+    EXPECT_EQ(quads[0].Texture->GetPixel(0, 1).a, 0.0f) << "cut away by the mask";
+    EXPECT_EQ(quads[1].Texture, outline);
+    EXPECT_EQ(quads[1].Tint, (engine::Color{0, 0, 0, 0.5f}));
+
+    m->SetMainTexture(picture(engine::Color::Green(), engine::Color::Blue()));
+    m->SetColor("_OutlineColor", engine::Color{0, 0, 0, 0});
+    quads = Collect();
+    ASSERT_EQ(quads.size(), 1u) << "a faded outline is not drawn";
+    EXPECT_EQ(quads[0].Texture->GetPixel(0, 0), engine::Color::Green());
+}
+
 TEST_F(PropQuadTest, TurningAboutTheVerticalAxisSqueezesHorizontally) {
     auto* mesh = engine::CreateObject("card")->AddComponent<engine::MeshRenderer>();
     mesh->GetTransform().SetEulerAngles({0, 60, 0});
