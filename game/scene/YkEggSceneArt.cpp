@@ -12,6 +12,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/props/Camera.h"
+#include "engine/props/ParticleSystem.h"
 #include "engine/props/PropRenderer.h"
 #include "engine/props/PropView.h"
 #include "engine/ui/Canvas.h"
@@ -104,6 +105,48 @@ void BuildCamera() {
     obj->GetTransform().SetPosition({0.0f, 0.0f, -CameraDistance});
 }
 
+// A flash and a spray of sparkles and stars where the egg was, each time it breaks open: they
+// play whenever the broken egg is shown.
+void BuildBreakingBurst(engine::SceneObject* broken) {
+    const engine::Vector3 middle{0.0f, EggSize.y * 0.45f, 0.0f};
+    auto part = [&](const char* name, const char* art, int32_t count, engine::Color from, engine::Color to) {
+        engine::SceneObject* obj = engine::CreateObject(name, broken);
+        obj->GetTransform().SetLocalPosition(middle);
+        auto* ps = obj->AddComponent<engine::ParticleSystem>();
+        ps->Looping = false;
+        ps->PlayOnAwake = true;
+        ps->Duration = 0.1f;
+        ps->EmissionRate = 0.0f;
+        ps->BurstCount = count;
+        ps->MaxParticles = count;
+        ps->StartColor = from;
+        ps->EndColor = to;
+        ps->Texture = ArtTexture(std::string("effects/") + art);
+        ps->SortingOrder = ShellOrder + 1;
+        return ps;
+    };
+    const engine::Color yolk = SceneKit::Yolk;
+    engine::ParticleSystem* flash = part("BreakFlash", "click_burst", 1, engine::Color::White(), yolk.WithAlpha(0.0f));
+    flash->StartLifetime = {0.45f, 0.45f};
+    flash->StartSpeed = {0.0f, 0.0f};
+    flash->StartSize = {2.4f, 2.4f};
+    flash->EndSize = 1.6f;
+    engine::ParticleSystem* sparks = part("BreakSparks", "sparkle", 14, engine::Color::White(), yolk.WithAlpha(0.0f));
+    sparks->StartLifetime = {0.45f, 0.75f};
+    sparks->StartSpeed = {2.0f, 4.0f};
+    sparks->StartSize = {0.3f, 0.5f};
+    sparks->EndSize = 0.3f;
+    sparks->ShapeRadius = 0.5f;
+    engine::ParticleSystem* stars =
+        part("BreakStars", "star_particle", 6, engine::Color::White(), engine::Color::White().WithAlpha(0.0f));
+    stars->StartLifetime = {0.6f, 0.9f};
+    stars->StartSpeed = {1.5f, 3.0f};
+    stars->StartSize = {0.3f, 0.42f};
+    stars->EndSize = 0.6f;
+    stars->ShapeRadius = 0.4f;
+    stars->Gravity = {0.0f, -4.0f};
+}
+
 void BuildEgg(NEggInfo& egg, engine::SceneObject* root) {
     for (size_t i = 0; i < EggColorCount; ++i) {
         const std::string prefix = std::string("egg/egg_") + ArtColors[i];
@@ -177,6 +220,7 @@ void BuildEgg(NEggInfo& egg, engine::SceneObject* root) {
     };
     egg.EggBrokenRoot = shellRoot;
     egg.EggBrokenAnimator = breaking;
+    BuildBreakingBurst(broken);
     broken->SetActive(false);
 }
 

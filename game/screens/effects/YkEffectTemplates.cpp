@@ -199,9 +199,10 @@ engine::TemplatePtr YkEffectTemplates::ResultWin() {
             ps->StartSpeed = {3.5f, 6.0f};
             ps->StartSize = {0.32f, 0.48f};
             ps->EndSize = 0.75f;
-            ps->ShapeRadius = 0.6f;
+            // Thrown from across the board's middle, so it rains over the whole board.
+            ps->ShapeRadius = 1.6f;
             ps->Direction = 90.0f;
-            ps->Spread = 130.0f;
+            ps->Spread = 150.0f;
             ps->Gravity = {0.0f, -3.5f};
         }
         engine::ParticleSystem* stars =
