@@ -141,7 +141,7 @@ void ScrollRect::UpdateBar() {
     if (RectTransform* track = _track.Get(); track && track->Owner().ActiveSelf() == fits)
         track->Owner().SetActive(!fits);
     if (fits) return;
-    const float size = std::clamp(view / content, 0.05f, 1.0f);
+    const float size = std::clamp(view / content, 0.1f, 1.0f);
     const float max = MaxScrollOffset();
     const float along = max > 0.0f ? _offset / max : 0.0f;  // 0 at the top
     const float bottom = (1.0f - size) * (1.0f - along);

@@ -19,7 +19,8 @@ public:
     engine::Ref<engine::Text> ID;
     engine::Ref<engine::Text> Score;
 
-    void InitItem(int32_t rank, const std::string& id, int32_t score);
+    // Virtual so that a drawn row can show more of its rank (a medal for the first places).
+    virtual void InitItem(int32_t rank, const std::string& id, int32_t score);
 };
 
 }  // namespace K7v::Yolkara

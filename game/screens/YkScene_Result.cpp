@@ -61,7 +61,25 @@ void YkScene_Result::SetResult(bool isSuccess) {
     Show(Setting.SkullRoot, !isSuccess);
     Show(Setting.Lables[isSuccess ? 0 : 1], true);
     if (!Owner().ActiveSelf()) Owner().SetActive(true);
-    updateStageInfo(isSuccess);
+    const int32_t stars = countStars(isSuccess);
+    updateStageInfo(isSuccess, stars);
+    showStars(std::max(stars, 0));
+}
+
+int32_t YkScene_Result::countStars(bool isSuccess) {
+    if (isSuccess) return 3;
+    YkScene_MainGame* mainGame = MainGame();
+    if (!mainGame) return -1;
+    YkRoot* root = YkRoot::Instance();
+    YkStageQuiz* board = root ? root->StageQuiz() : nullptr;
+    return FailureStars(mainGame->State.CorrectCount, board ? board->AllAnswerCount : 0);
+}
+
+void YkScene_Result::showStars(int32_t stars) {
+    _earnedStars = stars;
+    for (size_t i = 0; i < Setting.Stars.size(); ++i)
+        if (engine::Image* star = Setting.Stars[i].Get())
+            star->SetSprite(static_cast<int32_t>(i) < stars ? Setting.StarSprite : Setting.EmptyStarSprite);
 }
 
 int32_t YkScene_Result::FailureStars(int32_t correctCount, int32_t allAnswerCount) {
@@ -73,7 +91,7 @@ int32_t YkScene_Result::FailureStars(int32_t correctCount, int32_t allAnswerCoun
     return 2;
 }
 
-void YkScene_Result::updateStageInfo(bool isSuccess) {
+void YkScene_Result::updateStageInfo(bool isSuccess, int32_t stars) {
     const auto grade = static_cast<int32_t>(YkNetDataCenter::Grade);
     const int32_t stage = YkNetDataCenter::Stage;
     const int32_t subStage = YkNetDataCenter::SubStage;
@@ -97,12 +115,7 @@ void YkScene_Result::updateStageInfo(bool isSuccess) {
         return;
     }
 
-    if (YkScene_MainGame* mainGame = MainGame()) {
-        YkRoot* root = YkRoot::Instance();
-        YkStageQuiz* board = root ? root->StageQuiz() : nullptr;
-        const int32_t all = board ? board->AllAnswerCount : 0;
-        info->StarCount = FailureStars(mainGame->State.CorrectCount, all);
-    }
+    if (stars >= 0) info->StarCount = stars;
 }
 
 void YkScene_Result::OnClick_Exit() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/core/Ref.h"
+#include "engine/core/Texture.h"
 #include "framework/runtime/KScene.h"
 #include "game/stage/YkResultScreens.h"
 
@@ -25,6 +26,10 @@ public:
         std::array<engine::Ref<engine::SceneObject>, 2> Lables{};
         engine::Ref<engine::Image> CrownGrowImage;
         engine::Ref<engine::Image> SkullGrowImage;
+        // The stars of the panel, filled for the stars this stage earned (all optional).
+        std::array<engine::Ref<engine::Image>, 3> Stars{};
+        engine::SpritePtr StarSprite;
+        engine::SpritePtr EmptyStarSprite;
     };
 
     static constexpr float MaxAlpha = 0.55f;
@@ -42,6 +47,8 @@ public:
 
     // Stars of a failed sub-stage from the share of its answers found.
     static int32_t FailureStars(int32_t correctCount, int32_t allAnswerCount);
+    // The stars the last result earned, as the panel shows them.
+    int32_t EarnedStars() const { return _earnedStars; }
 
 protected:
     void OnEnable() override;
@@ -52,10 +59,15 @@ private:
     enum class eButton : int32_t { Exit = 0, Rank = 1, Replay = 2 };
     // Each button leaves its step to the stage screen; a pressed one holds the others off.
     void onButton(eButton button);
-    void updateStageInfo(bool isSuccess);
+    // Stars of this result: 3 for a success, by the answers found for a failure; -1 when a
+    // failure has no stage screen to count them on.
+    static int32_t countStars(bool isSuccess);
+    void updateStageInfo(bool isSuccess, int32_t stars);
+    void showStars(int32_t stars);
 
     float _radian = 0.0f;
     bool _isSelect = false;
+    int32_t _earnedStars = 0;
 };
 
 }  // namespace K7v::Yolkara

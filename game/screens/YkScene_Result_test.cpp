@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Texture.h"
+#include "engine/ui/Image.h"
 
 #include "game/screens/YkScreensTestWorld.h"
 
@@ -45,6 +50,32 @@ TEST(YkScene_Result, SuccessOnTheNinthSubStageOpensNothingElse) {
     EXPECT_TRUE(nextStage.IsLock);
 }
 
+// The panel's three star pictures, to see which of them it fills.
+struct StarPictures {
+    engine::SpritePtr Filled = engine::Sprite::FromTexture(std::make_shared<engine::Texture>(1, 1, "star"));
+    engine::SpritePtr Empty = engine::Sprite::FromTexture(std::make_shared<engine::Texture>(1, 1, "empty"));
+
+    explicit StarPictures(YkScene_Result& panel) {
+        engine::BuildScope build;
+        panel.Setting.StarSprite = Filled;
+        panel.Setting.EmptyStarSprite = Empty;
+        for (auto& star : panel.Setting.Stars)
+            star = engine::CreateUIObject("Star", &panel.Owner())->AddComponent<engine::Image>();
+    }
+    // Filled stars from the left, or -1 when a filled one follows an empty one or one has no picture.
+    static int32_t Shown(const YkScene_Result& panel, const StarPictures& pictures) {
+        int32_t filled = 0;
+        bool emptySeen = false;
+        for (const auto& star : panel.Setting.Stars) {
+            const engine::SpritePtr& sprite = star->GetSprite();
+            if (sprite == pictures.Filled && !emptySeen) ++filled;
+            else if (sprite == pictures.Empty) emptySeen = true;
+            else return -1;
+        }
+        return filled;
+    }
+};
+
 TEST(YkScene_Result, FailureStarsFollowTheShareOfAnswersAndReplaceEarlierStars) {
     struct Case {
         int32_t Correct;
@@ -53,6 +84,7 @@ TEST(YkScene_Result, FailureStarsFollowTheShareOfAnswersAndReplaceEarlierStars) 
     };
     const Case cases[] = {{0, 20, 0}, {3, 10, 0}, {4, 10, 1}, {65, 100, 1}, {66, 100, 2}, {19, 20, 2}};
     ScreensWorld w;
+    const StarPictures pictures(*w.Result);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.Correct) + " of " + std::to_string(c.All));
         ScreensWorld::Choose(eGrade::Es3, 1, 4);
@@ -62,6 +94,7 @@ TEST(YkScene_Result, FailureStarsFollowTheShareOfAnswersAndReplaceEarlierStars) 
         w.Result->SetResult(false);
 
         EXPECT_EQ(ScreensWorld::Info(eGrade::Es3, 1, 4).StarCount, c.Stars);
+        EXPECT_EQ(StarPictures::Shown(*w.Result, pictures), c.Stars);
         EXPECT_TRUE(ScreensWorld::Info(eGrade::Es3, 1, 5).IsLock);
         EXPECT_TRUE(w.Result->Setting.SkullRoot->ActiveSelf());
         EXPECT_FALSE(w.Result->Setting.CrownRoot->ActiveSelf());
@@ -75,13 +108,20 @@ TEST(YkScene_Result, ABoardWithoutAnswersCountsAsNothingFound) {
     EXPECT_EQ(YkScene_Result::FailureStars(0, 0), 0);
 }
 
-TEST(YkScene_Result, NoChosenStageKeepsNothingAndSaysSo) {
+TEST(YkScene_Result, NoChosenStageKeepsNothingAndSaysSoButStillShowsTheStars) {
     ScreensWorld w;
+    const StarPictures pictures(*w.Result);
     YkNetDataCenter::Stage = 0;
     YkNetDataCenter::SubStage = 0;
     w.Result->SetResult(true);
     EXPECT_TRUE(w.World.Log().Contains("No stage chosen"));
     EXPECT_TRUE(w.Result->Setting.CrownRoot->ActiveSelf());
+    EXPECT_EQ(StarPictures::Shown(*w.Result, pictures), 3);
+    // A failure after a success fills fewer.
+    w.Scene->State.CorrectCount = 8;
+    w.Board->AllAnswerCount = 20;
+    w.Result->SetResult(false);
+    EXPECT_EQ(StarPictures::Shown(*w.Result, pictures), 1);
 }
 
 TEST(YkScene_Result, GlowPulsesBetweenItsBoundsAndKeepsItsColour) {

@@ -392,8 +392,9 @@ def result_pictures():
             f'<path d="M44 50 L56 40" stroke="#ffffff" stroke-width="7" stroke-linecap="round" stroke-opacity="0.85"/>')
     write("ui/star.svg", 128, 128, body, defs)
     body = (f'<polygon points="{pts}" fill="{INK}" stroke="{INK}" stroke-width="14" stroke-linejoin="round"/>'
-            f'<polygon points="{pts}" fill="#3a2d5c" stroke="#3a2d5c" stroke-width="4" stroke-linejoin="round"/>'
-            f'<polygon points="{star_points(64, 70, 38, 16)}" fill="#2a2042" stroke="#2a2042" stroke-width="4" stroke-linejoin="round"/>')
+            f'<polygon points="{pts}" fill="#6f5ca8" stroke="#6f5ca8" stroke-width="4" stroke-linejoin="round"/>'
+            f'<polygon points="{star_points(64, 70, 38, 16)}" fill="#3e3166" stroke="#3e3166" stroke-width="4" stroke-linejoin="round"/>'
+            f'<path d="M44 50 L56 40" stroke="#ffffff" stroke-width="6" stroke-linecap="round" stroke-opacity="0.35"/>')
     write("ui/star_empty.svg", 128, 128, body)
 
     defs = lin("cg", [(0, "#fff1a0"), (0.45, "#ffc83a"), (1, "#d98412")])
@@ -655,6 +656,63 @@ def ribbons():
         write(f"ui/ribbon_{name}.svg", 800, 160, body, defs)
 
 
+def result_rank_pictures():
+    # glow behind the skull (the crown has the countdown burst): soft white, tinted and pulsed by the code
+    defs = rad("gw", [(0, "#ffffff", 0.95), (0.45, "#ffffff", 0.45), (1, "#ffffff", 0)])
+    write("ui/result_glow.svg", 256, 256, '<circle cx="128" cy="128" r="128" fill="url(#gw)"/>', defs)
+
+    # items used: the three item badges in a fan, the star one in front
+    defs = (rad("b1", [(0, "#7be08e"), (1, "#23955a")], cy=0.3, r=0.75) + rad("b2", [(0, "#6fd0ff"), (1, "#2f7fd0")], cy=0.3, r=0.75)
+            + rad("b3", [(0, "#c59bff"), (1, "#5b3f9c")], cy=0.3, r=0.75))
+    body = (outlined([('circle cx="66" cy="36" r="22"', "url(#b1)")], width=8)
+            + f'<path d="M58 30 A8 8 0 1 1 66 44 M69 44 L76 51" fill="none" stroke="#ffffff" stroke-width="4" stroke-linecap="round"/>'
+            + outlined([('circle cx="30" cy="40" r="22"', "url(#b2)")], width=8)
+            + f'<path d="M22 30 H38 L22 50 H38 Z" fill="{YOLK}" stroke="#ffffff" stroke-width="3" stroke-linejoin="round"/>'
+            + outlined([('circle cx="48" cy="62" r="28"', "url(#b3)")], width=8)
+            + f'<polygon points="{star_points(48, 63, 17, 7)}" fill="{YOLK}" stroke="{INK}" stroke-width="3" stroke-linejoin="round"/>'
+            + f'<path d="M30 50 A22 22 0 0 1 44 38" fill="none" stroke="#ffffff" stroke-opacity="0.6" stroke-width="4" stroke-linecap="round"/>')
+    write("ui/icon_items.svg", 96, 96, body, defs)
+
+    # candy buttons of the rank screen, drawn like the round buttons of the stage screen
+    icons = {
+        "back": stroked("M78 40 L50 64 L78 88", white=13, ink_w=23),
+        "result": (outlined([(rrect(36, 30, 56, 68, 8), "#ffffff")], width=9)
+                   + f'<polygon points="{star_points(64, 56, 15, 6.5)}" fill="{YOLK}" stroke="{INK}" stroke-width="4" stroke-linejoin="round"/>'
+                   + "".join(f'<path d="M48 {y} H80" stroke="#9aa6d6" stroke-width="5" stroke-linecap="round"/>' for y in (80, 89))),
+    }
+    for name, (top, bottom) in {"back": ("#ffd65a", "#e08a12"), "result": ("#6fd0ff", "#2f7fd0")}.items():
+        defs = rad("bt", [(0, top), (1, bottom)], cx=0.5, cy=0.3, r=0.75)
+        body = (f'<circle cx="64" cy="70" r="58" fill="#000" fill-opacity="0.3"/>'
+                f'<circle cx="64" cy="66" r="58" fill="{INK}"/>'
+                f'<circle cx="64" cy="66" r="53" fill="{bottom}"/>'
+                f'<circle cx="64" cy="61" r="53" fill="{INK}"/>'
+                f'<circle cx="64" cy="61" r="50" fill="url(#bt)"/>'
+                f'<path d="M32 40 A38 38 0 0 1 70 22" fill="none" stroke="#ffffff" stroke-opacity="0.55" stroke-width="6" stroke-linecap="round"/>'
+                f'<g transform="translate(0 -3)">{icons[name]}</g>')
+        write(f"ui/button_{name}.svg", 128, 128, body, defs)
+
+    # pill behind a button's icon and label: light greys so the code's colour reads as candy (nine-slice 60 px)
+    defs = lin("pl", [(0, "#ffffff"), (1, "#d6d6d6")]) + lin("lip", [(0, "#a8a8a8"), (1, "#8a8a8a")])
+    body = (f'<{rrect(4, 10, 120, 114, 54)} fill="#000" fill-opacity="0.28"/>'
+            f'<{rrect(4, 4, 120, 114, 54)} fill="{INK}"/>'
+            f'<{rrect(9, 9, 110, 104, 49)} fill="url(#lip)"/>'
+            f'<{rrect(9, 9, 110, 94, 47)} fill="url(#pl)"/>'
+            f'<path d="M34 22 H94" stroke="#ffffff" stroke-width="6" stroke-linecap="round"/>')
+    write("ui/pill.svg", 128, 128, body, defs)
+
+    # inset strip behind a line of the result (nine-slice 32 px)
+    body = (f'<{rrect(2, 2, 92, 92, 24)} fill="#120d1f" fill-opacity="0.55"/>'
+            f'<{rrect(2, 2, 92, 92, 24)} fill="none" stroke="#ffffff" stroke-opacity="0.10" stroke-width="2"/>'
+            f'<path d="M24 90 H72" stroke="#ffffff" stroke-opacity="0.14" stroke-width="3" stroke-linecap="round"/>')
+    write("ui/inset.svg", 96, 96, body)
+
+    # the list's scroll bar: a dark track and a yolk thumb, both 24 wide (nine-slice 12 px)
+    write("ui/scroll_track.svg", 24, 96, f'<{rrect(4, 2, 16, 92, 8)} fill="#120d1f" fill-opacity="0.6"/>')
+    body = (f'<{rrect(2, 2, 20, 92, 10)} fill="{INK}"/><{rrect(5, 5, 14, 86, 7)} fill="{YOLK}"/>'
+            f'<path d="M9 14 V40" stroke="#ffffff" stroke-opacity="0.7" stroke-width="3" stroke-linecap="round"/>')
+    write("ui/scroll_thumb.svg", 24, 96, body)
+
+
 def help_pictures():
     # flame for fever in the help panel and beside the gauge
     defs = lin("fl", [(0, YOLK), (0.5, ORANGE), (1, RED)], y1=1, y2=0)
@@ -892,6 +950,12 @@ NOTES = [
     (r"ui/medal_(\d)", "rank medal for place {0}", "as is"),
     (r"ui/rank_row_mine", "the pupil's own row on the rank screen, nine-slice 32 px, yolk border", "as is"),
     (r"ui/rank_row$", "a row of the rank list, nine-slice 32 px", "as is"),
+    (r"ui/result_glow", "soft round glow behind the skull of the failure result", "tinted; pulse alpha"),
+    (r"ui/icon_items", "items-used label icon: the three item badges in a fan", "as is"),
+    (r"ui/pill", "candy pill behind a button's icon and label, light greys with a bottom lip, nine-slice 60 px", "tinted: the button colour"),
+    (r"ui/inset", "dark inset strip behind a line of the result panel, nine-slice 32 px", "as is"),
+    (r"ui/scroll_track", "track of the rank list's scroll bar, nine-slice 12 px", "as is"),
+    (r"ui/scroll_thumb", "yolk thumb of the rank list's scroll bar, nine-slice 12 px", "as is"),
     (r"ui/countdown_circle", "countdown disc: glowing purple disc with a yolk ring and ticks; the numbers/words go over it", "as is"),
     (r"ui/countdown_burst", "countdown burst: soft yolk rays fading out, behind the start word (also good behind the crown)", "as is; scale and spin"),
     (r"effects/edge_glow", "fever edge glow: orange to red at the screen border, clear in the middle", "as is; pulse alpha"),
@@ -950,6 +1014,7 @@ def main():
     fever()
     hud_pieces()
     ribbons()
+    result_rank_pictures()
     help_pictures()
     countdown()
     stage_background()
