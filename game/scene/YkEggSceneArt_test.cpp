@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/props/PropRenderer.h"
 #include "engine/ui/Renderer.h"
 #include "engine/ui/UiRenderSystem.h"
 #include "framework/utilities/KUtil.h"
@@ -201,6 +203,35 @@ TEST_F(EggSceneTest, TheEggCracksWithProgressWhereTheHudIsEmpty) {
     const auto altar = renderer->IndicesOf(ArtTexture("egg/altar"));
     ASSERT_EQ(altar.size(), 1u);
     EXPECT_TRUE(Inside(renderer->Draws[altar.front()].Box, foot));
+}
+
+TEST_F(EggSceneTest, TheBrokenEggsPiecesFlyApartShowingItsShell) {
+    Start();
+    Egg().ChangeTextureAndEggObj(0.7f);
+    Egg().ChangeTextureAndEggObj(1.0f);
+    world.Tick();
+    std::vector<engine::Vector2> starts;
+    for (const auto& ref : Egg().EggBrokenRenderers) {
+        ASSERT_NE(ref.Get(), nullptr);
+        const auto drawn = renderer->IndicesOf(ref->CutTexture());
+        ASSERT_EQ(drawn.size(), 1u) << "each piece shows its part of the cracked egg";
+        starts.push_back(Centre(renderer->Draws[drawn.front()].Box));
+    }
+    EXPECT_TRUE(renderer->IndicesOf(Egg().EggLargeBrokenTextures[Colour()]).empty()) << "the whole egg is gone";
+    // Its four quarters start about the egg's middle.
+    engine::Vector2 middle{0.0f, 0.0f};
+    for (const auto& p : starts) middle = middle + p * 0.25f;
+
+    world.Advance(0.6);
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const auto drawn = renderer->IndicesOf(Egg().EggBrokenRenderers[i]->CutTexture());
+        ASSERT_EQ(drawn.size(), 1u);
+        const engine::Vector2 now = Centre(renderer->Draws[drawn.front()].Box);
+        const engine::Vector2 out = starts[i] - middle;
+        const engine::Vector2 moved = now - starts[i];
+        EXPECT_GT(moved.x * out.x, 0.0f) << "piece " << i << " flies away from the middle";
+        EXPECT_GT(std::fabs(moved.x), 40.0f) << "piece " << i;
+    }
 }
 
 TEST_F(EggSceneTest, AWinHatchesTheDinosaurOfTheEggsColourStandingOnTheAltar) {
