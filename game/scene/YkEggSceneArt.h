@@ -12,9 +12,10 @@ class YkScene_MainGame;
 
 class YkEggSceneArt {
 public:
-    // Builds the props under the main game screen and hands them to the game's egg, dinosaur and
-    // altar settings. Called after the board, HUD and items and before the panels, so the props
-    // draw over the board and under the pause, help and result panels.
+    // Builds the props in world units (and the main camera, unless there is one), hands them to
+    // the game's egg, dinosaur and altar settings, and adds to `screen` the view they are drawn
+    // by. Called after the board, HUD and items and before the panels, so the props draw over
+    // the board and under the pause, help and result panels.
     static void Build(YkScene_MainGame* game, engine::SceneObject* screen);
 };
 
