@@ -3,6 +3,7 @@
 #include "game/scene/YkResultSceneArt.h"
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -65,6 +66,29 @@ private:
         GetTransform().SetLocalScale({s, s, 1.0f});
     }
 
+    float _time = 0.0f;
+};
+
+// A sparkle that twinkles beside the crown: its alpha and size breathe on a phase of its own.
+class YkTwinkle : public engine::Component {
+public:
+    float Phase = 0.0f;
+    float Speed = 3.0f;
+
+protected:
+    void Update() override {
+        _time += engine::Time::UnscaledDeltaTime();
+        const float wave = 0.5f + 0.5f * std::sin(_time * Speed + Phase);
+        if (auto* image = GetComponent<engine::Image>()) {
+            engine::Color c = image->Color();
+            c.a = 0.25f + 0.75f * wave;
+            image->SetColor(c);
+        }
+        const float s = 0.6f + 0.4f * wave;
+        GetTransform().SetLocalScale({s, s, 1.0f});
+    }
+
+private:
     float _time = 0.0f;
 };
 
@@ -148,6 +172,17 @@ void YkResultSceneArt::BuildResultPanel(YkScene_MainGame* game, engine::SceneObj
         glow->SetColor(glowColor);
         *grow = glow;
         AddArt(Full("Picture", mark), picture);
+        if (root == &setting.CrownRoot) {
+            float phase = 0.0f;
+            for (const auto& [sx, sy, size] : {std::tuple{-190.0f, 40.0f, 70.0f}, std::tuple{200.0f, 70.0f, 56.0f},
+                                               std::tuple{-150.0f, -70.0f, 44.0f}, std::tuple{170.0f, -40.0f, 40.0f}}) {
+                engine::SceneObject* sparkle = Box("Sparkle", mark, sx, sy, size, size);
+                AddArt(sparkle, "effects/sparkle");
+                auto* twinkle = sparkle->AddComponent<YkTwinkle>();
+                twinkle->Phase = phase;
+                phase += 1.7f;
+            }
+        }
         mark->AddComponent<YkPopIn>()->Delay = 0.1f;
         mark->SetActive(false);
         *root = mark;
