@@ -136,7 +136,8 @@ TexturePtr SkinnedMeshRenderer::CutTexture() const {
             const size_t d = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
             for (int c = 0; c < 4; ++c)
                 dst[d + static_cast<size_t>(c)] = static_cast<uint8_t>(
-                    (static_cast<uint32_t>(src[s + static_cast<size_t>(c)]) * mask[d + static_cast<size_t>(c)] + 127) / 255);
+                    (static_cast<uint32_t>(src[s + static_cast<size_t>(c)]) * mask[d + static_cast<size_t>(c)] + 127) /
+                    255);
         }
     }
     _cutFrom = main.get();

@@ -213,8 +213,8 @@ void BuildEgg(NEggInfo& egg, engine::SceneObject* root) {
             if (!obj) continue;
             const ShellPiece& p = Pieces[i];
             engine::Transform& tm = obj->GetTransform();
-            tm.SetLocalPosition({starts[i].x + p.Velocity.x * s,
-                                 starts[i].y + p.Velocity.y * s + 0.5f * ShellGravity * s * s, 0.0f});
+            tm.SetLocalPosition(
+                {starts[i].x + p.Velocity.x * s, starts[i].y + p.Velocity.y * s + 0.5f * ShellGravity * s * s, 0.0f});
             tm.SetLocalEulerAngles({0.0f, 0.0f, p.Spin * engine::Ease::Evaluate(engine::eEase::OutQuad, t)});
         }
     };
@@ -270,9 +270,9 @@ void YkEggSceneArt::Build(YkScene_MainGame* game, engine::SceneObject* screen) {
     // The props draw here in the screen's order: over the board, the HUD and the items, under
     // the panels built after.
     if (screen) {
-        engine::SceneObject* view = SceneKit::Box("StageProps", screen, 0.0f, 0.0f,
-                                                  engine::Canvas::ReferenceResolution.x,
-                                                  engine::Canvas::ReferenceResolution.y);
+        engine::SceneObject* view =
+            SceneKit::Box("StageProps", screen, 0.0f, 0.0f, engine::Canvas::ReferenceResolution.x,
+                          engine::Canvas::ReferenceResolution.y);
         view->AddComponent<engine::PropView>();
     }
     if (!game) return;
