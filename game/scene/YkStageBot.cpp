@@ -131,6 +131,8 @@ void YkStageBot::Update() {
         _second.Reset();
         return;
     }
+    // A replayed round counts its matches from zero again.
+    if (scene->State.CorrectCount < _matchesSeen * MatchesPerItem) _matchesSeen = 0;
     if (Mode == eMode::Win && UseOwnItems && scene->State.CorrectCount >= (_matchesSeen + 1) * MatchesPerItem) {
         _matchesSeen += 1;
         tryItem();
