@@ -115,6 +115,10 @@ TEST_F(ResultToRankTest, TheRankButtonOpensADrawnListThatScrollsUnderTheFingerAn
     auto* result = dynamic_cast<YkScene_Result*>(scene.MainGame->GuiSetting.YkScene_Result.Get());
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->EarnedStars(), 0);
+    for (const auto& star : result->Setting.Stars) {
+        ASSERT_TRUE(star);
+        EXPECT_EQ(star->GetSprite(), engine::Resources::Load<engine::Sprite>("Art/ui/star_empty"));
+    }
     world.Advance(1.0);  // the panel has grown in
     Draw();
     KeepShot(*renderer, "result_timeout.png");
