@@ -54,6 +54,11 @@ if(YK_BUILD_TESTS)
              COMMAND yolkara --headless --stage 4 2 5 --autoplay=miss --summary --seed 14 --seconds 60)
     set_tests_properties(yolkara.WrongTapsScoreNothing PROPERTIES
                          PASS_REGULAR_EXPRESSION "\"result\":\"unfinished\",\"score\":0,\"correctCount\":0,")
+    # Items pressed at a chosen moment: both taken once the countdown is over.
+    add_test(NAME yolkara.ItemsPressedAtAChosenMoment
+             COMMAND yolkara --headless --stage 3 1 1 --autoplay=idle --item hint@1 --item stop@10 --summary
+                     --seed 16 --seconds 20)
+    set_tests_properties(yolkara.ItemsPressedAtAChosenMoment PROPERTIES PASS_REGULAR_EXPRESSION "\"itemsUsed\":2,")
     add_test(NAME yolkara.StageInAWindowOnDummyVideo
              COMMAND yolkara --stage 5 1 2 --autoplay --frames 30)
     set_tests_properties(yolkara.StageInAWindowOnDummyVideo PROPERTIES
