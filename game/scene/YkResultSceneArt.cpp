@@ -306,6 +306,10 @@ YkScene_Rank* YkResultSceneArt::BuildRankScreen(engine::SceneObject* canvas) {
     setting.MyScore = AlignedText(Box("MyScore", mine, 290.0f, 2.0f, 420.0f, 100.0f), "", 50,
                                   engine::Text::ExtraBoldFont, Yolk, engine::eTextAnchor::MiddleRight);
     AddArt(Box("Star", mine, 550.0f, 2.0f, 60.0f, 60.0f), "ui/icon_score");
+    // A sticker on the row's corner says whose it is.
+    engine::SceneObject* me = Box("Me", mine, -568.0f, 44.0f, 82.0f, 82.0f);
+    AddArt(me, "ui/item_count_badge");
+    ShadowText(Box("Word", me, 0.0f, 2.0f, 82.0f, 70.0f), "나", 40, engine::Text::ExtraBoldFont);
 
     // The list: a masked viewport that scrolls its rows.
     engine::SceneObject* view = Box("ScrollView", card, 0.0f, -120.0f, 1200.0f, 620.0f);
@@ -325,6 +329,17 @@ YkScene_Rank* YkResultSceneArt::BuildRankScreen(engine::SceneObject* canvas) {
     grid->ConstraintCount = 1;
     scroll->SetContent(content->GetRectTransform());
     setting.ContentGo = content;
+    // Soft edges over the rows at the top and the bottom of the view.
+    for (const bool top : {true, false}) {
+        engine::SceneObject* fade = engine::CreateUIObject(top ? "FadeTop" : "FadeBottom", view);
+        engine::RectTransform* rect = fade->GetRectTransform();
+        const float height = top ? 36.0f : 60.0f;
+        rect->SetAnchors({0.0f, top ? 1.0f : 0.0f}, {1.0f, top ? 1.0f : 0.0f});
+        rect->SetSizeDelta({0.0f, height});
+        rect->SetAnchoredPosition({0.0f, top ? -height * 0.5f : height * 0.5f});
+        if (!top) rect->SetLocalScale({1.0f, -1.0f, 1.0f});
+        AddArt(fade, "ui/list_fade");
+    }
     engine::SceneObject* track = engine::CreateUIObject("ScrollBar", view);
     engine::RectTransform* trackRect = track->GetRectTransform();
     trackRect->SetAnchors({1.0f, 0.0f}, {1.0f, 1.0f});

@@ -712,6 +712,10 @@ def result_rank_pictures():
             f'<path d="M9 14 V40" stroke="#ffffff" stroke-opacity="0.7" stroke-width="3" stroke-linecap="round"/>')
     write("ui/scroll_thumb.svg", 24, 96, body)
 
+    # the list's edges fade into the card's plum, so rows slide in and out softly (stretch it sideways)
+    defs = lin("fd", [(0, PLUM, 1), (1, PLUM, 0)])
+    write("ui/list_fade.svg", 64, 64, '<rect x="0" y="0" width="64" height="64" fill="url(#fd)"/>', defs)
+
 
 def help_pictures():
     # flame for fever in the help panel and beside the gauge
@@ -956,6 +960,7 @@ NOTES = [
     (r"ui/inset", "dark inset strip behind a line of the result panel, nine-slice 32 px", "as is"),
     (r"ui/scroll_track", "track of the rank list's scroll bar, nine-slice 12 px", "as is"),
     (r"ui/scroll_thumb", "yolk thumb of the rank list's scroll bar, nine-slice 12 px", "as is"),
+    (r"ui/list_fade", "plum fading to clear downwards, the top edge of a list (turn it over for the bottom)", "as is; stretch"),
     (r"ui/countdown_circle", "countdown disc: glowing purple disc with a yolk ring and ticks; the numbers/words go over it", "as is"),
     (r"ui/countdown_burst", "countdown burst: soft yolk rays fading out, behind the start word (also good behind the crown)", "as is; scale and spin"),
     (r"effects/edge_glow", "fever edge glow: orange to red at the screen border, clear in the middle", "as is; pulse alpha"),
