@@ -1,6 +1,7 @@
 // A sub-stage played with the mouse in a window: SDL button events at the pixel centres of the
 // cards and buttons go through the window's event pump, as in the game's window loop, from the
-// countdown to the result panel and on to the rank screen and a replay, at two window shapes.
+// countdown to the result panel and on to the rank screen and a replay, at two window shapes
+// and on a high-density display.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -35,6 +36,7 @@ namespace {
 struct WindowSize {
     int Width;
     int Height;
+    int Density;  // output pixels per window point: 2 on a high-density display
 };
 
 class MousePlay : public ::testing::TestWithParam<WindowSize> {
@@ -58,7 +60,8 @@ protected:
         int h = 0;
         window.Size(w, h);
         ASSERT_EQ(w, GetParam().Width);
-        engine::Screen::SetSize(w, h);
+        // The game sizes its screen from the renderer's output, in pixels; events come in points.
+        engine::Screen::SetSize(w * GetParam().Density, h * GetParam().Density);
         Frame();
     }
 
@@ -70,13 +73,14 @@ protected:
         for (int i = 0; i < static_cast<int>(seconds * 60.0); ++i) Frame();
     }
 
-    // The window pixel (y down) at the centre of what is drawn for `object`.
+    // The window point (y down) at the centre of what is drawn for `object`.
     static SDL_Point Pixel(const engine::SceneObject& object) {
         engine::Vector3 c[4];
         object.GetRectTransform()->GetWorldCorners(c);
         const float x = (c[0].x + c[2].x) * 0.5f;
-        const float y = (c[0].y + c[2].y) * 0.5f;
-        return {static_cast<int>(x), static_cast<int>(static_cast<float>(engine::Screen::Height()) - y)};
+        const float y = static_cast<float>(engine::Screen::Height()) - (c[0].y + c[2].y) * 0.5f;
+        const auto density = static_cast<float>(GetParam().Density);
+        return {static_cast<int>(x / density), static_cast<int>(y / density)};
     }
     void Click(const engine::SceneObject* object, const char* what) {
         ASSERT_NE(object, nullptr) << what;
@@ -188,9 +192,12 @@ TEST_P(MousePlay, ARoundFromTheCountdownToTheResultAndOn) {
     EXPECT_FLOAT_EQ(game.State.Timer, 300.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, MousePlay, ::testing::Values(WindowSize{1920, 1080}, WindowSize{1024, 768}),
+INSTANTIATE_TEST_SUITE_P(Windows, MousePlay,
+                         ::testing::Values(WindowSize{1920, 1080, 1}, WindowSize{1024, 768, 1},
+                                           WindowSize{960, 540, 2}),
                          [](const auto& info) {
-                             return std::to_string(info.param.Width) + "x" + std::to_string(info.param.Height);
+                             return std::to_string(info.param.Width) + "x" + std::to_string(info.param.Height) +
+                                    (info.param.Density > 1 ? "HighDensity" : "");
                          });
 
 }  // namespace
