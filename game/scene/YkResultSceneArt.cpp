@@ -307,7 +307,7 @@ YkScene_Rank* YkResultSceneArt::BuildRankScreen(engine::SceneObject* canvas) {
                                   engine::Text::ExtraBoldFont, Yolk, engine::eTextAnchor::MiddleRight);
     AddArt(Box("Star", mine, 550.0f, 2.0f, 60.0f, 60.0f), "ui/icon_score");
     // A sticker on the row's corner says whose it is.
-    engine::SceneObject* me = Box("Me", mine, -568.0f, 44.0f, 82.0f, 82.0f);
+    engine::SceneObject* me = Box("Me", mine, -592.0f, 30.0f, 82.0f, 82.0f);
     AddArt(me, "ui/item_count_badge");
     ShadowText(Box("Word", me, 0.0f, 2.0f, 82.0f, 70.0f), "나", 40, engine::Text::ExtraBoldFont);
 
