@@ -190,23 +190,29 @@ TEST_F(OffscreenTest, FrameIsWrittenAsPng) {
     EXPECT_NE(failed[0].second, "");
 }
 
-TEST(OffscreenLetterbox, NothingOfTheCanvasShowsInTheBars) {
+TEST(OffscreenCanvasShape, TheCanvasCoversTheWholeWindow) {
     yktest::World world;
     std::string error;
-    // 4:3 output: the 16:9 canvas scales by 0.5 and leaves 90-pixel bars above and below.
+    // 4:3 output: the 16:9 reference area scales by 0.5 and leaves 90 pixels above and below,
+    // which the canvas covers too.
     auto renderer = engine::SdlRenderer::Offscreen(960, 720, error);
     ASSERT_TRUE(renderer) << error;
     engine::UiRenderSystem::Current().SetRenderer(renderer.get());
     engine::SceneObject* canvas = engine::CreateUIObject("Canvas");
     canvas->AddComponent<engine::Canvas>();
-    engine::SceneObject* big = engine::CreateUIObject("Big", canvas);
-    big->GetRectTransform()->SetSizeDelta({4000, 4000});
-    big->AddComponent<engine::Image>();
+    engine::SceneObject* full = engine::CreateUIObject("Full", canvas);
+    full->GetRectTransform()->StretchToParent();
+    full->AddComponent<engine::Image>()->SetColor(Color::Blue());
+    // A reference-sized child stays in the middle band.
+    engine::SceneObject* middle = engine::CreateUIObject("Middle", canvas);
+    middle->GetRectTransform()->SetSizeDelta({1920, 1080});
+    middle->AddComponent<engine::Image>();
     world.Tick();
     ExpectColor(renderer->ReadPixel(480, 360), Color::White());
     ExpectColor(renderer->ReadPixel(480, 91), Color::White());
-    ExpectColor(renderer->ReadPixel(480, 88), Color::Black());
-    ExpectColor(renderer->ReadPixel(480, 632), Color::Black());
+    ExpectColor(renderer->ReadPixel(480, 88), Color::Blue());
+    ExpectColor(renderer->ReadPixel(480, 1), Color::Blue());
+    ExpectColor(renderer->ReadPixel(480, 718), Color::Blue());
     engine::UiRenderSystem::Current().SetRenderer(nullptr);
 }
 

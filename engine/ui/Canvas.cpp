@@ -32,7 +32,7 @@ void Canvas::UpdateRootTransform() {
     const float w = static_cast<float>(Screen::Width());
     const float h = static_cast<float>(Screen::Height());
     _scaleFactor = std::min(w / ReferenceResolution.x, h / ReferenceResolution.y);
-    rt->SetRootSize(ReferenceResolution);
+    rt->SetRootSize(RootSize());
     rt->SetAnchors({0, 0}, {1, 1});
     rt->SetSizeDelta({0, 0});
     rt->SetPivot({0.5f, 0.5f});
@@ -46,6 +46,17 @@ Rect Canvas::ScreenRect() const {
     const float h = static_cast<float>(Screen::Height());
     const Vector2 size = ReferenceResolution * _scaleFactor;
     return {(w - size.x) * 0.5f, (h - size.y) * 0.5f, size.x, size.y};
+}
+
+Rect Canvas::WindowRect() const {
+    return {0.0f, 0.0f, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
+}
+
+Vector2 Canvas::RootSize() const {
+    if (!(_scaleFactor > 0.0f)) return ReferenceResolution;
+    const float w = static_cast<float>(Screen::Width()) / _scaleFactor;
+    const float h = static_cast<float>(Screen::Height()) / _scaleFactor;
+    return {std::max(w, ReferenceResolution.x), std::max(h, ReferenceResolution.y)};
 }
 
 std::vector<Canvas*> Canvas::RootCanvasesInOrder() {

@@ -1,5 +1,6 @@
-// The root of a UI tree: lays its 1920x1080 reference rectangle out on the screen, scaled to fit
-// and centred (letterboxed), so the world space below it is screen pixels (origin lower left).
+// The root of a UI tree: scales the 1920x1080 reference rectangle to fit the screen, centred, and
+// widens the root to the whole window at that scale, so stretched children fill the window and
+// edge-anchored ones sit at its edges. World space below it is screen pixels (origin lower left).
 // Canvases draw in sorting order, lower first; within one, the hierarchy order is the draw order.
 #pragma once
 
@@ -22,8 +23,13 @@ public:
     bool IsRootCanvas() const;
     // Places the root rectangle against the current screen size.
     void UpdateRootTransform();
-    // The reference rectangle on the screen (the area inside the letterbox bars).
+    // The reference rectangle on the screen: the central area laid out as at 1920x1080.
     Rect ScreenRect() const;
+    // What the root rectangle covers on the screen: the whole window.
+    Rect WindowRect() const;
+    // The root rectangle's size in reference pixels: at least the reference resolution, longer
+    // along the axis where the window is relatively longer.
+    Vector2 RootSize() const;
 
     // Root canvases of the loaded scenes, in draw order (lowest sorting order first).
     static std::vector<Canvas*> RootCanvasesInOrder();

@@ -3,6 +3,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/AspectRatioFitter.h"
 
 namespace engine {
 
@@ -62,8 +63,10 @@ void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* root) {
 void LayoutRebuilder::RebuildTree(RectTransform& root) {
     SceneObject& o = root.Owner();
     if (!o.ActiveInHierarchy()) return;
-    for (const auto& c : o.Components())
+    for (const auto& c : o.Components()) {
+        if (auto* f = dynamic_cast<AspectRatioFitter*>(c.get()); f && f->Enabled()) f->Apply();
         if (auto* g = dynamic_cast<LayoutGroup*>(c.get()); g && g->Enabled()) g->Rebuild();
+    }
     for (size_t i = 0; i < o.ChildCount(); ++i)
         if (RectTransform* rt = o.Child(i)->GetRectTransform()) RebuildTree(*rt);
 }

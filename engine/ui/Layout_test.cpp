@@ -1,7 +1,9 @@
-// Layout: anchors against the letterboxed canvas, grid placement, and horizontal rows.
+// Layout: the canvas over windows of every shape, anchors against it, fitted pictures, grid
+// placement, and horizontal rows.
 #include <gtest/gtest.h>
 
 #include "engine/core/Transform.h"
+#include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
@@ -38,31 +40,65 @@ void ExpectRect(Rect actual, Rect expected) {
     EXPECT_NEAR(actual.height, expected.height, 0.01f);
 }
 
-TEST_F(LayoutTest, CanvasFitsTheScreenWithLetterboxAndAnchorsFollow) {
+TEST_F(LayoutTest, CanvasCoversTheWindowAndKeepsTheReferenceAreaInTheMiddle) {
     struct Case {
         int32_t w, h;
-        Rect canvas;          // on screen
+        Rect reference;       // the 1920x1080 area on screen
         Rect topRightCorner;  // a 100x50 child anchored top right, 10 in from each edge
+        Rect centred;         // a 200x100 child at the centre
     };
     const Case cases[] = {
-        {1920, 1080, {0, 0, 1920, 1080}, {1810, 1020, 100, 50}},
-        {960, 540, {0, 0, 960, 540}, {905, 510, 50, 25}},
-        // A taller screen: bars above and below.
-        {1920, 1440, {0, 180, 1920, 1080}, {1810, 1200, 100, 50}},
-        // A wider one: bars at the sides.
-        {2880, 1080, {480, 0, 1920, 1080}, {2290, 1020, 100, 50}},
+        {1920, 1080, {0, 0, 1920, 1080}, {1810, 1020, 100, 50}, {860, 490, 200, 100}},
+        {960, 540, {0, 0, 960, 540}, {905, 510, 50, 25}, {430, 245, 100, 50}},
+        // Relatively taller: the extra height is the canvas's too, the corner is the window's.
+        {1920, 1440, {0, 180, 1920, 1080}, {1810, 1380, 100, 50}, {860, 670, 200, 100}},
+        {1024, 768, {0, 96, 1024, 576}, {965.333f, 736, 53.333f, 26.667f}, {458.667f, 357.333f, 106.667f, 53.333f}},
+        // Relatively wider: the same at the sides.
+        {2880, 1080, {480, 0, 1920, 1080}, {2770, 1020, 100, 50}, {1340, 490, 200, 100}},
+        {2340, 1080, {210, 0, 1920, 1080}, {2230, 1020, 100, 50}, {1070, 490, 200, 100}},
     };
     RectTransform* corner = Child(canvas, {100, 50});
     corner->SetAnchors({1, 1}, {1, 1});
     corner->SetPivot({1, 1});
     corner->SetAnchoredPosition({-10, -10});
+    RectTransform* centred = Child(canvas, {200, 100});
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         engine::Screen::SetSize(c.w, c.h);
         world.Tick();
-        ExpectRect(canvas->GetComponent<engine::Canvas>()->ScreenRect(), c.canvas);
-        ExpectRect(Screen(canvas->GetRectTransform()), c.canvas);
+        const auto* root = canvas->GetComponent<engine::Canvas>();
+        ExpectRect(root->ScreenRect(), c.reference);
+        ExpectRect(root->WindowRect(), {0, 0, static_cast<float>(c.w), static_cast<float>(c.h)});
+        ExpectRect(Screen(canvas->GetRectTransform()), {0, 0, static_cast<float>(c.w), static_cast<float>(c.h)});
         ExpectRect(Screen(corner), c.topRightCorner);
+        ExpectRect(Screen(centred), c.centred);
+    }
+}
+
+TEST_F(LayoutTest, FittedPictureKeepsItsRatioInsideOrOverTheWindow) {
+    using eMode = engine::AspectRatioFitter::eAspectMode;
+    struct Case {
+        int32_t w, h;
+        eMode mode;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {1920, 1080, eMode::EnvelopeParent, {0, 0, 1920, 1080}},
+        {1024, 768, eMode::EnvelopeParent, {-170.667f, 0, 1365.333f, 768}},
+        {2340, 1080, eMode::EnvelopeParent, {0, -118.125f, 2340, 1316.25f}},
+        {1080, 1350, eMode::EnvelopeParent, {-660, 0, 2400, 1350}},
+        {1024, 768, eMode::FitInParent, {0, 96, 1024, 576}},
+        {2340, 1080, eMode::FitInParent, {210, 0, 1920, 1080}},
+    };
+    RectTransform* picture = Child(canvas, {10, 10});
+    auto* fitter = picture->Owner().AddComponent<engine::AspectRatioFitter>();
+    fitter->AspectRatio = 16.0f / 9.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        fitter->AspectMode = c.mode;
+        engine::Screen::SetSize(c.w, c.h);
+        world.Tick();
+        ExpectRect(Screen(picture), c.expected);
     }
 }
 

@@ -75,11 +75,10 @@ void UiRenderSystem::RenderNow() {
     for (Canvas* c : canvases) {
         if (!c->IsActiveAndEnabled()) continue;
         passesUpTo(c->SortingOrder(), false);
-        // The letterbox: nothing of a canvas shows outside its reference rectangle.
-        const Rect letterbox = c->ScreenRect();
-        out.SetClip(letterbox);
+        const Rect window = c->WindowRect();
+        out.SetClip(window);
         DrawContext context{out, out.Fonts(), 1.0f, c->ScaleFactor(), Engine::Current().UnscaledTimeSinceStart()};
-        DrawTree(c->Owner(), context, letterbox, false);
+        DrawTree(c->Owner(), context, window, false);
     }
     passesUpTo(INT32_MAX, true);
     out.SetClip(std::nullopt);
