@@ -59,6 +59,11 @@ if(YK_BUILD_TESTS)
              COMMAND yolkara --headless --stage 3 1 1 --autoplay=idle --item hint@1 --item stop@10 --summary
                      --seed 16 --seconds 20)
     set_tests_properties(yolkara.ItemsPressedAtAChosenMoment PROPERTIES PASS_REGULAR_EXPRESSION "\"itemsUsed\":2,")
+    # Leaving from the result panel ends the program and the summary keeps the round's result.
+    add_test(NAME yolkara.ExitFromTheResultPanelKeepsTheResult
+             COMMAND yolkara --headless --stage 3 1 1 --autoplay=win --then exit --summary --seed 17)
+    set_tests_properties(yolkara.ExitFromTheResultPanelKeepsTheResult PROPERTIES
+                         PASS_REGULAR_EXPRESSION "\"result\":\"success\",.*\"stars\":3")
     add_test(NAME yolkara.StageInAWindowOnDummyVideo
              COMMAND yolkara --stage 5 1 2 --autoplay --frames 30)
     set_tests_properties(yolkara.StageInAWindowOnDummyVideo PROPERTIES

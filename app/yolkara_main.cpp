@@ -189,7 +189,10 @@ void PrintSummary(const StageRun& run, const engine::Engine& engine) {
     out["stage"] = run.Choice.Stage;
     out["subStage"] = run.Choice.SubStage;
     const YkScene_MainGame* game = run.MainGame.Get();
-    const bool finished = game && game->RunRecord().Finished && game->IsResultShown();
+    // A round is over once its result panel is shown; leaving from that panel keeps the result.
+    const YkStageBot* bot = run.Bot.Get();
+    const bool finished =
+        game && game->RunRecord().Finished && (game->IsResultShown() || (bot && bot->SawResult()));
     const bool success = finished && game->RunRecord().Success;
     out["result"] = !finished ? "unfinished" : success ? "success" : "timeout";
     out["score"] = game ? game->State.Score : 0;

@@ -102,6 +102,7 @@ void YkStageBot::Update() {
     YkScene_MainGame* scene = Scene_MainGame();
     // A second on the result panel first, so that a run can picture it.
     if (scene && scene->IsResultShown()) {
+        _sawResult = true;
         _resultShownFor += engine::Engine::Current().UnscaledDeltaTime();
         if (Then != eResultButton::None && !_thenDone && _resultShownFor >= ThenDelay) {
             _thenDone = true;
@@ -111,6 +112,7 @@ void YkStageBot::Update() {
         if (QuitWhenFinished && _resultShownFor > quitAfter) engine::Engine::Current().RequestQuit();
     } else {
         _resultShownFor = 0.0f;  // a replayed round earns its own second on the panel
+        if (scene && !scene->RunRecord().Finished) _sawResult = false;
     }
     if (!scene || !scene->IsActiveAndEnabled() || scene->RunRecord().Finished) return;
     pressDueItems();

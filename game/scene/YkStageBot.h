@@ -50,6 +50,8 @@ public:
     void Seed(uint32_t seed) { _random.seed(seed); }
     int32_t Taps() const { return _taps; }
     int32_t ItemsTried() const { return _itemsTried; }
+    // The result panel of this round has been shown (it may have been left since).
+    bool SawResult() const { return _sawResult; }
 
 protected:
     void Update() override;
@@ -76,6 +78,7 @@ private:
     int32_t _nextItem = 0;
     float _resultShownFor = 0.0f;
     bool _thenDone = false;
+    bool _sawResult = false;
 };
 
 }  // namespace K7v::Yolkara
