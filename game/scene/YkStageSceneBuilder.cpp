@@ -12,6 +12,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GridLayoutGroup.h"
@@ -43,6 +44,23 @@ namespace K7v::Yolkara {
 namespace {
 
 using namespace SceneKit;
+
+// Moves a box placed from the screen's centre onto an edge or corner of the window (anchor 0 or
+// 1 on an axis, 0.5 keeps the centre): at 16:9 it stays where it was, on wider or taller windows
+// it keeps its distance from that edge.
+engine::SceneObject* Pin(engine::SceneObject* obj, engine::Vector2 anchor) {
+    engine::RectTransform* rt = obj->GetRectTransform();
+    const engine::Vector2 ref = engine::Canvas::ReferenceResolution;
+    const engine::Vector2 at = rt->AnchoredPosition();
+    rt->SetAnchors(anchor, anchor);
+    rt->SetAnchoredPosition({at.x - (anchor.x - 0.5f) * ref.x, at.y - (anchor.y - 0.5f) * ref.y});
+    return obj;
+}
+
+constexpr engine::Vector2 LeftEdge{0.0f, 0.5f};
+constexpr engine::Vector2 RightEdge{1.0f, 0.5f};
+constexpr engine::Vector2 TopRight{1.0f, 1.0f};
+constexpr engine::Vector2 BottomRight{1.0f, 0.0f};
 
 // The countdown over the board: a dimmed screen, the burst and the disc, and the words and
 // numbers on the disc in a large yolk colour the pupil reads at a glance.
@@ -108,7 +126,7 @@ void BuildBoard(YkStageQuiz* board, engine::SceneObject* boardObject) {
 
 void BuildHud(YkScene_MainGame* game, engine::SceneObject* screen) {
     auto& gui = game->GuiSetting;
-    engine::SceneObject* hud = Box("Hud", screen, -760.0f, 0.0f, 360.0f, 1000.0f);
+    engine::SceneObject* hud = Pin(Box("Hud", screen, -760.0f, 0.0f, 360.0f, 1000.0f), LeftEdge);
     AddSlicedArt(hud, "ui/panel", 48.0f);
     AddArt(Box("TimerIcon", hud, -115.0f, 400.0f, 88.0f, 88.0f), "ui/icon_timer");
     gui.Timer = AddText(Box("Timer", hud, 40.0f, 400.0f, 240.0f, 90.0f), "5 : 00", 64);
@@ -128,27 +146,47 @@ void BuildHud(YkScene_MainGame* game, engine::SceneObject* screen) {
     gui.FeverEggImage = AddArt(Box("FeverEggImage", hud, 140.0f, 170.0f, 64.0f, 80.0f), "egg/egg_yellow_whole");
     AddArt(Box("FeverIcon", hud, -150.0f, 112.0f, 44.0f, 44.0f), "ui/icon_fever");
 
-    engine::SceneObject* combo = Box("ComboImage", hud, -45.0f, -20.0f, 230.0f, 72.0f);
+    // Word and count share the panel's width, so a three-digit combo still clears its frame.
+    engine::SceneObject* combo = Box("ComboImage", hud, -62.0f, -20.0f, 206.0f, 64.0f);
     gui.ComboImage = AddArt(combo, "ui/combo");
-    gui.ComboText = AddText(Box("ComboText", combo, 165.0f, 0.0f, 110.0f, 90.0f), "0", 72);
+    gui.ComboText = AddText(Box("ComboText", combo, 150.0f, 0.0f, 150.0f, 90.0f), "0", 72);
     gui.ComboText->SetColor(Yolk);
     combo->SetActive(false);
 
     engine::SceneObject* glow = Full("VignettingRoot", screen);
+    // Under the board, the HUD and the items: the warmth rims the screen and never washes over
+    // the timer, the score or an item's icon.
+    glow->SetAsFirstSibling();
     gui.VignettingRoot = glow;
-    // The glow picture cut into its four edges: each edge shakes about its own centre, so the
-    // shake never pulls the glow in over the board.
+    // The glow picture cut into four edge bands, each anchored to its window edge and pivoting on
+    // it, so the fever shake (scale by up to half either way) only breathes the band's depth and
+    // never lifts it off the edge. Along the edge each band is twice the window's length, so even
+    // shrunk by half it reaches both corners, where the bands overlap as in the whole picture.
     if (engine::SpritePtr edges = Art("effects/edge_glow")) {
-        constexpr float W = 1920.0f, H = 1080.0f, Band = 216.0f, Side = 288.0f;
-        // Sprite rectangles count from the picture's bottom edge.
-        for (const auto& [name, x, y, w, h, px, py] :
-             {std::tuple{"Top", 0.0f, (H - Band) * 0.5f, W, Band, 0.0f, H - Band},
-              std::tuple{"Bottom", 0.0f, (Band - H) * 0.5f, W, Band, 0.0f, 0.0f},
-              std::tuple{"Left", (Side - W) * 0.5f, 0.0f, Side, H - 2.0f * Band, 0.0f, Band},
-              std::tuple{"Right", (W - Side) * 0.5f, 0.0f, Side, H - 2.0f * Band, W - Side, Band}}) {
+        constexpr float W = 1920.0f, H = 1080.0f, Band = 216.0f, Side = 288.0f, Overlap = 2.0f * Band;
+        struct Edge {
+            const char* Name;
+            engine::Vector2 AnchorMin, AnchorMax, Pivot, Size;
+            engine::Rect Cut;  // counts from the picture's bottom edge
+        };
+        // Top and bottom take the middle of their bands, the sides the middle of theirs: each
+        // piece holds one edge's warmth alone and stretches along its edge without a seam.
+        const Edge bands[] = {
+            {"Top", {-0.5f, 1.0f}, {1.5f, 1.0f}, {0.5f, 1.0f}, {Overlap, Band}, {Side, H - Band, W - 2.0f * Side, Band}},
+            {"Bottom", {-0.5f, 0.0f}, {1.5f, 0.0f}, {0.5f, 0.0f}, {Overlap, Band}, {Side, 0.0f, W - 2.0f * Side, Band}},
+            {"Left", {0.0f, -0.5f}, {0.0f, 1.5f}, {0.0f, 0.5f}, {Side, Overlap}, {0.0f, Band, Side, H - 2.0f * Band}},
+            {"Right", {1.0f, -0.5f}, {1.0f, 1.5f}, {1.0f, 0.5f}, {Side, Overlap}, {W - Side, Band, Side, H - 2.0f * Band}},
+        };
+        for (const Edge& e : bands) {
             auto part = std::make_shared<engine::Sprite>(*edges);
-            part->PixelRect = {px, py, w, h};
-            engine::Image* image = AddImage(Box(name, glow, x, y, w, h), Ink);
+            part->PixelRect = e.Cut;
+            engine::SceneObject* band = engine::CreateUIObject(e.Name, glow);
+            engine::RectTransform* rt = band->GetRectTransform();
+            rt->SetAnchors(e.AnchorMin, e.AnchorMax);
+            rt->SetPivot(e.Pivot);
+            rt->SetAnchoredPosition({0.0f, 0.0f});
+            rt->SetSizeDelta(e.Size);
+            engine::Image* image = AddImage(band, Ink);
             image->SetSprite(std::move(part));
             gui.FeverVignetting.emplace_back(image);
         }
@@ -174,11 +212,11 @@ std::array<YkStageItem*, 3> BuildItems(engine::SceneObject* screen) {
     for (int32_t i = 0; i < 3; ++i) {
         // The whole 180 px square takes the tap; the pictures only draw.
         engine::SceneObject* obj =
-            Box(Names[i], screen, 790.0f, 230.0f - 240.0f * static_cast<float>(i), 180.0f, 180.0f);
+            Pin(Box(Names[i], screen, 790.0f, 230.0f - 240.0f * static_cast<float>(i), 180.0f, 180.0f), RightEdge);
         AddImage(obj, Clear, true);
         engine::SceneObject* glow = Box("EffectRoot", obj, 0.0f, 0.0f, 240.0f, 240.0f);
         AddArt(glow, "ui/item_active_glow");
-        AddArt(Full("Icon", obj), Icons[i]);
+        engine::Image* icon = AddArt(Full("Icon", obj), Icons[i]);
         // The cover matches the icon's round badge, so it shrinks with it.
         engine::Image* cool = AddArt(Full("CoolTime", obj), "ui/item_cooldown");
         cool->SetType(engine::Image::eType::Filled);
@@ -190,8 +228,9 @@ std::array<YkStageItem*, 3> BuildItems(engine::SceneObject* screen) {
         item->ItemCountText = count;
         item->ItemDurationImage = cool;
         item->EffectRoot = glow;
+        item->ItemIconImage = icon;
         engine::Ref<YkStageItem> ref(item);
-        AddButton(obj, [ref, i] {
+        item->ItemButton = AddButton(obj, [ref, i] {
             if (YkStageItem* it = ref.Get()) it->OnSelectItem(i);
         });
         items[static_cast<size_t>(i)] = item;
@@ -210,11 +249,11 @@ void BuildPanels(YkScene_MainGame* game, engine::SceneObject* screen) {
     for (const auto& [name, x, art, fn] :
          {std::tuple{"PauseButton", 860.0f, "ui/button_pause", &YkScene_MainGame::OnClick_PauseGame},
           std::tuple{"HelpButton", 735.0f, "ui/button_help", &YkScene_MainGame::OnClick_Help}}) {
-        engine::SceneObject* b = Box(name, screen, x, 470.0f, 112.0f, 112.0f);
+        engine::SceneObject* b = Pin(Box(name, screen, x, 470.0f, 112.0f, 112.0f), TopRight);
         AddArt(b, art, true);
         AddButton(b, call(fn));
     }
-    engine::SceneObject* notepad = Box("NotePadButton", screen, 790.0f, -440.0f, 112.0f, 112.0f);
+    engine::SceneObject* notepad = Pin(Box("NotePadButton", screen, 790.0f, -440.0f, 112.0f, 112.0f), BottomRight);
     AddArt(notepad, "ui/button_notepad", true);
     AddButton(notepad, [] {
         if (YkRoot* root = YkRoot::Instance()) root->OnClick_OpenPaint();
@@ -289,7 +328,12 @@ YkStageScene YkStageSceneBuilder::Build(const YkStageChoice& choice, engine::Tex
 
         engine::SceneObject* canvas = engine::CreateUIObject("GameCanvas");
         canvas->AddComponent<engine::Canvas>();
-        AddArt(canvas, "stage/background");
+        // The night sky covers a window of any shape: kept in its proportions, cut at the sides
+        // of a tall window or at the top and bottom of a wide one.
+        engine::SceneObject* backdrop = Full("Backdrop", canvas);
+        AddArt(backdrop, "stage/background");
+        auto* cover = backdrop->AddComponent<engine::AspectRatioFitter>();
+        cover->AspectRatio = engine::Canvas::ReferenceResolution.x / engine::Canvas::ReferenceResolution.y;
         auto* scenes = canvas->AddComponent<KSceneManager>();
 
         engine::SceneObject* screen = Full("YkScene_MainGame", canvas);
@@ -300,6 +344,8 @@ YkStageScene YkStageSceneBuilder::Build(const YkStageChoice& choice, engine::Tex
         BuildHud(out.MainGame, screen);
         out.Items = BuildItems(screen);
         YkEggSceneArt::Build(out.MainGame, screen);
+        // The egg stands in the HUD column: its view keeps the HUD's distance from the left edge.
+        if (engine::SceneObject* props = screen->Find("StageProps")) Pin(props, LeftEdge);
         BuildPanels(out.MainGame, screen);
         YkScene_Rank* rank = YkResultSceneArt::BuildRankScreen(canvas);
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/SceneObject.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/stage/YkBase.h"
@@ -38,7 +39,10 @@ void YkStageItem::Update() {
 }
 
 void YkStageItem::showCount() {
-    if (engine::Text* t = ItemCountText.Get()) t->SetText(std::to_string(_itemCount));
+    if (engine::Text* t = ItemCountText.Get()) t->SetText(std::to_string(std::max(_itemCount, 0)));
+    const bool usable = _itemCount > 0;
+    if (engine::Image* icon = ItemIconImage.Get()) icon->SetColor(usable ? engine::Color::White() : UsedUpTint);
+    if (engine::Button* button = ItemButton.Get()) button->SetInteractable(usable);
 }
 
 void YkStageItem::showCoolTime() {

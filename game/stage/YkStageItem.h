@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <functional>
 
+#include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "framework/runtime/KEventHandler.h"
 #include "game/stage/YkBaseObject.h"
 
 namespace engine {
+class Button;
 class Image;
 class SceneObject;
 class Text;
@@ -31,12 +33,20 @@ public:
     engine::Ref<engine::Text> ItemCountText;       // optional
     engine::Ref<engine::Image> ItemDurationImage;  // optional
     engine::Ref<engine::SceneObject> EffectRoot;   // optional
+    // Greyed and switched off once the uses are spent, so a pupil sees at a glance what is left.
+    engine::Ref<engine::Image> ItemIconImage;      // optional
+    engine::Ref<engine::Button> ItemButton;        // optional
+
+    static constexpr engine::Color UsedUpTint{0.42f, 0.42f, 0.46f, 0.75f};
 
     // Uses of all items in the current stage, for the result panel.
     static inline int32_t UseItemCount = 0;
 
     int32_t CurrentItemCount() const { return _itemCount; }
-    void SetCurrentItemCount(int32_t count) { _itemCount = count; }
+    void SetCurrentItemCount(int32_t count) {
+        _itemCount = count;
+        showCount();
+    }
     float RemainingCoolTime() const { return _coolTime; }
     float RemainingDuration() const { return _duration; }
 

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
 #include "game/stage/YkStageTestWorld.h"
 
 namespace K7v::Yolkara {
@@ -22,6 +26,9 @@ protected:
                 engine::SceneObject* obj = engine::CreateUIObject("Item", w.Scene->GetSceneObject());
                 items[i] = obj->AddComponent<YkStageItem>();
                 items[i]->EffectRoot = engine::CreateUIObject("EffectRoot", obj);
+                items[i]->ItemIconImage = engine::CreateUIObject("Icon", obj)->AddComponent<engine::Image>();
+                items[i]->ItemCountText = engine::CreateUIObject("Count", obj)->AddComponent<engine::Text>();
+                items[i]->ItemButton = obj->AddComponent<engine::Button>();
             }
         }
         w.StartStage({StageWorld::Record(4, 4), StageWorld::Record(4, 4)});
@@ -102,6 +109,35 @@ TEST_F(ItemTest, CoolDownDrainsOnStageTimeAndAStageStartRefillsTheStock) {
     EXPECT_EQ(stop.CurrentItemCount(), stop.BaseItemCount);
     EXPECT_EQ(stop.RemainingCoolTime(), 0.0f);
     EXPECT_EQ(YkStageItem::UseItemCount, 0);
+}
+
+TEST_F(ItemTest, SpentItemIsGreyedAndSwitchedOffUntilTheNextStage) {
+    YkStageItem& hint = item(eItemType::Hint);
+    YkStageItem& bonus = item(eItemType::BonusScore);
+    const auto looksUsable = [](YkStageItem& it) {
+        return it.ItemButton->Interactable() && it.ItemIconImage->Color() == engine::Color::White();
+    };
+    ASSERT_GE(hint.BaseItemCount, 2);
+    for (int32_t use = 0; use < hint.BaseItemCount; ++use) {
+        EXPECT_TRUE(looksUsable(hint)) << "use " << use;
+        Use(eItemType::Hint);
+        w.World.Advance(hint.CoolTime + 0.1);
+    }
+    EXPECT_EQ(hint.ItemCountText->GetText(), "0");
+    EXPECT_FALSE(hint.ItemButton->Interactable());
+    EXPECT_EQ(hint.ItemIconImage->Color(), YkStageItem::UsedUpTint);
+    EXPECT_TRUE(looksUsable(bonus)) << "the other items keep their look";
+
+    // Stocks set from outside show at once, both ways.
+    bonus.SetCurrentItemCount(0);
+    EXPECT_FALSE(looksUsable(bonus));
+    EXPECT_EQ(bonus.ItemCountText->GetText(), "0");
+    bonus.SetCurrentItemCount(1);
+    EXPECT_TRUE(looksUsable(bonus));
+
+    w.Scene->OnClick_Replay();
+    EXPECT_TRUE(looksUsable(hint));
+    EXPECT_EQ(hint.ItemCountText->GetText(), std::to_string(hint.BaseItemCount));
 }
 
 TEST_F(ItemTest, StopTimerEndingAfterSuccessKeepsTheStageTimerHeld) {
