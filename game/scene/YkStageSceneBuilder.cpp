@@ -222,13 +222,14 @@ std::array<YkStageItem*, 3> BuildItems(engine::SceneObject* screen) {
         cool->SetType(engine::Image::eType::Filled);
         cool->SetFillMethod(engine::Image::eFillMethod::Radial360);
         engine::SceneObject* badge = Box("CountBadge", obj, 62.0f, 62.0f, 64.0f, 64.0f);
-        AddArt(badge, "ui/item_count_badge");
+        engine::Image* badgeImage = AddArt(badge, "ui/item_count_badge");
         engine::Text* count = AddText(Full("Count", badge), "", 40);
         auto* item = obj->AddComponent<YkStageItem>();
         item->ItemCountText = count;
         item->ItemDurationImage = cool;
         item->EffectRoot = glow;
         item->ItemIconImage = icon;
+        item->ItemCountImage = badgeImage;
         engine::Ref<YkStageItem> ref(item);
         item->ItemButton = AddButton(obj, [ref, i] {
             if (YkStageItem* it = ref.Get()) it->OnSelectItem(i);

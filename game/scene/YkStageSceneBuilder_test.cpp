@@ -1,9 +1,12 @@
 // The built stage scene with the shipped questions: the main game opens with its countdown, a
-// bot plays it to the result panel, and the panel's replay and rank buttons lead on.
+// bot plays it to the result panel, the panel's replay and rank buttons lead on, and the screen
+// is laid out over windows of every shape.
 #include "game/scene/YkStageSceneBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -16,6 +19,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
 #include "framework/runtime/KScene.h"
 #include "framework/utilities/KUtil.h"
@@ -150,6 +154,71 @@ TEST(StageSceneArt, EveryPictureLoadsAndEveryButtonIsAFingerWide) {
     }
     EXPECT_EQ(scene.MainGame->GuiSetting.FeverVignetting.size(), 4u) << "one glow per screen edge";
     EXPECT_NE(scene.MainGame->GuiSetting.FeverFever.Get()->GetTexture(), nullptr) << "the fever strip scrolls a picture";
+}
+
+// Tablets, phones and a tall window: the sky covers the window in its own proportions, the
+// HUD, the items and the buttons sit inside the window at their distance from its edges and
+// clear of the board, and the fever glow reaches along every edge even when shaken to half size.
+TEST(StageSceneLayout, EveryWindowShapeIsCoveredAndNothingSitsOnTheBoard) {
+    yktest::World world{5};
+    KUtil::SeedRandom(5);
+    YkNetDataCenter::Quizzes.clear();
+    YkStageScene scene = YkStageSceneBuilder::Build({5, 3, 4}, Questions());
+    engine::SceneObject* screen = scene.MainGame->GetSceneObject();
+    const auto rectOf = [](engine::SceneObject* parent, const char* path) {
+        engine::SceneObject* o = parent ? parent->Find(path) : nullptr;
+        EXPECT_NE(o, nullptr) << path;
+        return o ? o->GetRectTransform()->WorldRect() : engine::Rect{};
+    };
+    const auto inside = [](const engine::Rect& r, const engine::Rect& window) {
+        return r.x >= window.x - 0.5f && r.y >= window.y - 0.5f && r.x + r.width <= window.width + 0.5f &&
+               r.y + r.height <= window.height + 0.5f;
+    };
+    struct Case {
+        int32_t w, h;
+    };
+    for (const Case c : {Case{1920, 1080}, Case{1024, 768}, Case{2048, 1536}, Case{2340, 1080}, Case{1280, 800},
+                         Case{1080, 1350}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        engine::Screen::SetSize(c.w, c.h);
+        world.Tick();
+        const engine::Rect window{0.0f, 0.0f, static_cast<float>(c.w), static_cast<float>(c.h)};
+        const float scale = std::min(window.width / 1920.0f, window.height / 1080.0f);
+
+        const engine::Rect sky = rectOf(screen->Parent(), "Backdrop");
+        EXPECT_TRUE(sky.x <= 0.5f && sky.y <= 0.5f && sky.x + sky.width >= window.width - 0.5f &&
+                    sky.y + sky.height >= window.height - 0.5f)
+            << "the sky covers the window";
+        EXPECT_NEAR(sky.width / sky.height, 16.0f / 9.0f, 0.01f) << "and keeps its proportions";
+
+        const engine::Rect board = rectOf(screen, "StageQuiz/BoardPanel");
+        EXPECT_NEAR(board.x + board.width * 0.5f, window.width * 0.5f, 0.5f) << "the board keeps the middle";
+        for (const char* part : {"Hud", "Item_BonusScore", "Item_StopTimer", "Item_Hint", "PauseButton", "HelpButton",
+                                 "NotePadButton"}) {
+            const engine::Rect r = rectOf(screen, part);
+            EXPECT_TRUE(inside(r, window)) << part;
+            EXPECT_FALSE(r.Overlaps(board)) << part;
+        }
+        EXPECT_NEAR(rectOf(screen, "Hud").x, 20.0f * scale, 0.5f) << "the HUD keeps to the left edge";
+        const engine::Rect pause = rectOf(screen, "PauseButton");
+        EXPECT_NEAR(window.width - (pause.x + pause.width), 44.0f * scale, 0.5f) << "pause keeps to the corner";
+        EXPECT_NEAR(window.height - (pause.y + pause.height), 14.0f * scale, 0.5f);
+
+        for (const auto& ref : scene.MainGame->GuiSetting.FeverVignetting) {
+            const engine::Image* band = ref.Get();
+            ASSERT_NE(band, nullptr);
+            const engine::Rect r = band->GetRectTransform()->WorldRect();
+            const bool across = r.width > r.height;  // top and bottom
+            SCOPED_TRACE(band->GetSceneObject()->Name());
+            if (across) {
+                EXPECT_GE(r.width * 0.5f, window.width) << "shrunk by half it still spans the window";
+                EXPECT_TRUE(std::abs(r.y) < 0.5f || std::abs(r.y + r.height - window.height) < 0.5f) << "on an edge";
+            } else {
+                EXPECT_GE(r.height * 0.5f, window.height);
+                EXPECT_TRUE(std::abs(r.x) < 0.5f || std::abs(r.x + r.width - window.width) < 0.5f);
+            }
+        }
+    }
 }
 
 // Sub-stage 7 freezes blocks with ice: the bot wins without ever selecting a frozen one.

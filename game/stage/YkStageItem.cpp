@@ -41,7 +41,8 @@ void YkStageItem::Update() {
 void YkStageItem::showCount() {
     if (engine::Text* t = ItemCountText.Get()) t->SetText(std::to_string(std::max(_itemCount, 0)));
     const bool usable = _itemCount > 0;
-    if (engine::Image* icon = ItemIconImage.Get()) icon->SetColor(usable ? engine::Color::White() : UsedUpTint);
+    for (const auto* image : {&ItemIconImage, &ItemCountImage})
+        if (engine::Image* i = image->Get()) i->SetColor(usable ? engine::Color::White() : UsedUpTint);
     if (engine::Button* button = ItemButton.Get()) button->SetInteractable(usable);
 }
 

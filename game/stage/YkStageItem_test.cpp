@@ -27,6 +27,7 @@ protected:
                 items[i] = obj->AddComponent<YkStageItem>();
                 items[i]->EffectRoot = engine::CreateUIObject("EffectRoot", obj);
                 items[i]->ItemIconImage = engine::CreateUIObject("Icon", obj)->AddComponent<engine::Image>();
+                items[i]->ItemCountImage = engine::CreateUIObject("Badge", obj)->AddComponent<engine::Image>();
                 items[i]->ItemCountText = engine::CreateUIObject("Count", obj)->AddComponent<engine::Text>();
                 items[i]->ItemButton = obj->AddComponent<engine::Button>();
             }
@@ -115,7 +116,8 @@ TEST_F(ItemTest, SpentItemIsGreyedAndSwitchedOffUntilTheNextStage) {
     YkStageItem& hint = item(eItemType::Hint);
     YkStageItem& bonus = item(eItemType::BonusScore);
     const auto looksUsable = [](YkStageItem& it) {
-        return it.ItemButton->Interactable() && it.ItemIconImage->Color() == engine::Color::White();
+        return it.ItemButton->Interactable() && it.ItemIconImage->Color() == engine::Color::White() &&
+               it.ItemCountImage->Color() == engine::Color::White();
     };
     ASSERT_GE(hint.BaseItemCount, 2);
     for (int32_t use = 0; use < hint.BaseItemCount; ++use) {
@@ -126,6 +128,7 @@ TEST_F(ItemTest, SpentItemIsGreyedAndSwitchedOffUntilTheNextStage) {
     EXPECT_EQ(hint.ItemCountText->GetText(), "0");
     EXPECT_FALSE(hint.ItemButton->Interactable());
     EXPECT_EQ(hint.ItemIconImage->Color(), YkStageItem::UsedUpTint);
+    EXPECT_EQ(hint.ItemCountImage->Color(), YkStageItem::UsedUpTint);
     EXPECT_TRUE(looksUsable(bonus)) << "the other items keep their look";
 
     // Stocks set from outside show at once, both ways.
