@@ -129,27 +129,33 @@ void BuildHud(YkScene_MainGame* game, engine::SceneObject* screen) {
     engine::SceneObject* hud = Pin(Box("Hud", screen, -760.0f, 0.0f, 360.0f, 1000.0f), LeftEdge);
     AddSlicedArt(hud, "ui/panel", 48.0f);
     AddArt(Box("TimerIcon", hud, -115.0f, 400.0f, 88.0f, 88.0f), "ui/icon_timer");
+    // The numbers a pupil checks mid-round in the round, heavy face of the result panel.
     gui.Timer = AddText(Box("Timer", hud, 40.0f, 400.0f, 240.0f, 90.0f), "5 : 00", 64);
+    gui.Timer->SetFont(engine::Text::ExtraBoldFont);
     AddArt(Box("ScoreIcon", hud, -115.0f, 290.0f, 80.0f, 80.0f), "ui/icon_score");
     gui.Score = AddText(Box("Score", hud, 40.0f, 290.0f, 240.0f, 80.0f), "0", 56);
+    gui.Score->SetFont(engine::Text::ExtraBoldFont);
 
-    // The gauge pictures share one frame: fill and shadow cover the frame's track exactly.
-    engine::SceneObject* feverRoot = Box("FeverRoot", hud, -15.0f, 160.0f, 300.0f, 40.0f);
+    // The gauge pictures share one frame: fill and shadow cover the frame's track exactly. Gauge
+    // and egg stay inside the panel's frame, with room for the fever shake.
+    engine::SceneObject* feverRoot = Box("FeverRoot", hud, -22.0f, 160.0f, 270.0f, 40.0f);
     gui.FeverRoot = feverRoot;
     AddArt(feverRoot, "ui/fever_gauge_frame");
     gui.FeverTrackingGuage = Filled(Full("FeverTrackingGuage", feverRoot), {1.0f, 0.45f, 0.2f, 1.0f});
     gui.FeverTrackingGuage->SetSprite(Art("ui/fever_gauge_shadow"));
     gui.FeverMainGuage = Filled(Full("FeverMainGuage", feverRoot), Ink);
     gui.FeverMainGuage->SetSprite(Art("ui/fever_gauge_fill"));
-    engine::Text* rate = AddText(Box("FeverGuageRate", feverRoot, 0.0f, -48.0f, 300.0f, 48.0f), "0%", 36);
+    engine::Text* rate = AddText(Box("FeverGuageRate", feverRoot, 0.0f, -48.0f, 270.0f, 48.0f), "0%", 36);
+    rate->SetFont(engine::Text::BoldFont);
     gui.FeverGuageRate = rate;
-    gui.FeverEggImage = AddArt(Box("FeverEggImage", hud, 140.0f, 170.0f, 64.0f, 80.0f), "egg/egg_yellow_whole");
-    AddArt(Box("FeverIcon", hud, -150.0f, 112.0f, 44.0f, 44.0f), "ui/icon_fever");
+    gui.FeverEggImage = AddArt(Box("FeverEggImage", hud, 118.0f, 170.0f, 60.0f, 75.0f), "egg/egg_yellow_whole");
+    AddArt(Box("FeverIcon", hud, -132.0f, 112.0f, 44.0f, 44.0f), "ui/icon_fever");
 
     // Word and count share the panel's width, so a three-digit combo still clears its frame.
-    engine::SceneObject* combo = Box("ComboImage", hud, -62.0f, -20.0f, 206.0f, 64.0f);
+    engine::SceneObject* combo = Box("ComboImage", hud, -52.0f, -20.0f, 206.0f, 64.0f);
     gui.ComboImage = AddArt(combo, "ui/combo");
-    gui.ComboText = AddText(Box("ComboText", combo, 150.0f, 0.0f, 150.0f, 90.0f), "0", 72);
+    gui.ComboText = AddText(Box("ComboText", combo, 146.0f, 0.0f, 150.0f, 90.0f), "0", 72);
+    gui.ComboText->SetFont(engine::Text::ExtraBoldFont);
     gui.ComboText->SetColor(Yolk);
     combo->SetActive(false);
 
@@ -224,6 +230,7 @@ std::array<YkStageItem*, 3> BuildItems(engine::SceneObject* screen) {
         engine::SceneObject* badge = Box("CountBadge", obj, 62.0f, 62.0f, 64.0f, 64.0f);
         engine::Image* badgeImage = AddArt(badge, "ui/item_count_badge");
         engine::Text* count = AddText(Full("Count", badge), "", 40);
+        count->SetFont(engine::Text::ExtraBoldFont);
         auto* item = obj->AddComponent<YkStageItem>();
         item->ItemCountText = count;
         item->ItemDurationImage = cool;
