@@ -129,7 +129,7 @@ void BuildHud(YkScene_MainGame* game, engine::SceneObject* screen) {
     engine::SceneObject* hud = Pin(Box("Hud", screen, -760.0f, 0.0f, 360.0f, 1000.0f), LeftEdge);
     AddSlicedArt(hud, "ui/panel", 48.0f);
     AddArt(Box("TimerIcon", hud, -115.0f, 400.0f, 88.0f, 88.0f), "ui/icon_timer");
-    // The numbers a pupil checks mid-round in the round, heavy face of the result panel.
+    // The numbers a pupil checks mid-round, in the heavy round face the result panel uses too.
     gui.Timer = AddText(Box("Timer", hud, 40.0f, 400.0f, 240.0f, 90.0f), "5 : 00", 64);
     gui.Timer->SetFont(engine::Text::ExtraBoldFont);
     AddArt(Box("ScoreIcon", hud, -115.0f, 290.0f, 80.0f, 80.0f), "ui/icon_score");
