@@ -170,6 +170,7 @@ void BuildHud(YkScene_MainGame* game, engine::SceneObject* screen) {
     // shrunk by half it reaches both corners, where the bands overlap as in the whole picture.
     if (engine::SpritePtr edges = Art("effects/edge_glow")) {
         constexpr float W = 1920.0f, H = 1080.0f, Band = 216.0f, Side = 288.0f, Overlap = 2.0f * Band;
+        constexpr float Across = W - 2.0f * Side, Down = H - 2.0f * Band;
         struct Edge {
             const char* Name;
             engine::Vector2 AnchorMin, AnchorMax, Pivot, Size;
@@ -178,10 +179,10 @@ void BuildHud(YkScene_MainGame* game, engine::SceneObject* screen) {
         // Top and bottom take the middle of their bands, the sides the middle of theirs: each
         // piece holds one edge's warmth alone and stretches along its edge without a seam.
         const Edge bands[] = {
-            {"Top", {-0.5f, 1.0f}, {1.5f, 1.0f}, {0.5f, 1.0f}, {Overlap, Band}, {Side, H - Band, W - 2.0f * Side, Band}},
-            {"Bottom", {-0.5f, 0.0f}, {1.5f, 0.0f}, {0.5f, 0.0f}, {Overlap, Band}, {Side, 0.0f, W - 2.0f * Side, Band}},
-            {"Left", {0.0f, -0.5f}, {0.0f, 1.5f}, {0.0f, 0.5f}, {Side, Overlap}, {0.0f, Band, Side, H - 2.0f * Band}},
-            {"Right", {1.0f, -0.5f}, {1.0f, 1.5f}, {1.0f, 0.5f}, {Side, Overlap}, {W - Side, Band, Side, H - 2.0f * Band}},
+            {"Top", {-0.5f, 1.0f}, {1.5f, 1.0f}, {0.5f, 1.0f}, {Overlap, Band}, {Side, H - Band, Across, Band}},
+            {"Bottom", {-0.5f, 0.0f}, {1.5f, 0.0f}, {0.5f, 0.0f}, {Overlap, Band}, {Side, 0.0f, Across, Band}},
+            {"Left", {0.0f, -0.5f}, {0.0f, 1.5f}, {0.0f, 0.5f}, {Side, Overlap}, {0.0f, Band, Side, Down}},
+            {"Right", {1.0f, -0.5f}, {1.0f, 1.5f}, {1.0f, 0.5f}, {Side, Overlap}, {W - Side, Band, Side, Down}},
         };
         for (const Edge& e : bands) {
             auto part = std::make_shared<engine::Sprite>(*edges);

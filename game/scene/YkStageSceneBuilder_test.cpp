@@ -177,8 +177,8 @@ TEST(StageSceneLayout, EveryWindowShapeIsCoveredAndNothingSitsOnTheBoard) {
     struct Case {
         int32_t w, h;
     };
-    for (const Case c : {Case{1920, 1080}, Case{1024, 768}, Case{2048, 1536}, Case{2340, 1080}, Case{1280, 800},
-                         Case{1080, 1350}}) {
+    for (const Case c :
+         {Case{1920, 1080}, Case{1024, 768}, Case{2048, 1536}, Case{2340, 1080}, Case{1280, 800}, Case{1080, 1350}}) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         engine::Screen::SetSize(c.w, c.h);
         world.Tick();
@@ -193,8 +193,8 @@ TEST(StageSceneLayout, EveryWindowShapeIsCoveredAndNothingSitsOnTheBoard) {
 
         const engine::Rect board = rectOf(screen, "StageQuiz/BoardPanel");
         EXPECT_NEAR(board.x + board.width * 0.5f, window.width * 0.5f, 0.5f) << "the board keeps the middle";
-        for (const char* part : {"Hud", "Item_BonusScore", "Item_StopTimer", "Item_Hint", "PauseButton", "HelpButton",
-                                 "NotePadButton"}) {
+        for (const char* part :
+             {"Hud", "Item_BonusScore", "Item_StopTimer", "Item_Hint", "PauseButton", "HelpButton", "NotePadButton"}) {
             const engine::Rect r = rectOf(screen, part);
             EXPECT_TRUE(inside(r, window)) << part;
             EXPECT_FALSE(r.Overlaps(board)) << part;

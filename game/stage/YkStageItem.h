@@ -34,9 +34,9 @@ public:
     engine::Ref<engine::Image> ItemDurationImage;  // optional
     engine::Ref<engine::SceneObject> EffectRoot;   // optional
     // Greyed and switched off once the uses are spent, so a pupil sees at a glance what is left.
-    engine::Ref<engine::Image> ItemIconImage;      // optional
-    engine::Ref<engine::Image> ItemCountImage;     // optional: the badge behind the count
-    engine::Ref<engine::Button> ItemButton;        // optional
+    engine::Ref<engine::Image> ItemIconImage;   // optional
+    engine::Ref<engine::Image> ItemCountImage;  // optional: the badge behind the count
+    engine::Ref<engine::Button> ItemButton;     // optional
 
     static constexpr engine::Color UsedUpTint{0.42f, 0.42f, 0.46f, 0.75f};
 

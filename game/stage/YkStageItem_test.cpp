@@ -1,5 +1,6 @@
 // Item tests: each effect and its end, the refusals (no uses, cool-down, blocked taps, a wrong
-// index), two items at once, the use count, and the hint's search over frozen blocks.
+// index), two items at once, the use count, a spent item's look, and the hint's search over
+// frozen blocks.
 #include "game/stage/YkStageItem.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-
 #include "game/stage/YkStageTestWorld.h"
 
 namespace K7v::Yolkara {
