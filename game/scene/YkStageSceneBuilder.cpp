@@ -239,7 +239,7 @@ std::array<YkStageItem*, 3> BuildItems(engine::SceneObject* screen) {
         item->ItemIconImage = icon;
         item->ItemCountImage = badgeImage;
         engine::Ref<YkStageItem> ref(item);
-        item->ItemButton = AddButton(obj, [ref, i] {
+        AddButton(obj, [ref, i] {
             if (YkStageItem* it = ref.Get()) it->OnSelectItem(i);
         });
         items[static_cast<size_t>(i)] = item;

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "engine/core/SceneObject.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/stage/YkBase.h"
@@ -43,7 +42,6 @@ void YkStageItem::showCount() {
     const bool usable = _itemCount > 0;
     for (const auto* image : {&ItemIconImage, &ItemCountImage})
         if (engine::Image* i = image->Get()) i->SetColor(usable ? engine::Color::White() : UsedUpTint);
-    if (engine::Button* button = ItemButton.Get()) button->SetInteractable(usable);
 }
 
 void YkStageItem::showCoolTime() {

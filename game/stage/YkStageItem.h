@@ -10,7 +10,6 @@
 #include "game/stage/YkBaseObject.h"
 
 namespace engine {
-class Button;
 class Image;
 class SceneObject;
 class Text;
@@ -33,10 +32,10 @@ public:
     engine::Ref<engine::Text> ItemCountText;       // optional
     engine::Ref<engine::Image> ItemDurationImage;  // optional
     engine::Ref<engine::SceneObject> EffectRoot;   // optional
-    // Greyed and switched off once the uses are spent, so a pupil sees at a glance what is left.
+    // Greyed once the uses are spent, so a pupil sees at a glance what is left; a press still
+    // takes its click sound, as with any spent item.
     engine::Ref<engine::Image> ItemIconImage;   // optional
     engine::Ref<engine::Image> ItemCountImage;  // optional: the badge behind the count
-    engine::Ref<engine::Button> ItemButton;     // optional
 
     static constexpr engine::Color UsedUpTint{0.42f, 0.42f, 0.46f, 0.75f};
 

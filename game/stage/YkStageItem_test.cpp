@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/stage/YkStageTestWorld.h"
@@ -29,7 +28,6 @@ protected:
                 items[i]->ItemIconImage = engine::CreateUIObject("Icon", obj)->AddComponent<engine::Image>();
                 items[i]->ItemCountImage = engine::CreateUIObject("Badge", obj)->AddComponent<engine::Image>();
                 items[i]->ItemCountText = engine::CreateUIObject("Count", obj)->AddComponent<engine::Text>();
-                items[i]->ItemButton = obj->AddComponent<engine::Button>();
             }
         }
         w.StartStage({StageWorld::Record(4, 4), StageWorld::Record(4, 4)});
@@ -112,11 +110,11 @@ TEST_F(ItemTest, CoolDownDrainsOnStageTimeAndAStageStartRefillsTheStock) {
     EXPECT_EQ(YkStageItem::UseItemCount, 0);
 }
 
-TEST_F(ItemTest, SpentItemIsGreyedAndSwitchedOffUntilTheNextStage) {
+TEST_F(ItemTest, SpentItemIsGreyedUntilTheNextStage) {
     YkStageItem& hint = item(eItemType::Hint);
     YkStageItem& bonus = item(eItemType::BonusScore);
     const auto looksUsable = [](YkStageItem& it) {
-        return it.ItemButton->Interactable() && it.ItemIconImage->Color() == engine::Color::White() &&
+        return it.ItemIconImage->Color() == engine::Color::White() &&
                it.ItemCountImage->Color() == engine::Color::White();
     };
     ASSERT_GE(hint.BaseItemCount, 2);
@@ -126,7 +124,6 @@ TEST_F(ItemTest, SpentItemIsGreyedAndSwitchedOffUntilTheNextStage) {
         w.World.Advance(hint.CoolTime + 0.1);
     }
     EXPECT_EQ(hint.ItemCountText->GetText(), "0");
-    EXPECT_FALSE(hint.ItemButton->Interactable());
     EXPECT_EQ(hint.ItemIconImage->Color(), YkStageItem::UsedUpTint);
     EXPECT_EQ(hint.ItemCountImage->Color(), YkStageItem::UsedUpTint);
     EXPECT_TRUE(looksUsable(bonus)) << "the other items keep their look";
