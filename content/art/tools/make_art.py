@@ -252,7 +252,7 @@ def glyphs():
 
 
 # ----------------------------------------------------------------------------------------------------------
-# The egg, 256 x 320: whole, small crack, large crack in four colours; shell pieces to tint.
+# The egg, 256 x 320: whole, small crack, large crack in four colours; shell pieces that cut it.
 EGG = "M128 20 C192 20 234 128 234 198 C234 262 188 302 128 302 C68 302 22 262 22 198 C22 128 64 20 128 20 Z"
 CRACK_SMALL = ["M170 44 L154 74 L172 90 L150 116 L164 130 L148 150",
                "M172 90 L196 98 L206 90"]
@@ -923,7 +923,7 @@ NOTES = [
     (r"egg/egg_(\w+)_whole", "{0} egg, whole: shaded shell with spots and a highlight; bottom of the shell at y 302, centre x 128", "as is"),
     (r"egg/egg_(\w+)_crack_small", "{0} egg with a small crack near the top", "as is"),
     (r"egg/egg_(\w+)_crack_large", "{0} egg with large cracks round the middle", "as is"),
-    (r"egg/shell_piece_(\d)", "shell piece {0} for the breaking egg: white with grey shading and outline", "tinted: multiplied by the egg colour; fade its alpha"),
+    (r"egg/shell_piece_(\d)", "shell piece {0} for the breaking egg: white with grey shading and outline", "a mask: its alpha cuts the piece out of the current egg picture, its colour fades by \"_Color\""),
     (r"egg/shell_outline_(\d)", "outline of shell piece {0} alone (white 5 px line on the same path)", "tinted: outline colour; fade apart from the piece"),
     (r"egg/dino_(\w+)", "{0} baby dinosaur, hatched, wearing its shell cap (blue: a tooth, pink: lashes, green: a sprout, yellow: freckles); feet reach y 312 over a ground shadow, centre x 156", "as is"),
     (r"egg/altar", "stone pedestal under the egg, with a glowing star rune; top surface y 40, centre x 180", "as is"),
