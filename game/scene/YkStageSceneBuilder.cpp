@@ -35,6 +35,7 @@
 #include "game/stage/YkStageCountDown.h"
 #include "game/stage/YkStageItem.h"
 #include "game/scene/YkBlockArt.h"
+#include "game/scene/YkBoardBacking.h"
 #include "game/scene/YkEggSceneArt.h"
 #include "game/scene/YkResultSceneArt.h"
 #include "game/scene/YkSceneKit.h"
@@ -105,8 +106,10 @@ engine::TemplatePtr QuestionBlankTemplate() {
 
 void BuildBoard(YkStageQuiz* board, engine::SceneObject* boardObject) {
     // Backings first, so the instruction line and the cards draw over them.
-    AddSlicedArt(Box("BoardPanel", boardObject, 0.0f, -60.0f, 1060.0f, 840.0f), "stage/board_panel", 48.0f);
-    AddSlicedArt(Box("InstructionBar", boardObject, 0.0f, 420.0f, 1100.0f, 130.0f), "stage/instruction_bar", 40.0f);
+    engine::SceneObject* backing = Box("BoardPanel", boardObject, 0.0f, -60.0f, 1060.0f, 840.0f);
+    AddSlicedArt(backing, "stage/board_panel", 48.0f);
+    engine::SceneObject* bar = Box("InstructionBar", boardObject, 0.0f, 420.0f, 1100.0f, 130.0f);
+    AddSlicedArt(bar, "stage/instruction_bar", 40.0f);
     engine::SceneObject* question = Box("QuestionRoot", boardObject, 0.0f, 420.0f, 1040.0f, 100.0f);
     auto* row = question->AddComponent<engine::HorizontalLayoutGroup>();
     row->ChildControlWidth = true;
@@ -115,6 +118,11 @@ void BuildBoard(YkStageQuiz* board, engine::SceneObject* boardObject) {
     engine::SceneObject* blockRoot = Box("StageBlockRoot", boardObject, 0.0f, -60.0f, 1000.0f, 780.0f);
     // Boards narrower or shorter than the grid's area sit in its middle, on the backing.
     blockRoot->AddComponent<AutoResizeGridLayoutGroup>()->ChildAlignment = engine::eTextAnchor::MiddleCenter;
+    // The backing hugs the cards and the instruction line rides on it.
+    auto* fit = boardObject->AddComponent<YkBoardBacking>();
+    fit->Grid = blockRoot->GetRectTransform();
+    fit->Backing = backing->GetRectTransform();
+    fit->Above = {bar->GetRectTransform(), question->GetRectTransform()};
     board->QuestionRoot = question;
     board->StageBlockRoot = blockRoot;
     board->WrongRoot = Full("WrongRoot", boardObject);

@@ -221,6 +221,49 @@ TEST(StageSceneLayout, EveryWindowShapeIsCoveredAndNothingSitsOnTheBoard) {
     }
 }
 
+// The backing wraps the cards of a 3 x 3 and a 4 x 4 board with an even margin, on a wide and a
+// tablet window, and the instruction bar sits just above it without covering a card.
+TEST(StageSceneLayout, TheBackingHugsTheCardsAndTheInstructionRidesOnIt) {
+    struct Case {
+        YkStageChoice stage;
+        int32_t w, h;
+    };
+    for (const Case c : {Case{{3, 1, 1}, 1920, 1080}, Case{{6, 4, 5}, 1920, 1080}, Case{{3, 1, 1}, 1024, 768},
+                         Case{{6, 4, 5}, 1024, 768}}) {
+        SCOPED_TRACE(std::to_string(c.stage.Grade) + " " + std::to_string(c.stage.Stage) + " at " +
+                     std::to_string(c.w) + "x" + std::to_string(c.h));
+        yktest::World world{5};
+        KUtil::SeedRandom(5);
+        YkNetDataCenter::Quizzes.clear();
+        engine::Screen::SetSize(c.w, c.h);
+        YkStageScene scene = YkStageSceneBuilder::Build(c.stage, Questions());
+        world.Advance(1.0);
+        const float scale = std::min(static_cast<float>(c.w) / 1920.0f, static_cast<float>(c.h) / 1080.0f);
+        engine::SceneObject* boardObject = scene.Board->GetSceneObject();
+        const engine::Rect backing = boardObject->Find("BoardPanel")->GetRectTransform()->WorldRect();
+        const engine::Rect bar = boardObject->Find("InstructionBar")->GetRectTransform()->WorldRect();
+
+        float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+        size_t cards = 0;
+        for (const auto& ref : scene.Board->Blocks()) {
+            const YkStageQuizBlock* block = ref.Get();
+            if (!block || !block->GetSceneObject()->ActiveInHierarchy()) continue;
+            const engine::Rect r = block->GetSceneObject()->GetRectTransform()->WorldRect();
+            left = std::min(left, r.x);
+            right = std::max(right, r.XMax());
+            bottom = std::min(bottom, r.y);
+            top = std::max(top, r.YMax());
+            EXPECT_FALSE(r.Overlaps(bar)) << "the bar covers no card";
+            ++cards;
+        }
+        ASSERT_GT(cards, 0u);
+        const float margin = 40.0f * scale;
+        for (const float gap : {left - backing.x, backing.XMax() - right, bottom - backing.y, backing.YMax() - top})
+            EXPECT_NEAR(gap, margin, 1.0f) << "an even margin round the cards";
+        EXPECT_NEAR(bar.y - backing.YMax(), 14.0f * scale, 1.0f) << "the bar rides on the backing";
+    }
+}
+
 // Sub-stage 7 freezes blocks with ice: the bot wins without ever selecting a frozen one.
 class IceStageSceneTest : public StageSceneTest {
 protected:
