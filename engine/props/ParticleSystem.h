@@ -40,6 +40,18 @@ public:
     uint32_t RandomSeed = 0;  // 0: a seed of its own per system
     eCullingMode CullingMode = eCullingMode::Automatic;
 
+    // Sets the emitter up as one burst of `count` particles, each fading from `from` to `to`,
+    // and no steady rate: the shape of every short effect.
+    void SetOneShotBurst(int32_t count, Color from, Color to) {
+        Looping = false;
+        Duration = 0.1f;
+        EmissionRate = 0.0f;
+        BurstCount = count;
+        MaxParticles = count;
+        StartColor = from;
+        EndColor = to;
+    }
+
     // ---- playback ----
     // Starts (from time 0 when stopped) or resumes when paused.
     void Play(bool withChildren = true);

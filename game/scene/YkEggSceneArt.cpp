@@ -113,14 +113,7 @@ void BuildBreakingBurst(engine::SceneObject* broken) {
         engine::SceneObject* obj = engine::CreateObject(name, broken);
         obj->GetTransform().SetLocalPosition(middle);
         auto* ps = obj->AddComponent<engine::ParticleSystem>();
-        ps->Looping = false;
-        ps->PlayOnAwake = true;
-        ps->Duration = 0.1f;
-        ps->EmissionRate = 0.0f;
-        ps->BurstCount = count;
-        ps->MaxParticles = count;
-        ps->StartColor = from;
-        ps->EndColor = to;
+        ps->SetOneShotBurst(count, from, to);
         ps->Texture = ArtTexture(std::string("effects/") + art);
         ps->SortingOrder = ShellOrder + 1;
         return ps;

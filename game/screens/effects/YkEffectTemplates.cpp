@@ -73,13 +73,7 @@ float Star(float x, float y) {
 
 engine::ParticleSystem* Burst(engine::SceneObject& object, int32_t count, engine::Color from, engine::Color to) {
     auto* ps = object.AddComponent<engine::ParticleSystem>();
-    ps->Looping = false;
-    ps->Duration = 0.1f;
-    ps->EmissionRate = 0.0f;
-    ps->BurstCount = count;
-    ps->MaxParticles = count;
-    ps->StartColor = from;
-    ps->EndColor = to;
+    ps->SetOneShotBurst(count, from, to);
     ps->SortingOrder = EffectSortingOrder;
     return ps;
 }
