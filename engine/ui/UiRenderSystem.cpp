@@ -56,6 +56,11 @@ static void DrawTree(SceneObject& object, DrawContext& context, const Rect& clip
     if (!(inner == clip)) context.Output.SetClip(clip);
 }
 
+void UiRenderSystem::SetRenderer(Renderer* renderer) {
+    _renderer = renderer;
+    if (_renderer) Screen::SetSize(_renderer->Width(), _renderer->Height());
+}
+
 void UiRenderSystem::RenderNow() {
     if (_renderer) Screen::SetSize(_renderer->Width(), _renderer->Height());
     Canvas::UpdateAll();

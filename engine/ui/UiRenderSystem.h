@@ -21,7 +21,9 @@ public:
     static UiRenderSystem& Current();
 
     // The output; null draws nothing (layout still runs).
-    void SetRenderer(Renderer* renderer) { _renderer = renderer; }
+    // The screen is what the renderer draws into from the moment it is set, so the frames a
+    // headless run does not draw are laid out for the same screen as those it draws.
+    void SetRenderer(Renderer* renderer);
     Renderer* GetRenderer() const { return _renderer; }
     // A headless run draws only the frames it keeps.
     void SetDrawing(bool drawing) { _drawing = drawing; }
