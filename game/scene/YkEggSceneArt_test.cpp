@@ -28,6 +28,7 @@
 #include "game/scene/YkStageSceneBuilder.h"
 #include "game/stage/YkEggProgress.h"
 #include "game/stage/YkScene_MainGame.h"
+#include "game/stage/YkStageEffects.h"
 #include "game/stage/YkStageQuiz.h"
 #include "game/stage/YkStageQuizBlock.h"
 #include "tests/support/World.h"
@@ -273,9 +274,9 @@ struct WindowCase {
     int32_t height;
 };
 
-class ClickEffectTest : public EggSceneTest, public ::testing::WithParamInterface<WindowCase> {};
+class EffectPlacementTest : public EggSceneTest, public ::testing::WithParamInterface<WindowCase> {};
 
-TEST_P(ClickEffectTest, TheBurstIsDrawnOnTheMatchedCard) {
+TEST_P(EffectPlacementTest, TheBurstIsDrawnOnTheMatchedCard) {
     Start(GetParam().width, GetParam().height);
     YkStageQuizBlock* block = nullptr;
     for (const auto& ref : scene.Board->Blocks())
@@ -291,7 +292,21 @@ TEST_P(ClickEffectTest, TheBurstIsDrawnOnTheMatchedCard) {
     EXPECT_NEAR(at.y, card.y, 1.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, ClickEffectTest,
+// The win burst flashes over the board's middle, also where the window's shape has moved the
+// props' view away from the board.
+TEST_P(EffectPlacementTest, TheWinBurstFlashesOverTheBoard) {
+    Start(GetParam().width, GetParam().height);
+    YkStageEffects::ResultWin(scene.Board->GetSceneObject());
+    world.Frames(3);
+    const auto flash = renderer->IndicesOf(ArtTexture("effects/click_burst"));
+    ASSERT_FALSE(flash.empty()) << "the flash shows a few frames after the win";
+    const engine::Vector2 at = Centre(renderer->Draws[flash.front()].Box);
+    const engine::Vector2 board = scene.Board->GetSceneObject()->GetRectTransform()->WorldRect().Center();
+    EXPECT_NEAR(at.x, board.x, 1.0f);
+    EXPECT_NEAR(at.y, board.y, 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, EffectPlacementTest,
                          ::testing::Values(WindowCase{"Reference", 1920, 1080}, WindowCase{"Tall", 1440, 1080},
                                            WindowCase{"Wide", 2340, 1080}),
                          [](const auto& info) { return std::string(info.param.name); });

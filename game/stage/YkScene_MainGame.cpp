@@ -26,6 +26,7 @@
 #include "game/stage/YkRoot.h"
 #include "game/stage/YkStageCountDown.h"
 #include "game/stage/YkStageItem.h"
+#include "game/stage/YkStageEffects.h"
 #include "game/stage/YkStageQuiz.h"
 #include "game/stage/YkStageQuizBlock.h"
 #include "game/stage/YkStageSetting.h"
@@ -523,8 +524,8 @@ void YkScene_MainGame::eggOpeningStep() {
     eggHatch(true);
     if (_setupTransform) return;
     _setupTransform = true;
-    if (YkEffectManager* effects = YkEffectManager::Instance())
-        if (effects->Templates.ResultWin) effects->Add(effects->Templates.ResultWin);
+    const YkStageQuiz* board = YkRoot::Instance() ? YkRoot::Instance()->StageQuiz() : nullptr;
+    YkStageEffects::ResultWin(board ? board->GetSceneObject() : nullptr);
     engine::Ref<YkScene_MainGame> self(this);
     // The school service hears of a cleared sub-stage once the pupil is signed in; a guest's
     // progress stays in this session only.

@@ -42,6 +42,15 @@ void YkStageEffects::IceExplosion(engine::Vector3 at) {
     if (YkEffectManager* manager = YkEffectManager::Instance()) AddAt(manager->Templates.IceExplosion, at);
 }
 
+void YkStageEffects::ResultWin(const engine::SceneObject* over) {
+    YkEffectManager* manager = YkEffectManager::Instance();
+    if (!manager || !manager->Templates.ResultWin) return;
+    if (over)
+        AddAt(manager->Templates.ResultWin, over->GetTransform().Position());
+    else
+        manager->Add(manager->Templates.ResultWin);
+}
+
 void YkStageEffects::Wrong(engine::SceneObject* parent, engine::Vector3 trapPosition) {
     YkEffectManager* manager = YkEffectManager::Instance();
     if (!manager || !manager->Templates.Wrong) return;

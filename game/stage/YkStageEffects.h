@@ -1,5 +1,5 @@
 // The effects the board and its blocks show: a click at a matched block, an ice explosion at a
-// melting block, a wrong mark beside a trap block.
+// melting block, a wrong mark beside a trap block, and the win burst over the board.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -17,6 +17,9 @@ public:
     // template nothing is shown.
     static void Click(engine::Vector3 at);
     static void IceExplosion(engine::Vector3 at);
+    // The win burst over `over` (the board), wherever the window's shape has put it; without
+    // one, at the props' origin.
+    static void ResultWin(const engine::SceneObject* over);
     // Under `parent`, somewhere near `trapPosition`.
     static void Wrong(engine::SceneObject* parent, engine::Vector3 trapPosition);
 };
