@@ -256,19 +256,19 @@ void BuildDinos(NDinoInfo& dinos, engine::SceneObject* root) {
 
 }  // namespace
 
-void YkEggSceneArt::Build(YkScene_MainGame* game, engine::SceneObject* screen) {
+engine::SceneObject* YkEggSceneArt::Build(YkScene_MainGame* game, engine::SceneObject* screen) {
     engine::BuildScope build;
     if (!engine::Camera::Main()) BuildCamera();
 
     // The props draw here in the screen's order: over the board, the HUD and the items, under
     // the panels built after.
+    engine::SceneObject* view = nullptr;
     if (screen) {
-        engine::SceneObject* view =
-            SceneKit::Box("StageProps", screen, 0.0f, 0.0f, engine::Canvas::ReferenceResolution.x,
-                          engine::Canvas::ReferenceResolution.y);
+        view = SceneKit::Box("StageProps", screen, 0.0f, 0.0f, engine::Canvas::ReferenceResolution.x,
+                             engine::Canvas::ReferenceResolution.y);
         view->AddComponent<engine::PropView>();
     }
-    if (!game) return;
+    if (!game) return view;
 
     // Props live in world units outside the canvas; the view above shows them only while the
     // stage screen is shown.
@@ -282,6 +282,7 @@ void YkEggSceneArt::Build(YkScene_MainGame* game, engine::SceneObject* screen) {
     eggRoot->GetTransform().SetPosition({PropX, EggFoot, 0.0f});
     BuildEgg(game->EggInfo, eggRoot);
     BuildDinos(game->DinoInfo, eggRoot);
+    return view;
 }
 
 }  // namespace K7v::Yolkara

@@ -360,9 +360,8 @@ YkStageScene YkStageSceneBuilder::Build(const YkStageChoice& choice, engine::Tex
         BuildBoard(out.Board, boardObject);
         BuildHud(out.MainGame, screen);
         out.Items = BuildItems(screen);
-        YkEggSceneArt::Build(out.MainGame, screen);
         // The egg stands in the HUD column: its view keeps the HUD's distance from the left edge.
-        if (engine::SceneObject* props = screen->Find("StageProps")) Pin(props, LeftEdge);
+        if (engine::SceneObject* props = YkEggSceneArt::Build(out.MainGame, screen)) Pin(props, LeftEdge);
         BuildPanels(out.MainGame, screen);
         YkScene_Rank* rank = YkResultSceneArt::BuildRankScreen(canvas);
 
