@@ -271,9 +271,10 @@ int RunWindow(engine::Engine& engine, const yolkara::app::GameOptions& o) {
     // Real time here: --seconds counts unscaled time, as the fixed steps of a headless run do.
     const std::optional<int64_t> frames = o.Frames;
     const std::optional<double> seconds = o.Frames ? std::nullopt : o.Seconds;
+    const double secondsLimit = seconds.value_or(0.0);
     double last = engine::SdlWindow::Now();
     for (int64_t frame = 0; (!frames || frame < *frames) &&
-                            (!seconds || engine.UnscaledTimeSinceStart() < *seconds - 1e-9) && !engine.QuitRequested();
+                            (!seconds || engine.UnscaledTimeSinceStart() < secondsLimit - 1e-9) && !engine.QuitRequested();
          ++frame) {
         if (!window.PumpEvents()) break;
         const double now = engine::SdlWindow::Now();
