@@ -37,6 +37,7 @@
 #include "game/scene/YkBlockArt.h"
 #include "game/scene/YkBoardBacking.h"
 #include "game/scene/YkEggSceneArt.h"
+#include "game/scene/YkNotePadArt.h"
 #include "game/scene/YkResultSceneArt.h"
 #include "game/scene/YkSceneKit.h"
 #include "game/stage/YkStageQuiz.h"
@@ -364,6 +365,7 @@ YkStageScene YkStageSceneBuilder::Build(const YkStageChoice& choice, engine::Tex
         if (engine::SceneObject* props = YkEggSceneArt::Build(out.MainGame, screen)) Pin(props, LeftEdge);
         BuildPanels(out.MainGame, screen);
         YkScene_Rank* rank = YkResultSceneArt::BuildRankScreen(canvas);
+        out.Root->Paint = YkNotePadArt::Build(canvas);
 
         out.Root->Manager.SceneManager = scenes;
         out.Root->Manager.SoundManager = sound;

@@ -898,6 +898,81 @@ def effects():
           + f'<path d="M124 58 q2 6 8 6" fill="none" stroke="#ffffff" stroke-width="3" stroke-linecap="round"/>')
 
 
+def note_pad():
+    # The note pad: a yolk clipboard frame around squared paper, round tool tiles with a pencil and
+    # an eraser, a close button, the raise/lower tab, and the slider's track and brush dot.
+    body = (f'<{rrect(4, 8, 184, 180, 36)} fill="#000" fill-opacity="0.3"/>'
+            f'<{rrect(4, 4, 184, 180, 36)} fill="{INK}"/>'
+            f'<{rrect(9, 9, 174, 170, 31)} fill="#f29a1a"/>'
+            f'<{rrect(9, 9, 174, 162, 31)} fill="{YOLK}"/>'
+            f'<{rrect(16, 14, 160, 10, 5)} fill="#ffffff" fill-opacity="0.45"/>')
+    write("notepad/frame.svg", 192, 192, body)
+
+    w, h, cell = 1680, 760, 40
+    lines = "".join(f'<path d="M{x} 0 V{h}"/>' for x in range(cell, w, cell))
+    lines += "".join(f'<path d="M0 {y} H{w}"/>' for y in range(cell, h, cell))
+    body = (f'<{rrect(0, 0, w, h, 18)} fill="#fffdf4"/>'
+            f'<g stroke="#9fd3f5" stroke-width="2" stroke-opacity="0.8">{lines}</g>'
+            f'<path d="M{cell * 2 + 20} 0 V{h}" stroke="#ff8fa8" stroke-width="3"/>'
+            f'<{rrect(1.5, 1.5, w - 3, h - 3, 17)} fill="none" stroke="#e0cfa8" stroke-width="3"/>')
+    write("notepad/paper.svg", w, h, body)
+
+    tile = (f'<{rrect(6, 10, 116, 114, 30)} fill="#000" fill-opacity="0.25"/>'
+            f'<{rrect(6, 6, 116, 114, 30)} fill="{INK}"/>'
+            f'<{rrect(11, 11, 106, 104, 25)} fill="#e9e3f7"/>'
+            f'<{rrect(11, 11, 106, 96, 25)} fill="#ffffff"/>')
+    write("notepad/tool_tile.svg", 128, 128, tile)
+    ring = (f'<{rrect(3, 3, 122, 122, 33)} fill="none" stroke="{INK}" stroke-width="6"/>'
+            f'<{rrect(7, 7, 114, 114, 29)} fill="none" stroke="{YOLK}" stroke-width="8"/>'
+            f'<{rrect(14, 14, 100, 100, 22)} fill="{YOLK}" fill-opacity="0.35"/>')
+    write("notepad/tool_on.svg", 128, 128, ring)
+
+    pencil = outlined([('path d="M34 94 L44 70 L86 28 L100 42 L58 84 Z"', "#ffc83a"),
+                       ('path d="M86 28 L94 20 C98 16 104 16 108 20 C112 24 112 30 108 34 L100 42 Z"', "#ff86b8"),
+                       ('path d="M34 94 L44 70 L58 84 Z"', "#f7ddb0")], width=8)
+    pencil += (f'<path d="M34 94 L38 84 L44 90 Z" fill="{INK}"/>'
+               f'<path d="M52 72 L90 34" stroke="#ffffff" stroke-opacity="0.6" stroke-width="5" stroke-linecap="round"/>'
+               f'<path d="M82 32 L96 46" stroke="{INK}" stroke-width="4"/>')
+    write("notepad/icon_pencil.svg", 128, 128, pencil)
+    eraser = outlined([('path d="M24 78 L66 36 L102 72 L72 102 L48 102 Z"', "#ff86b8"),
+                       ('path d="M24 78 L44 58 L80 94 L72 102 L48 102 Z"', "#5ab4ff")], width=8)
+    eraser += (f'<path d="M60 46 L88 74" stroke="#ffffff" stroke-opacity="0.6" stroke-width="5" stroke-linecap="round"/>'
+               f'<path d="M84 110 H112" stroke="{INK}" stroke-width="5" stroke-linecap="round" stroke-opacity="0.5"/>')
+    write("notepad/icon_eraser.svg", 128, 128, eraser)
+
+    defs = rad("cl", [(0, "#ff8a7a"), (1, "#e8402f")], cx=0.5, cy=0.3, r=0.75)
+    body = (f'<circle cx="64" cy="70" r="58" fill="#000" fill-opacity="0.3"/>'
+            f'<circle cx="64" cy="66" r="58" fill="{INK}"/>'
+            f'<circle cx="64" cy="66" r="53" fill="#b52a1e"/>'
+            f'<circle cx="64" cy="61" r="53" fill="{INK}"/>'
+            f'<circle cx="64" cy="61" r="50" fill="url(#cl)"/>'
+            f'<path d="M32 40 A38 38 0 0 1 70 22" fill="none" stroke="#ffffff" stroke-opacity="0.55" stroke-width="6" stroke-linecap="round"/>'
+            f'<path d="M46 43 L82 79 M82 43 L46 79" stroke="{INK}" stroke-width="20" stroke-linecap="round"/>'
+            f'<path d="M46 43 L82 79 M82 43 L46 79" stroke="#ffffff" stroke-width="10" stroke-linecap="round"/>')
+    write("notepad/button_close.svg", 128, 128, body, defs)
+
+    for name, d in (("down", "M76 22 L100 42 L124 22"), ("up", "M76 42 L100 22 L124 42")):
+        body = (f'<{rrect(4, 6, 192, 56, 28)} fill="#000" fill-opacity="0.25"/>'
+                f'<{rrect(4, 2, 192, 56, 28)} fill="{INK}"/>'
+                f'<{rrect(9, 7, 182, 46, 23)} fill="#8f76e0"/>'
+                f'<path d="{d}" transform="translate(0 -2)" fill="none" stroke="{INK}" stroke-width="16" stroke-linecap="round" stroke-linejoin="round"/>'
+                f'<path d="{d}" transform="translate(0 -2)" fill="none" stroke="#ffffff" stroke-width="8" stroke-linecap="round" stroke-linejoin="round"/>')
+        write(f"notepad/tab_{name}.svg", 200, 64, body)
+
+    body = (f'<{rrect(2, 2, 60, 28, 14)} fill="{INK}"/>'
+            f'<{rrect(6, 6, 52, 20, 10)} fill="#5a4d75"/>')
+    write("notepad/slider_track.svg", 64, 32, body)
+    body = (f'<{rrect(2, 2, 60, 28, 14)} fill="{INK}"/>'
+            f'<{rrect(6, 6, 52, 20, 10)} fill="{YOLK}"/>')
+    write("notepad/slider_fill.svg", 64, 32, body)
+    body = (f'<circle cx="32" cy="34" r="26" fill="#000" fill-opacity="0.3"/>'
+            f'<circle cx="32" cy="32" r="27" fill="{INK}"/>'
+            f'<circle cx="32" cy="32" r="21" fill="#ffffff"/>'
+            f'<circle cx="27" cy="27" r="7" fill="#ffffff" fill-opacity="0.8"/>')
+    write("notepad/slider_knob.svg", 64, 64, body)
+    write("notepad/dot.svg", 128, 128, '<circle cx="64" cy="64" r="63" fill="#ffffff"/>')
+
+
 # ----------------------------------------------------------------------------------------------------------
 # README: one line per file. (pattern, what it is, how the code should colour it)
 NOTES = [
@@ -973,6 +1048,18 @@ NOTES = [
     (r"effects/wrong_dizzy", "wrong picture: dizzy face with spiral eyes and circling stars", "as is"),
     (r"effects/wrong_puff", "wrong picture: puff cloud with x eyes", "as is"),
     (r"effects/wrong_sweat", "wrong picture: worried face with a sweat drop", "as is"),
+    (r"notepad/frame", "note pad frame, nine-slice 48 px: yolk clipboard with an orange lip", "as is"),
+    (r"notepad/paper", "squared paper of the note pad, 40 px squares with a pink margin line, at its size on screen", "as is"),
+    (r"notepad/tool_tile", "round white tile behind a note pad tool", "as is"),
+    (r"notepad/tool_on", "yolk ring over the chosen tool's tile", "as is"),
+    (r"notepad/icon_pencil", "note pad brush tool: a yellow pencil", "as is"),
+    (r"notepad/icon_eraser", "note pad eraser tool: a pink and blue eraser", "as is"),
+    (r"notepad/button_close", "round red close button with a white cross", "as is"),
+    (r"notepad/tab_(\w+)", "tab that lowers or raises the note pad, chevron {0}", "as is"),
+    (r"notepad/slider_track", "track of the brush size slider, nine-slice 14 px", "as is"),
+    (r"notepad/slider_fill", "filled part of the brush size slider, nine-slice 14 px", "as is"),
+    (r"notepad/slider_knob", "knob of the brush size slider", "as is"),
+    (r"notepad/dot", "plain white disc: the brush size preview", "tinted: the brush colour"),
 ]
 
 
@@ -1025,6 +1112,7 @@ def main():
     stage_background()
     board_pieces()
     effects()
+    note_pad()
     write_readme()
 
 
