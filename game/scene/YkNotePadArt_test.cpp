@@ -1,5 +1,6 @@
 // The note pad on the built stage screen, all by pointer: its button opens it over the board, a
-// drag on the paper draws, the eraser wipes, and closing forgets the drawing. Set YK_SHOT_DIR to
+// drag on the paper draws, the pull lowers and raises it, the eraser wipes, and closing forgets
+// the drawing. Set YK_SHOT_DIR to
 // keep the drawn pad as a PNG file there.
 #include "game/scene/YkNotePadArt.h"
 
@@ -120,6 +121,17 @@ TEST_F(NotePadTest, TheButtonOpensAPadThatDrawsUnderTheFingerAndClosingForgetsTh
     Drag(*drawing->GetRectTransform());
     EXPECT_GT(InkAtMiddle(*surface), 0.99f);
     if (const char* dir = std::getenv("YK_SHOT_DIR")) renderer->SavePng(std::string(dir) + "/notepad.png");
+
+    // The pull on the top edge lowers the pad to a strip over the board and raises it again.
+    engine::SceneObject* pull = Find(*pad, "UpOrDownToggle");
+    Tap(pull);
+    world.Advance(1.2);
+    EXPECT_FLOAT_EQ(pad->GetRectTransform()->AnchoredPosition().y, YkPaint::LoweredY);
+    if (const char* dir = std::getenv("YK_SHOT_DIR")) renderer->SavePng(std::string(dir) + "/notepad_lowered.png");
+    Tap(pull);
+    world.Advance(1.2);
+    EXPECT_FLOAT_EQ(pad->GetRectTransform()->AnchoredPosition().y, YkPaint::RaisedY);
+    EXPECT_GT(InkAtMiddle(*surface), 0.99f) << "lowering keeps the drawing";
 
     Tap(Find(*pad, "EraseToggle"));
     EXPECT_EQ(surface->CurrentTool(), engine::ePaintTool::Eraser);
