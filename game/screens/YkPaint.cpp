@@ -19,13 +19,15 @@ void YkPaint::Awake() {
             if (YkPaint* pad = self.Get()) (pad->*fn)(on);
         };
     };
-    if (engine::Toggle* brush = BrushSetting.Toggle.Get()) brush->OnValueChanged.AddListener(bind(&YkPaint::OnClick_Brush));
+    if (engine::Toggle* brush = BrushSetting.Toggle.Get())
+        brush->OnValueChanged.AddListener(bind(&YkPaint::OnClick_Brush));
     if (engine::Slider* slider = BrushSetting.Slider.Get())
         slider->OnValueChanged.AddListener([self](float value) {
             if (YkPaint* pad = self.Get()) pad->OnClick_BrushSlider(value);
         });
     if (engine::Toggle* erase = EraseToggle.Get()) erase->OnValueChanged.AddListener(bind(&YkPaint::OnClick_Erase));
-    if (engine::Toggle* upDown = UpOrDownToggle.Get()) upDown->OnValueChanged.AddListener(bind(&YkPaint::OnClick_UpOrDown));
+    if (engine::Toggle* upDown = UpOrDownToggle.Get())
+        upDown->OnValueChanged.AddListener(bind(&YkPaint::OnClick_UpOrDown));
 
     if (engine::Toggle* brush = BrushSetting.Toggle.Get()) brush->SetIsOn(true);
     if (engine::Slider* slider = BrushSetting.Slider.Get()) slider->SetValueWithoutNotify(DefaultBrushSize);
@@ -109,7 +111,9 @@ void YkPaint::OnClick_CleanUp() {
     ShowGuide(false);
 }
 
-void YkPaint::OnClick_GuildClose(bool active) { ShowGuide(active); }
+void YkPaint::OnClick_GuildClose(bool active) {
+    ShowGuide(active);
+}
 
 void YkPaint::ShowGuide(bool shown) {
     if (engine::SceneObject* guide = PaintGuide.Get()) guide->SetActive(shown);
