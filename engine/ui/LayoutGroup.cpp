@@ -3,7 +3,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
-#include "engine/ui/AspectRatioFitter.h"
+#include "engine/ui/RatioFitter.h"
 
 namespace engine {
 
@@ -64,7 +64,7 @@ void LayoutRebuilder::RebuildTree(RectTransform& root) {
     SceneObject& o = root.Owner();
     if (!o.ActiveInHierarchy()) return;
     for (const auto& c : o.Components()) {
-        if (auto* f = dynamic_cast<AspectRatioFitter*>(c.get()); f && f->Enabled()) f->Apply();
+        if (auto* f = dynamic_cast<RatioFitter*>(c.get()); f && f->Enabled()) f->Apply();
         if (auto* g = dynamic_cast<LayoutGroup*>(c.get()); g && g->Enabled()) g->Rebuild();
     }
     for (size_t i = 0; i < o.ChildCount(); ++i)

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Transform.h"
-#include "engine/ui/AspectRatioFitter.h"
+#include "engine/ui/RatioFitter.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
@@ -76,7 +76,7 @@ TEST_F(LayoutTest, CanvasCoversTheWindowAndKeepsTheReferenceAreaInTheMiddle) {
 }
 
 TEST_F(LayoutTest, FittedPictureKeepsItsRatioInsideOrOverTheWindow) {
-    using eMode = engine::AspectRatioFitter::eAspectMode;
+    using eMode = engine::RatioFitter::eAspectMode;
     struct Case {
         int32_t w, h;
         eMode mode;
@@ -91,7 +91,7 @@ TEST_F(LayoutTest, FittedPictureKeepsItsRatioInsideOrOverTheWindow) {
         {2340, 1080, eMode::FitInParent, {210, 0, 1920, 1080}},
     };
     RectTransform* picture = Child(canvas, {10, 10});
-    auto* fitter = picture->Owner().AddComponent<engine::AspectRatioFitter>();
+    auto* fitter = picture->Owner().AddComponent<engine::RatioFitter>();
     fitter->AspectRatio = 16.0f / 9.0f;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));

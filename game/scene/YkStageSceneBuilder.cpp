@@ -12,7 +12,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"
 #include "engine/core/Transform.h"
-#include "engine/ui/AspectRatioFitter.h"
+#include "engine/ui/RatioFitter.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GridLayoutGroup.h"
@@ -350,7 +350,7 @@ YkStageScene YkStageSceneBuilder::Build(const YkStageChoice& choice, engine::Tex
         // of a tall window or at the top and bottom of a wide one.
         engine::SceneObject* backdrop = Full("Backdrop", canvas);
         AddArt(backdrop, "stage/background");
-        auto* cover = backdrop->AddComponent<engine::AspectRatioFitter>();
+        auto* cover = backdrop->AddComponent<engine::RatioFitter>();
         cover->AspectRatio = engine::Canvas::ReferenceResolution.x / engine::Canvas::ReferenceResolution.y;
         auto* scenes = canvas->AddComponent<KSceneManager>();
 

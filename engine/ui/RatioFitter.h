@@ -8,7 +8,7 @@
 
 namespace engine {
 
-class AspectRatioFitter : public Component {
+class RatioFitter : public Component {
 public:
     enum class eAspectMode : int32_t { FitInParent = 3, EnvelopeParent = 4 };
 

@@ -1,5 +1,5 @@
 // The fit and envelope sizing against the parent rectangle.
-#include "engine/ui/AspectRatioFitter.h"
+#include "engine/ui/RatioFitter.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@
 
 namespace engine {
 
-void AspectRatioFitter::Apply() {
+void RatioFitter::Apply() {
     RectTransform* rt = Owner().GetRectTransform();
     if (!rt || !(AspectRatio > 0.0f)) return;
     const Rect parent = rt->ParentRect();
