@@ -31,6 +31,7 @@
 #include "game/stage/YkStageEffects.h"
 #include "game/stage/YkStageQuiz.h"
 #include "game/stage/YkStageQuizBlock.h"
+#include "game/scene/YkSceneTestQuestions.h"
 #include "tests/support/World.h"
 
 namespace K7v::Yolkara {
@@ -88,20 +89,11 @@ private:
     int32_t _height;
 };
 
-engine::TextAssetPtr Questions() {
-    std::ifstream in(std::string(YK_BINARY_DIR) + "/assets/QuestionTable.bytes", std::ios::binary);
-    auto asset = std::make_shared<engine::TextAsset>();
-    asset->Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return asset;
-}
+using scenetest::ShippedQuestions;
 
 engine::TexturePtr ArtTexture(const std::string& name) {
     engine::SpritePtr sprite = engine::Resources::Load<engine::Sprite>("Art/" + name);
     return sprite ? sprite->Tex : nullptr;
-}
-
-engine::Vector2 Centre(const engine::Rect& r) {
-    return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
 }
 
 // The screen box of a UI object, from its world corners (UI world space is screen pixels).
@@ -123,7 +115,7 @@ protected:
         ASSERT_GT(engine::MountContent(), 0u);
         ASSERT_TRUE(engine::Resources::Exists("Art/egg/altar")) << "the art is rasterised by yk_art";
         KUtil::SeedRandom(7);
-        auto questions = Questions();
+        auto questions = ShippedQuestions();
         ASSERT_FALSE(questions->Bytes.empty()) << "the build's question cache";
         YkNetDataCenter::Quizzes.clear();
         renderer = std::make_unique<RecordingRenderer>(width, height);
@@ -170,7 +162,7 @@ TEST_F(EggSceneTest, TheEggDrawsOverTheBoardAndUnderAPanelOpenedOverIt) {
     EXPECT_EQ(eggNow.front(), before) << "nothing of the panel draws before the egg";
     EXPECT_GT(renderer->Draws.size() - eggNow.front(), after);
     // Something drawn after the egg, by the panel, lies over its centre.
-    const engine::Vector2 centre = Centre(renderer->Draws[eggNow.front()].Box);
+    const engine::Vector2 centre = renderer->Draws[eggNow.front()].Box.Center();
     bool covered = false;
     for (size_t i = eggNow.front() + 1; i < renderer->Draws.size(); ++i)
         covered |= renderer->Draws[i].Box.Contains(centre);
@@ -216,7 +208,7 @@ TEST_F(EggSceneTest, TheBrokenEggsPiecesFlyApartShowingItsShell) {
         ASSERT_NE(ref.Get(), nullptr);
         const auto drawn = renderer->IndicesOf(ref->CutTexture());
         ASSERT_EQ(drawn.size(), 1u) << "each piece shows its part of the cracked egg";
-        starts.push_back(Centre(renderer->Draws[drawn.front()].Box));
+        starts.push_back(renderer->Draws[drawn.front()].Box.Center());
     }
     EXPECT_TRUE(renderer->IndicesOf(Egg().EggLargeBrokenTextures[Colour()]).empty()) << "the whole egg is gone";
     // Its four quarters start about the egg's middle.
@@ -227,7 +219,7 @@ TEST_F(EggSceneTest, TheBrokenEggsPiecesFlyApartShowingItsShell) {
     for (size_t i = 0; i < starts.size(); ++i) {
         const auto drawn = renderer->IndicesOf(Egg().EggBrokenRenderers[i]->CutTexture());
         ASSERT_EQ(drawn.size(), 1u);
-        const engine::Vector2 now = Centre(renderer->Draws[drawn.front()].Box);
+        const engine::Vector2 now = renderer->Draws[drawn.front()].Box.Center();
         const engine::Vector2 out = starts[i] - middle;
         const engine::Vector2 moved = now - starts[i];
         EXPECT_GT(moved.x * out.x, 0.0f) << "piece " << i << " flies away from the middle";
@@ -286,7 +278,7 @@ TEST_P(EffectPlacementTest, TheBurstIsDrawnOnTheMatchedCard) {
     world.Frames(3);
     const auto ring = renderer->IndicesOf(ArtTexture("effects/click_burst"));
     ASSERT_FALSE(ring.empty()) << "the burst shows a few frames after the match";
-    const engine::Vector2 at = Centre(renderer->Draws[ring.front()].Box);
+    const engine::Vector2 at = renderer->Draws[ring.front()].Box.Center();
     const engine::Vector3 card = block->GetTransform().Position();
     EXPECT_NEAR(at.x, card.x, 1.0f);
     EXPECT_NEAR(at.y, card.y, 1.0f);
@@ -300,7 +292,7 @@ TEST_P(EffectPlacementTest, TheWinBurstFlashesOverTheBoard) {
     world.Frames(3);
     const auto flash = renderer->IndicesOf(ArtTexture("effects/click_burst"));
     ASSERT_FALSE(flash.empty()) << "the flash shows a few frames after the win";
-    const engine::Vector2 at = Centre(renderer->Draws[flash.front()].Box);
+    const engine::Vector2 at = renderer->Draws[flash.front()].Box.Center();
     const engine::Vector2 board = scene.Board->GetSceneObject()->GetRectTransform()->WorldRect().Center();
     EXPECT_NEAR(at.x, board.x, 1.0f);
     EXPECT_NEAR(at.y, board.y, 1.0f);

@@ -28,17 +28,13 @@
 #include "game/screens/YkPaint.h"
 #include "game/stage/YkRoot.h"
 #include "game/stage/YkScene_MainGame.h"
+#include "game/scene/YkSceneTestQuestions.h"
 #include "tests/support/World.h"
 
 namespace K7v::Yolkara {
 namespace {
 
-engine::TextAssetPtr Questions() {
-    std::ifstream in(std::string(YK_BINARY_DIR) + "/assets/QuestionTable.bytes", std::ios::binary);
-    auto asset = std::make_shared<engine::TextAsset>();
-    asset->Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return asset;
-}
+using scenetest::ShippedQuestions;
 
 class NotePadTest : public ::testing::Test {
 protected:
@@ -47,7 +43,7 @@ protected:
         engine::PaintController::Instance() = {};
         KUtil::SeedRandom(5);
         YkNetDataCenter::Quizzes.clear();
-        scene = YkStageSceneBuilder::Build({4, 2, 3}, Questions());
+        scene = YkStageSceneBuilder::Build({4, 2, 3}, ShippedQuestions());
         std::string error;
         renderer = engine::SdlRenderer::Offscreen(960, 540, error);
         ASSERT_TRUE(renderer) << error;

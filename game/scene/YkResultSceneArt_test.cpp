@@ -30,17 +30,13 @@
 #include "game/screens/YkScene_Result.h"
 #include "game/stage/YkRoot.h"
 #include "game/stage/YkScene_MainGame.h"
+#include "game/scene/YkSceneTestQuestions.h"
 #include "tests/support/World.h"
 
 namespace K7v::Yolkara {
 namespace {
 
-engine::TextAssetPtr Questions() {
-    std::ifstream in(std::string(YK_BINARY_DIR) + "/assets/QuestionTable.bytes", std::ios::binary);
-    auto asset = std::make_shared<engine::TextAsset>();
-    asset->Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return asset;
-}
+using scenetest::ShippedQuestions;
 
 void KeepShot(engine::SdlRenderer& renderer, const char* name) {
     if (const char* dir = std::getenv("YK_SHOT_DIR")) renderer.SavePng(std::string(dir) + "/" + name);
@@ -77,7 +73,7 @@ protected:
         ASSERT_GT(engine::MountContent(), 0u);
         KUtil::SeedRandom(5);
         YkNetDataCenter::Quizzes.clear();
-        scene = YkStageSceneBuilder::Build({4, 2, 3}, Questions());
+        scene = YkStageSceneBuilder::Build({4, 2, 3}, ShippedQuestions());
         world.Tick();
         events = &engine::EventSystem::Current();
     }

@@ -19,6 +19,7 @@
 #include "game/stage/YkStageItem.h"
 #include "game/stage/YkStageQuiz.h"
 #include "game/stage/YkStageQuizBlock.h"
+#include "game/scene/YkSceneTestQuestions.h"
 #include "tests/support/World.h"
 
 namespace K7v::Yolkara {
@@ -27,9 +28,7 @@ namespace {
 class BotMomentsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::ifstream in(std::string(YK_BINARY_DIR) + "/assets/QuestionTable.bytes", std::ios::binary);
-        auto questions = std::make_shared<engine::TextAsset>();
-        questions->Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        engine::TextAssetPtr questions = scenetest::ShippedQuestions();
         ASSERT_FALSE(questions->Bytes.empty()) << "the build's question cache";
         KUtil::SeedRandom(9);
         YkNetDataCenter::Quizzes.clear();

@@ -34,23 +34,19 @@
 #include "game/stage/YkStageItem.h"
 #include "game/stage/YkStageQuiz.h"
 #include "game/stage/YkStageQuizBlock.h"
+#include "game/scene/YkSceneTestQuestions.h"
 #include "tests/support/World.h"
 
 namespace K7v::Yolkara {
 namespace {
 
-engine::TextAssetPtr Questions() {
-    std::ifstream in(std::string(YK_BINARY_DIR) + "/assets/QuestionTable.bytes", std::ios::binary);
-    auto asset = std::make_shared<engine::TextAsset>();
-    asset->Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return asset;
-}
+using scenetest::ShippedQuestions;
 
 class StageSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
         KUtil::SeedRandom(5);
-        auto questions = Questions();
+        auto questions = ShippedQuestions();
         ASSERT_FALSE(questions->Bytes.empty()) << "the build's question cache";
         YkNetDataCenter::Quizzes.clear();
         scene = YkStageSceneBuilder::Build(Choice(), questions);
@@ -138,7 +134,7 @@ TEST(StageSceneArt, EveryPictureLoadsAndEveryButtonIsAFingerWide) {
     ASSERT_TRUE(engine::Resources::Exists("Art/stage/background")) << "the art is rasterised by yk_art";
     KUtil::SeedRandom(5);
     YkNetDataCenter::Quizzes.clear();
-    YkStageScene scene = YkStageSceneBuilder::Build({5, 3, 4}, Questions());
+    YkStageScene scene = YkStageSceneBuilder::Build({5, 3, 4}, ShippedQuestions());
     world.Tick();
     EXPECT_EQ(world.Log().Count(engine::LogLevel::Error, "is missing"), 0u);
     const std::vector<engine::Button*> buttons = engine::FindObjectsOfType<engine::Button>(true);
@@ -163,7 +159,7 @@ TEST(StageSceneLayout, EveryWindowShapeIsCoveredAndNothingSitsOnTheBoard) {
     yktest::World world{5};
     KUtil::SeedRandom(5);
     YkNetDataCenter::Quizzes.clear();
-    YkStageScene scene = YkStageSceneBuilder::Build({5, 3, 4}, Questions());
+    YkStageScene scene = YkStageSceneBuilder::Build({5, 3, 4}, ShippedQuestions());
     engine::SceneObject* screen = scene.MainGame->GetSceneObject();
     const auto rectOf = [](engine::SceneObject* parent, const char* path) {
         engine::SceneObject* o = parent ? parent->Find(path) : nullptr;
@@ -236,7 +232,7 @@ TEST(StageSceneLayout, TheBackingHugsTheCardsAndTheInstructionRidesOnIt) {
         KUtil::SeedRandom(5);
         YkNetDataCenter::Quizzes.clear();
         engine::Screen::SetSize(c.w, c.h);
-        YkStageScene scene = YkStageSceneBuilder::Build(c.stage, Questions());
+        YkStageScene scene = YkStageSceneBuilder::Build(c.stage, ShippedQuestions());
         world.Advance(1.0);
         const float scale = std::min(static_cast<float>(c.w) / 1920.0f, static_cast<float>(c.h) / 1080.0f);
         engine::SceneObject* boardObject = scene.Board->GetSceneObject();
