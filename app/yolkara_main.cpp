@@ -13,7 +13,6 @@
 #include "app/DemoUi.h"
 #include "app/GameContent.h"
 #include "app/GameOptions.h"
-#include "engine/assets/ContentFolders.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -271,15 +270,20 @@ int main(int argc, char** argv) {
         std::fputs(cli.Usage().c_str(), stdout);
         return 0;
     }
+    engine::Application::SetName("yolkara");
     engine::Application::SetArguments(args);
 
     engine::Engine engine(engine::EngineOptions{options.Seed.value_or(0), options.Headless});
     // A seeded run repeats exactly: the framework's shuffles have a generator of their own.
     if (options.Seed) K7v::KUtil::SeedRandom(*options.Seed);
     K7v::KMainContextUtil::Install();
-    engine::MountContent();
+    // The game refuses to start without its content or its questions, naming what it looked for.
+    std::string contentError;
+    if (!yolkara::app::MountGameContent(yolkara::app::GameDataFolder(), contentError)) {
+        std::fprintf(stderr, "yolkara: %s\n", contentError.c_str());
+        return 1;
+    }
 
-    // The game refuses to start without its questions, naming the file it looked for.
     engine::TextAssetPtr questions;
     if (options.Demo.empty()) {
         std::string error;

@@ -29,6 +29,7 @@
 #include "game/stage/YkRoot.h"
 #include "game/stage/YkScene_MainGame.h"
 #include "game/scene/YkSceneTestQuestions.h"
+#include "tests/support/BuiltContent.h"
 #include "tests/support/World.h"
 
 namespace K7v::Yolkara {
@@ -39,7 +40,7 @@ using scenetest::ShippedQuestions;
 class NotePadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_GT(engine::MountContent(), 0u);
+        ASSERT_GT(engine::MountContent(yktest::BuiltContent()), 0u);
         engine::PaintController::Instance() = {};
         KUtil::SeedRandom(5);
         YkNetDataCenter::Quizzes.clear();

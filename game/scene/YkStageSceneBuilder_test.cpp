@@ -35,6 +35,7 @@
 #include "game/stage/YkStageQuiz.h"
 #include "game/stage/YkStageQuizBlock.h"
 #include "game/scene/YkSceneTestQuestions.h"
+#include "tests/support/BuiltContent.h"
 #include "tests/support/World.h"
 
 namespace K7v::Yolkara {
@@ -130,7 +131,7 @@ TEST_F(StageSceneTest, RankFromTheResultOpensTheRankScreen) {
 // it offers is large enough for a child's finger.
 TEST(StageSceneArt, EveryPictureLoadsAndEveryButtonIsAFingerWide) {
     yktest::World world{5};
-    ASSERT_GT(engine::MountContent(), 0u);
+    ASSERT_GT(engine::MountContent(yktest::BuiltContent()), 0u);
     ASSERT_TRUE(engine::Resources::Exists("Art/stage/background")) << "the art is rasterised by yk_art";
     KUtil::SeedRandom(5);
     YkNetDataCenter::Quizzes.clear();
