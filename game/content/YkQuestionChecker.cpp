@@ -32,7 +32,7 @@ constexpr char32_t Minus = U'-', Times = U'\u00D7', Divide = U'\u00F7';
 // later operation: the checker must never judge a question by a wrapped value.
 class Checked {
 public:
-    Checked(Int128 value = 0) : _value(value) {}  // NOLINT: numbers convert implicitly
+    Checked(Int128 value = 0) : _value(value) {}  // implicit, so that plain numbers mix in
     static Checked Overflow() {
         Checked c;
         c._ok = false;
@@ -262,13 +262,15 @@ public:
     std::vector<std::string> Lines;
 };
 
+void TooLong(std::vector<std::string>& problems, const std::string& what, int digits) {
+    if (digits > YkQuestionChecker::MaxDigits)
+        problems.push_back(what + " has " + std::to_string(digits) + " digits (at most " +
+                           std::to_string(YkQuestionChecker::MaxDigits) + ")");
+}
+
 void CheckInt(const std::string& left, const std::string& right, char32_t op, const YkBlockData& answer,
               std::vector<std::string>& problems) {
-    auto tooLong = [&](const std::string& what, int digits) {
-        if (digits > YkQuestionChecker::MaxDigits)
-            problems.push_back(what + " has " + std::to_string(digits) + " digits (at most " +
-                               std::to_string(YkQuestionChecker::MaxDigits) + ")");
-    };
+    auto tooLong = [&problems](const std::string& what, int digits) { TooLong(problems, what, digits); };
     const auto a = PlainInt(left), b = PlainInt(right);
     if (!a || !b) {
         problems.push_back("an operand is not a whole number");
@@ -300,11 +302,7 @@ void CheckInt(const std::string& left, const std::string& right, char32_t op, co
 
 void CheckFraction(const std::string& left, const std::string& right, char32_t op, const YkBlockData& answer,
                    std::vector<std::string>& problems) {
-    auto tooLong = [&](const std::string& what, int digits) {
-        if (digits > YkQuestionChecker::MaxDigits)
-            problems.push_back(what + " has " + std::to_string(digits) + " digits (at most " +
-                               std::to_string(YkQuestionChecker::MaxDigits) + ")");
-    };
+    auto tooLong = [&problems](const std::string& what, int digits) { TooLong(problems, what, digits); };
     const auto a = ParseFraction(left), b = ParseFraction(right);
     if (!a || !b) {
         problems.push_back("an operand is not a whole number, fraction or mixed number");
@@ -348,11 +346,7 @@ void CheckFraction(const std::string& left, const std::string& right, char32_t o
 
 void CheckDecimal(const std::string& left, const std::string& right, char32_t op, const YkBlockData& answer,
                   std::vector<std::string>& problems) {
-    auto tooLong = [&](const std::string& what, int digits) {
-        if (digits > YkQuestionChecker::MaxDigits)
-            problems.push_back(what + " has " + std::to_string(digits) + " digits (at most " +
-                               std::to_string(YkQuestionChecker::MaxDigits) + ")");
-    };
+    auto tooLong = [&problems](const std::string& what, int digits) { TooLong(problems, what, digits); };
     const auto a = ParseDecimal(left), b = ParseDecimal(right);
     if (!a || !b) {
         problems.push_back("an operand is not a decimal number");
@@ -406,7 +400,7 @@ bool LooksLikeGradeSheet(std::string_view name) {
         if (static_cast<char>(std::tolower(static_cast<unsigned char>(name[i]))) != Word[i]) return false;
     std::string_view rest = name.substr(Word.size());
     while (!rest.empty() && (rest.front() == ' ' || rest.front() == '_' || rest.front() == '-')) rest.remove_prefix(1);
-    return PlainInt(rest).has_value();
+    return PlainInt(Trimmed(rest)).has_value();
 }
 
 std::string JoinedHeader(const std::vector<std::string>& names) {
@@ -477,15 +471,28 @@ void YkQuestionChecker::CheckWorkbook(const engine::Workbook& workBook) {
     CheckStock();
 }
 
+const std::vector<std::string>& YkQuestionChecker::HeaderNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        for (const KFieldInfo& field : YkDataInfo_Question::Table().Fields) {
+            if (field.Column < 0) continue;
+            if (out.size() <= static_cast<size_t>(field.Column)) out.resize(static_cast<size_t>(field.Column) + 1);
+            out[static_cast<size_t>(field.Column)] = std::string(field.Name);
+        }
+        return out;
+    }();
+    return names;
+}
+
 void YkQuestionChecker::CheckHeader(const engine::Sheet& sheet) {
-    const std::string expected = JoinedHeader({std::begin(HeaderNames), std::end(HeaderNames)});
+    const std::string expected = JoinedHeader(HeaderNames());
     if (sheet.RowCount() == 0) {
         Add(sheet.Name(), 0, "the sheet is empty; its first row must be the header " + expected);
         return;
     }
     std::vector<std::string> names;
-    for (size_t column = 0; column < std::size(HeaderNames); ++column) names.push_back(Trimmed(sheet.Cell(0, column)));
-    if (std::equal(names.begin(), names.end(), std::begin(HeaderNames))) return;
+    for (size_t column = 0; column < HeaderNames().size(); ++column) names.push_back(Trimmed(sheet.Cell(0, column)));
+    if (names == HeaderNames()) return;
     if (std::all_of(names.begin(), names.end(), [](const std::string& n) { return n.empty(); })) {
         Add(sheet.Name(), 1, "the first row is empty; it must be the header " + expected);
         return;

@@ -27,8 +27,6 @@ public:
     static constexpr int32_t FirstGrade = 3, LastGrade = 6;
     static constexpr int32_t FirstStage = 1, LastStage = 6;
     static constexpr int32_t StageCount = (LastGrade - FirstGrade + 1) * (LastStage - FirstStage + 1);
-    // The first row of every grade sheet, the names of the record's columns in order.
-    static constexpr std::string_view HeaderNames[4] = {"Grade", "Stage", "QuestionType", "Question"};
 
     // One fault. `Sheet` is empty for the workbook as a whole; `Row` is 0 for a sheet as a whole,
     // else the row as a spreadsheet program numbers it (the header is row 1).
@@ -47,6 +45,9 @@ public:
         int32_t Total = 0;
         int32_t ByType[3] = {0, 0, 0};  // by eQuestionType: Int, Vf, Df
     };
+
+    // The first row every grade sheet must hold: the names of the record's columns, in order.
+    static const std::vector<std::string>& HeaderNames();
 
     // Every problem of one question, empty when a pupil would meet it as it is written. Reads the
     // question's text as typed (before the game drops its spaces); the record is not changed.
