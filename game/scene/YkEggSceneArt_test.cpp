@@ -24,6 +24,7 @@
 #include "engine/ui/UiRenderSystem.h"
 #include "framework/utilities/KUtil.h"
 #include "game/content/YkNetDataCenter.h"
+#include "game/scene/YkSceneTestQuestions.h"
 #include "game/scene/YkStageBot.h"
 #include "game/scene/YkStageSceneBuilder.h"
 #include "game/stage/YkEggProgress.h"
@@ -31,7 +32,6 @@
 #include "game/stage/YkStageEffects.h"
 #include "game/stage/YkStageQuiz.h"
 #include "game/stage/YkStageQuizBlock.h"
-#include "game/scene/YkSceneTestQuestions.h"
 #include "tests/support/BuiltContent.h"
 #include "tests/support/World.h"
 

@@ -24,11 +24,11 @@
 #include "engine/ui/UiRenderSystem.h"
 #include "framework/utilities/KUtil.h"
 #include "game/content/YkNetDataCenter.h"
+#include "game/scene/YkSceneTestQuestions.h"
 #include "game/scene/YkStageSceneBuilder.h"
 #include "game/screens/YkPaint.h"
 #include "game/stage/YkRoot.h"
 #include "game/stage/YkScene_MainGame.h"
-#include "game/scene/YkSceneTestQuestions.h"
 #include "tests/support/BuiltContent.h"
 #include "tests/support/World.h"
 
