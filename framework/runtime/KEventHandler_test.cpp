@@ -19,8 +19,12 @@ namespace {
 
 class EventHandlerTest : public ::testing::Test {
 protected:
-    // The tables are process-wide, and the handlers here capture the fixture.
-    EventHandlerTest() { KEventHandler::ResetTables(); }
+    // The tables are process-wide, and the handlers here capture the fixture. Mismatch reports
+    // (on in debug builds) are switched on only where a test looks at them.
+    EventHandlerTest() {
+        KEventHandler::ResetTables();
+        KEventHandler::SetReportMismatches(false);
+    }
     ~EventHandlerTest() override {
         KEventHandler::ResetTables();
         KEventHandler::SetReportMismatches(KEventHandler::ReportMismatchesByDefault);
