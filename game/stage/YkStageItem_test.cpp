@@ -155,6 +155,29 @@ TEST_F(ItemTest, StopTimerEndingAfterSuccessKeepsTheStageTimerHeld) {
     EXPECT_EQ(w.Scene->State.Timer, timer);
 }
 
+// A replay started while an effect runs starts a round without it: doubled points, a held
+// timer or a marked pair never carry into the next round.
+TEST_F(ItemTest, EveryEffectEndsWithItsRound) {
+    Use(eItemType::BonusScore);
+    Use(eItemType::StopTimer);
+    Use(eItemType::Hint);
+    ASSERT_TRUE(w.Board->IsActiveHint);
+    w.Scene->OnClick_Replay();
+    w.StartStage({StageWorld::Record(4, 4), StageWorld::Record(4, 4)});
+    w.World.Advance(0.5);
+    EXPECT_FALSE(w.Board->IsActiveHint);
+    for (size_t i = 0; i < w.BlockCount(); ++i) EXPECT_FALSE(w.Block(i)->IsShowHint());
+    for (YkStageItem* it : items) EXPECT_FALSE(it->EffectRoot->ActiveSelf());
+    EXPECT_LT(w.Scene->State.Timer, 300.0f) << "the timer runs";
+
+    const auto [a, b] = w.FindPair();
+    w.Select(a);
+    w.Select(b);
+    ASSERT_TRUE(w.Scene->CheckQuizAnswer());
+    w.World.Advance(0.4);
+    EXPECT_EQ(w.Scene->State.Score, 100) << "the first match of the new round is not doubled";
+}
+
 TEST_F(ItemTest, HintSkipsPairsWithAFrozenBlock) {
     // Every open pair keeps one frozen block: nothing may be marked.
     for (size_t i = 0; i < w.BlockCount(); ++i)
