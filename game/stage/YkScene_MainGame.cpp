@@ -266,9 +266,9 @@ void YkScene_MainGame::resetStage() {
     if (_scoreSE) _scoreSE->Stop();
     if (_initSE) _initSE->Stop();
     _randomShuffleDelay = 0.0f;
-    _useRandomShuffle = StageSettingFor(YkRoot::Instance() ? YkRoot::Instance()->StageSetting : DefaultStageSettings(),
-                                        YkNetDataCenter::SubStage)
-                            .UseBlockShuffle;
+    const YkRoot* root = YkRoot::Instance();
+    _useRandomShuffle =
+        StageSettingFor(root ? root->StageSetting : DefaultStageSettings(), YkNetDataCenter::SubStage).UseBlockShuffle;
     _resultShown = false;
     _shownSeconds = _shownScore = _shownRate = -1;
 
