@@ -175,8 +175,17 @@ YkRound::Events YkRound::UseItem(eItemType type, float duration) {
     return out;
 }
 
+void YkRound::countUp(float dt) {
+    State.ScoreLerpDelay = std::min(State.ScoreLerpDelay + 2.0f * dt, 1.0f);
+    State.GoalScore =
+        static_cast<int32_t>(static_cast<float>(State.PrevScore) + static_cast<float>(State.Score - State.PrevScore) *
+                                                                       std::clamp(State.ScoreLerpDelay, 0.0f, 1.0f));
+}
+
 YkRound::Events YkRound::Step(float dt) {
     Events out;
+    // The displayed score counts up to the score over half a second, the last gain's too.
+    countUp(dt);
     if (IsOver()) return out;
 
     State.Timer = std::max(State.Timer - (IsTimerHeld() ? 0.0f : dt), 0.0f);
@@ -184,12 +193,6 @@ YkRound::Events YkRound::Step(float dt) {
         finish(out, eEnd::TimeOut);
         return out;
     }
-
-    // The displayed score counts up to the score over half a second.
-    State.ScoreLerpDelay = std::min(State.ScoreLerpDelay + 2.0f * dt, 1.0f);
-    State.GoalScore =
-        static_cast<int32_t>(static_cast<float>(State.PrevScore) + static_cast<float>(State.Score - State.PrevScore) *
-                                                                       std::clamp(State.ScoreLerpDelay, 0.0f, 1.0f));
 
     if (Fever.Combo > 0) {
         if (!_turning) Fever.ComboDelay += dt;

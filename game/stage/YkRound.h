@@ -133,6 +133,7 @@ private:
     void endFever(Events& out);
     void finish(Events& out, eEnd end);
     void updateHolds();
+    void countUp(float dt);
 
     static constexpr uint64_t FnvOffset = 14695981039346656037ull;
     static constexpr uint64_t FnvPrime = 1099511628211ull;

@@ -243,6 +243,8 @@ TEST(RoundEnd, TheTwentiethMatchSucceedsAndHoldsTheTimer) {
     }
     EXPECT_TRUE(Has(last, eEvent::End, static_cast<int32_t>(YkRound::eEnd::Success)));
     EXPECT_EQ(round.Progress(), 1.0f);
+    Play(round, 0.6);
+    EXPECT_EQ(round.State.GoalScore, round.State.Score) << "the last gain still counts up on the screen";
     Play(round, 400.0);
     EXPECT_EQ(round.End(), YkRound::eEnd::Success) << "no time-out after a success";
 }
