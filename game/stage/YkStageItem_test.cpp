@@ -7,6 +7,7 @@
 
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/content/YkDataInfo_Question.h"
 #include "game/stage/YkStageTestWorld.h"
 
 namespace K7v::Yolkara {
@@ -176,6 +177,25 @@ TEST_F(ItemTest, EveryEffectEndsWithItsRound) {
     ASSERT_TRUE(w.Scene->CheckQuizAnswer());
     w.World.Advance(0.4);
     EXPECT_EQ(w.Scene->State.Score, 100) << "the first match of the new round is not doubled";
+}
+
+// The hint reads the game's matching: a fraction and a decimal of one value are a pair to it.
+TEST_F(ItemTest, HintFindsAPairOfTwoKindsOfNumbers) {
+    const auto blocks = [](eQuestionType type, const char* text) {
+        YkDataInfo_Question q;
+        q.QuestionType = type;
+        q.Question = text;
+        YkBlockDataPtr expression, answer;
+        q.MakeAnswerText(expression, answer, true);
+        return std::pair{expression, answer};
+    };
+    // Every card frozen but a fraction sum and the answer of a decimal sum of the same value.
+    for (size_t i = 0; i < w.BlockCount(); ++i) w.Block(i)->BlockData()->BlockType = eBlockType::Ice;
+    w.Block(0)->ChangeBlockData(blocks(eQuestionType::Vf, "1/2+1/4").first);
+    w.Block(5)->ChangeBlockData(blocks(eQuestionType::Df, "0.5+0.25").second);
+    Use(eItemType::Hint);
+    EXPECT_TRUE(w.Block(0)->IsShowHint());
+    EXPECT_TRUE(w.Block(5)->IsShowHint());
 }
 
 TEST_F(ItemTest, HintSkipsPairsWithAFrozenBlock) {
