@@ -3,14 +3,11 @@
 // every time (the hash below changes with anything that changes how a round plays).
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "engine/assets/ContentFolders.h"
 #include "engine/core/Transform.h"
-#include "engine/platform/SdlRenderer.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/ui/UiRenderSystem.h"
 #include "framework/utilities/KUtil.h"
 #include "game/content/YkBlockData.h"
 #include "game/content/YkNetDataCenter.h"
@@ -36,18 +33,12 @@ protected:
         KUtil::SeedRandom(21);
         YkNetDataCenter::Quizzes.clear();
         scene = YkStageSceneBuilder::Build({4, 2, 3}, ShippedQuestions());
-        std::string error;
-        renderer = engine::SdlRenderer::Offscreen(960, 540, error);
-        ASSERT_TRUE(renderer) << error;
-        engine::UiRenderSystem::Current().SetRenderer(renderer.get());
         world.Tick();
         events = &engine::EventSystem::Current();
         // Past the countdown and the board's first turn, when the cards take taps.
         for (int i = 0; i < 20 * 60 && !YkStageQuizBlock::s_canClick; ++i) world.Tick();
         ASSERT_TRUE(YkStageQuizBlock::s_canClick);
     }
-    void TearDown() override { engine::UiRenderSystem::Current().SetRenderer(nullptr); }
-
     void Tap(const YkStageQuizBlock* block) {
         const engine::Vector2 p = block->GetSceneObject()->GetRectTransform()->WorldRect().Center();
         events->PointerDown(-1, p);
@@ -70,7 +61,6 @@ protected:
     yktest::World world{21};
     YkStageScene scene;
     engine::EventSystem* events = nullptr;
-    std::unique_ptr<engine::SdlRenderer> renderer;
 };
 
 TEST_F(FairPlayTest, AMatchedPairTappedAgainScoresNothingAndJoinsNoLaterPair) {
