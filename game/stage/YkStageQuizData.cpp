@@ -268,6 +268,9 @@ std::optional<Exact> ExpressionValue(const YkBlockData& e) {
             const float v =
                 YkUtil::Round2(YkUtil::CalculateFloat(e.FloatValue.first, e.FloatValue.second, e.Separator));
             if (!std::isfinite(v)) return std::nullopt;
+            // Below 100 000 a two-place value fits the seven digits the answer text keeps, and
+            // the float lies within half a hundredth of it: its hundredths are the shown value.
+            if (std::fabs(v) < 1e5f) return Reduced(std::llround(static_cast<double>(v) * 100.0), 100);
             const std::string text = YkUtil::DecimalText(v);
             const size_t point = text.find('.');
             if (point == std::string::npos) return DecimalValue(text, {});

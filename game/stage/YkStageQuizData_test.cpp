@@ -294,6 +294,29 @@ TEST(CompareRule, TheAnswerCountMatchesByValue) {
     EXPECT_EQ(YkStageQuizData::CountMatches(cells("1/2+1/4", "0.5+0.25")), 1);
 }
 
+// A decimal expression's value is read as its answer shows it: each question's own answer always
+// matches, up to the five digits the bank allows and far past them, and within the bank's
+// numbers an answer a hundredth off never does (beyond them single precision itself runs out).
+TEST(CompareRule, EveryDecimalMatchesItsOwnAnswerAndNoNeighbour) {
+    yktest::World world;
+    const auto blocks = [](int64_t hundredths, const char* plus) {
+        const std::string text = std::to_string(hundredths / 100) + "." + std::to_string(hundredths % 100 / 10) +
+                                 std::to_string(hundredths % 10);
+        YkBlockDataPtr e, a;
+        MakeQuestion(eQuestionType::Df, text + plus)->MakeAnswerText(e, a, true);
+        return std::pair{e, a};
+    };
+    for (int64_t h = 1; h < 20000000; h += 7919) {
+        const auto [e, a] = blocks(h, "+0");
+        ASSERT_TRUE(YkStageQuizData::Compare(e, a)) << h;
+    }
+    for (int64_t h = 1; h < 100000; h += 37) {
+        const auto [e, a] = blocks(h, "+0");
+        ASSERT_TRUE(YkStageQuizData::Compare(e, a)) << h;
+        ASSERT_FALSE(YkStageQuizData::Compare(e, blocks(h, "+0.01").second)) << h;
+    }
+}
+
 TEST(CompareRule, TwoExpressionsOrTwoAnswersNeverMatch) {
     yktest::World world;
     YkBlockDataPtr e1, a1, e2, a2;
