@@ -23,6 +23,8 @@ protected:
         w.World.Advance(0.5);
         ASSERT_TRUE(YkStageQuizBlock::s_canClick);
     }
+    // A stage opened from the command line is one test's setting only.
+    void TearDown() override { YkScene_MainGame::s_quitOnLeave = false; }
 
     // Selects an open pair and judges it; the scoring step follows 0.3 s later.
     bool MatchPair() {
