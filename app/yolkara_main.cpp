@@ -112,6 +112,8 @@ int DumpBoards(const yolkara::app::GameOptions::Choice& choice) {
                 }
                 board["cells"].push_back(std::move(cell));
             }
+            board["accepts"] = nlohmann::ordered_json::array();
+            for (const auto& [expression, answer] : b.Accepts) board["accepts"].push_back({expression, answer});
             out["boards"].push_back(std::move(board));
         }
     } catch (const YkQuestionQueueEmpty&) {
