@@ -128,24 +128,51 @@ void YkBlockFaceFit::spaceStack() {
         items.push_back({g, x - half, x + half});
         picture = std::max(picture, g->SizeDelta().y * YkBlockArt::GlyphPictureScale);
     }
-    InsertionSort(items, [](const Item& a, const Item& b) { return a.Lo < b.Lo; });
+    // The line the bars sit on: a whole part is the digits on it.
+    float barY = 0.0f;
+    for (const Item& it : items)
+        if (std::fabs(it.Rect->LocalScale().x - 1.0f) > 0.01f) barY = it.Rect->AnchoredPosition().y;
+    // By centre: a whole part's digits come before the stack they lead, however the composer
+    // overlapped them.
+    InsertionSort(items, [](const Item& a, const Item& b) { return a.Lo + a.Hi < b.Lo + b.Hi; });
     std::vector<Column>& columns = _columns;
     columns.clear();
     for (size_t i = 0; i < items.size(); ++i) {
         const bool bar = std::fabs(items[i].Rect->LocalScale().x - 1.0f) > 0.01f;
         const bool op = !bar && IsOperator(FontOf(items[i].Rect->Owner()));
-        // An operator always stands alone, however close the composer put its neighbours.
-        if (!op && !columns.empty() && !columns.back().Operator && items[i].Lo < columns.back().Hi) {
-            Column& c = columns.back();
-            ++c.Count;
-            c.Hi = std::max(c.Hi, items[i].Hi);
+        const bool whole = !bar && !op && std::fabs(items[i].Rect->AnchoredPosition().y - barY) < 0.5f;
+        Column* last = columns.empty() ? nullptr : &columns.back();
+        // An operator always stands alone; a whole part's digits join each other, a stack's
+        // numerator, bar and denominator join where they overlap.
+        const bool joins = last && !op && !last->Operator && last->Whole == whole &&
+                           (whole ? items[i].Lo - last->Hi < picture * 0.5f : items[i].Lo < last->Hi);
+        if (joins) {
+            ++last->Count;
+            last->Hi = std::max(last->Hi, items[i].Hi);
+            last->Lo = std::min(last->Lo, items[i].Lo);
             continue;
         }
-        columns.push_back({i, 1, items[i].Lo, items[i].Hi, op});
+        columns.push_back({i, 1, items[i].Lo, items[i].Hi, op, whole});
     }
     if (columns.empty()) return;
+    // Whole parts re-set at the tight advance, about their first digit.
+    for (Column& c : columns) {
+        if (!c.Whole || c.Count < 2) continue;
+        float x = items[c.First].Rect->AnchoredPosition().x;
+        for (size_t k = c.First + 1; k < c.First + c.Count; ++k) {
+            engine::RectTransform* g = items[k].Rect;
+            const engine::RectTransform* prev = items[k - 1].Rect;
+            x += WholeAdvance * (prev->SizeDelta().x + g->SizeDelta().x) * 0.5f * YkBlockArt::GlyphPictureScale;
+            const float shift = x - g->AnchoredPosition().x;
+            g->SetAnchoredPosition(g->AnchoredPosition() + engine::Vector2{shift, 0.0f});
+            items[k].Lo += shift;
+            items[k].Hi += shift;
+        }
+        c.Hi = items[c.First + c.Count - 1].Hi;
+    }
     auto gap = [&](const Column& a, const Column& b) {
-        return (a.Operator || b.Operator ? OperatorGap : PartGap) * picture;
+        if (a.Operator || b.Operator) return OperatorGap * picture;
+        return (a.Whole != b.Whole ? WholeGap : PartGap) * picture;
     };
     float total = 0.0f;
     for (size_t i = 0; i < columns.size(); ++i) {
@@ -220,6 +247,8 @@ engine::TemplatePtr YkBlockArt::Block() {
         block->BackObj = &back->Owner();
         // The bomb belongs to the card's back: under the back it can never hide the face.
         block->TrapBackImage = Picture(back->Owner(), "TrapBack", false, "block_trap_back");
+        // The ice lies under the face: a frozen card still reads, white on deep frost.
+        block->IceImage = Picture(root, "Ice", false, "block_ice");
 
         engine::SceneObject* fontRoot = engine::CreateUIObject("FontRoot", &root);
         fontRoot->GetRectTransform()->SetAnchors(FaceAnchorMin, FaceAnchorMax);
@@ -233,7 +262,6 @@ engine::TemplatePtr YkBlockArt::Block() {
         block->TrapFrameImage = Picture(root, "TrapFrame", false, "block_trap_frame");
         block->Selection = &Picture(root, "Selection", false, "block_select")->Owner();
         block->HintIndicatorImage = Picture(root, "HintIndicator", false, "block_hint");
-        block->IceImage = Picture(root, "Ice", false, "block_ice");
 
         engine::Ref<YkStageQuizBlock> ref(block);
         button->OnClick.AddListener([ref] {

@@ -46,6 +46,10 @@ public:
     // shares of a glyph picture's height.
     static constexpr float PartGap = 0.1f;
     static constexpr float OperatorGap = 0.22f;
+    // A whole part of several digits is set tight, closer than the gap that parts it from its
+    // fraction, so "11 1/5" reads as eleven and a fifth and never as one, one and a fifth.
+    static constexpr float WholeAdvance = 0.6f;
+    static constexpr float WholeGap = 0.3f;
 
     // Spaces and scales the face now; LateUpdate keeps it current as glyphs and cells change.
     void Fit();
@@ -71,6 +75,7 @@ private:
         float Lo;
         float Hi;
         bool Operator;
+        bool Whole;  // digits side by side on one line: a whole part
     };
 
     float _scale = 1.0f;

@@ -12,12 +12,12 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"
 #include "engine/core/Transform.h"
-#include "engine/ui/RatioFitter.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RatioFitter.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
 #include "framework/runtime/KSceneManager.h"
@@ -25,6 +25,12 @@
 #include "framework/services/KSoundManager.h"
 #include "framework/services/KWindowManager.h"
 #include "game/content/YkNetDataCenter.h"
+#include "game/scene/YkBlockArt.h"
+#include "game/scene/YkBoardBacking.h"
+#include "game/scene/YkEggSceneArt.h"
+#include "game/scene/YkNotePadArt.h"
+#include "game/scene/YkResultSceneArt.h"
+#include "game/scene/YkSceneKit.h"
 #include "game/screens/YkScene_Rank.h"
 #include "game/screens/YkScene_Result.h"
 #include "game/screens/YkScreenPlainTemplates.h"
@@ -34,12 +40,6 @@
 #include "game/stage/YkScene_MainGame.h"
 #include "game/stage/YkStageCountDown.h"
 #include "game/stage/YkStageItem.h"
-#include "game/scene/YkBlockArt.h"
-#include "game/scene/YkBoardBacking.h"
-#include "game/scene/YkEggSceneArt.h"
-#include "game/scene/YkNotePadArt.h"
-#include "game/scene/YkResultSceneArt.h"
-#include "game/scene/YkSceneKit.h"
 #include "game/stage/YkStageQuiz.h"
 
 namespace K7v::Yolkara {
@@ -105,25 +105,48 @@ engine::TemplatePtr QuestionBlankTemplate() {
     return tmpl;
 }
 
+// The free middle of the screen between the HUD column and the item column, in reference pixels
+// from the screen's centre: the board takes all of it.
+constexpr float BoardCentreX = 60.0f;
+constexpr float BoardWidth = 1260.0f;
+constexpr float BoardHeight = 1080.0f;
+// The instruction line's bar across the board's top, and the cards' area under it.
+constexpr float BarHeight = 104.0f;
+constexpr float GridTop = BoardHeight * 0.5f - BarHeight - 16.0f;
+constexpr float GridBottom = -BoardHeight * 0.5f + 10.0f;
+// Between the cards and the backing's rim.
+constexpr float CardMargin = 12.0f;
+
 void BuildBoard(YkStageQuiz* board, engine::SceneObject* boardObject) {
     // Backings first, so the instruction line and the cards draw over them.
-    engine::SceneObject* backing = Box("BoardPanel", boardObject, 0.0f, -60.0f, 1060.0f, 840.0f);
+    const float gridY = (GridTop + GridBottom) * 0.5f;
+    const float gridH = GridTop - GridBottom;
+    engine::SceneObject* backing = Box("BoardPanel", boardObject, 0.0f, gridY, BoardWidth, gridH);
     AddSlicedArt(backing, "stage/board_panel", 48.0f);
-    engine::SceneObject* bar = Box("InstructionBar", boardObject, 0.0f, 420.0f, 1100.0f, 130.0f);
+    const float barY = BoardHeight * 0.5f - BarHeight * 0.5f - 8.0f;
+    engine::SceneObject* bar = Box("InstructionBar", boardObject, 0.0f, barY, BoardWidth - 40.0f, BarHeight);
     AddSlicedArt(bar, "stage/instruction_bar", 40.0f);
-    engine::SceneObject* question = Box("QuestionRoot", boardObject, 0.0f, 420.0f, 1040.0f, 100.0f);
+    engine::SceneObject* question =
+        Box("QuestionRoot", boardObject, 0.0f, barY, BoardWidth - 100.0f, BarHeight - 24.0f);
     auto* row = question->AddComponent<engine::HorizontalLayoutGroup>();
     row->ChildControlWidth = true;
     row->ChildControlHeight = true;
     row->Spacing = 12.0f;
-    engine::SceneObject* blockRoot = Box("StageBlockRoot", boardObject, 0.0f, -60.0f, 1000.0f, 780.0f);
+    // The cards fill the free middle: as large as the board fits, margins for the backing's rim.
+    engine::SceneObject* blockRoot =
+        Box("StageBlockRoot", boardObject, 0.0f, gridY, BoardWidth - 2.0f * CardMargin, gridH - 2.0f * CardMargin);
+    auto* grid = blockRoot->AddComponent<AutoResizeGridLayoutGroup>();
+    grid->FitBoard = true;
+    grid->Spacing = {8.0f, 8.0f};
     // Boards narrower or shorter than the grid's area sit in its middle, on the backing.
-    blockRoot->AddComponent<AutoResizeGridLayoutGroup>()->ChildAlignment = engine::eTextAnchor::MiddleCenter;
+    grid->ChildAlignment = engine::eTextAnchor::MiddleCenter;
     // The backing hugs the cards and the instruction line rides on it.
     auto* fit = boardObject->AddComponent<YkBoardBacking>();
     fit->Grid = blockRoot->GetRectTransform();
     fit->Backing = backing->GetRectTransform();
     fit->Above = {bar->GetRectTransform(), question->GetRectTransform()};
+    fit->Margin = CardMargin;
+    fit->Gap = 8.0f;
     board->QuestionRoot = question;
     board->StageBlockRoot = blockRoot;
     board->WrongRoot = Full("WrongRoot", boardObject);
@@ -209,8 +232,9 @@ void BuildHud(YkScene_MainGame* game, engine::SceneObject* screen) {
     }
     glow->SetActive(false);
 
-    // Along the bottom edge, under the board, clear of the instruction line.
+    // Along the bottom edge, behind the board, which reaches down to it.
     engine::SceneObject* fever = Box("FeverFever", screen, 0.0f, -505.0f, 1100.0f, 70.0f);
+    fever->SetSiblingIndex(1);
     auto* scroll = fever->AddComponent<engine::RawImage>();
     if (engine::SpritePtr strip = Art("ui/fever_strip")) scroll->SetTexture(strip->Tex);
     scroll->SetRaycastTarget(false);
@@ -356,7 +380,7 @@ YkStageScene YkStageSceneBuilder::Build(const YkStageChoice& choice, engine::Tex
 
         engine::SceneObject* screen = Full("YkScene_MainGame", canvas);
         out.MainGame = screen->AddComponent<YkScene_MainGame>();
-        engine::SceneObject* boardObject = Box("StageQuiz", screen, 0.0f, 0.0f, 1100.0f, 1000.0f);
+        engine::SceneObject* boardObject = Box("StageQuiz", screen, BoardCentreX, 0.0f, BoardWidth, BoardHeight);
         out.Board = boardObject->AddComponent<YkStageQuiz>();
         BuildBoard(out.Board, boardObject);
         BuildHud(out.MainGame, screen);

@@ -190,7 +190,8 @@ TEST(StageSceneLayout, EveryWindowShapeIsCoveredAndNothingSitsOnTheBoard) {
         EXPECT_NEAR(sky.width / sky.height, 16.0f / 9.0f, 0.01f) << "and keeps its proportions";
 
         const engine::Rect board = rectOf(screen, "StageQuiz/BoardPanel");
-        EXPECT_NEAR(board.x + board.width * 0.5f, window.width * 0.5f, 0.5f) << "the board keeps the middle";
+        EXPECT_NEAR(board.x + board.width * 0.5f, window.width * 0.5f + 60.0f * scale, 0.5f)
+            << "the board keeps the free middle between the HUD and the items";
         for (const char* part :
              {"Hud", "Item_BonusScore", "Item_StopTimer", "Item_Hint", "PauseButton", "HelpButton", "NotePadButton"}) {
             const engine::Rect r = rectOf(screen, part);
@@ -255,10 +256,10 @@ TEST(StageSceneLayout, TheBackingHugsTheCardsAndTheInstructionRidesOnIt) {
             ++cards;
         }
         ASSERT_GT(cards, 0u);
-        const float margin = 40.0f * scale;
+        const float margin = 12.0f * scale;
         for (const float gap : {left - backing.x, backing.XMax() - right, bottom - backing.y, backing.YMax() - top})
             EXPECT_NEAR(gap, margin, 1.0f) << "an even margin round the cards";
-        EXPECT_NEAR(bar.y - backing.YMax(), 14.0f * scale, 1.0f) << "the bar rides on the backing";
+        EXPECT_NEAR(bar.y - backing.YMax(), 8.0f * scale, 1.0f) << "the bar rides on the backing";
     }
 }
 

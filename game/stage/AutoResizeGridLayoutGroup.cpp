@@ -17,7 +17,18 @@ void AutoResizeGridLayoutGroup::CalculateCellSize(int32_t colCnt, int32_t rowCnt
     const float rectWidth = _rectTransform->GetRect().width;
     const float usable =
         rectWidth - (static_cast<float>(Padding.Left + Padding.Right) + Spacing.x * static_cast<float>(colCnt - 1));
-    const float width = usable / static_cast<float>(std::clamp(colCnt, MIN_COL_COUNT, MAX_COL_COUNT));
+    float width = usable / static_cast<float>(std::clamp(colCnt, MIN_COL_COUNT, MAX_COL_COUNT));
+    if (FitBoard) {
+        const int32_t cols = std::max(colCnt, FitMinCount);
+        const int32_t rows = std::max(rowCnt, FitMinCount);
+        const float across =
+            (rectWidth - static_cast<float>(Padding.Left + Padding.Right) - Spacing.x * static_cast<float>(cols - 1)) /
+            static_cast<float>(cols);
+        const float down = (_rectTransform->GetRect().height - static_cast<float>(Padding.Top + Padding.Bottom) -
+                            Spacing.y * static_cast<float>(rows - 1)) /
+                           static_cast<float>(rows);
+        width = std::max(0.0f, std::min(across, down * _textureSize.x / _textureSize.y));
+    }
     const float height = width * _textureSize.y / _textureSize.x;
     CellSize = {width, height};
     s_CellSize = CellSize;

@@ -29,6 +29,12 @@ public:
     // seven-column board, and many rows simply overflow downwards.
     void CalculateCellSize(int32_t colCnt, int32_t rowCnt);
 
+    // With this set, cells instead grow as large as the grid's rectangle holds the whole board,
+    // in both directions and keeping the frame's aspect; boards smaller than FitMinCount a side
+    // keep the cells of a board that size, so a small board does not turn into posters.
+    bool FitBoard = false;
+    int32_t FitMinCount = 4;
+
     int32_t XCount() const { return _xCount; }
     int32_t YCount() const { return _yCount; }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -50,6 +52,48 @@ INSTANTIATE_TEST_SUITE_P(Grid, CellSize,
                                            CellCase{"ThreeColumnsGetAFifth", 3, 3, 5.0f},
                                            CellCase{"FiveColumns", 5, 4, 5.0f}, CellCase{"SixColumns", 6, 9, 6.0f},
                                            CellCase{"EightColumnsGetASeventh", 8, 4, 7.0f}),
+                         [](const auto& info) { return info.param.name; });
+
+// Fitted to the board: the cells grow until the whole board meets the rectangle's width or its
+// height, and small boards keep the cells of a four by four one.
+struct FitCase {
+    const char* name;
+    int32_t columns, rows;
+    float width, height;  // the rectangle
+    bool heightBound;
+};
+
+class FittedCellSize : public ::testing::TestWithParam<FitCase> {
+protected:
+    yktest::World world;
+};
+
+TEST_P(FittedCellSize, FillsTheRectangleInOneDirection) {
+    const FitCase& c = GetParam();
+    engine::SceneObject* object = engine::CreateUIObject("StageBlockRoot");
+    object->GetRectTransform()->SetRootSize({1920.0f, 1080.0f});
+    object->GetRectTransform()->SetSizeDelta({c.width, c.height});
+    auto* grid = object->AddComponent<AutoResizeGridLayoutGroup>();
+    grid->FitBoard = true;
+    grid->Spacing = {8.0f, 8.0f};
+    grid->CalculateCellSize(c.columns, c.rows);
+
+    const float cols = static_cast<float>(std::max(c.columns, 4));
+    const float rows = static_cast<float>(std::max(c.rows, 4));
+    const float boardW = grid->CellSize.x * cols + 8.0f * (cols - 1.0f);
+    const float boardH = grid->CellSize.y * rows + 8.0f * (rows - 1.0f);
+    EXPECT_LE(boardW, c.width + 0.01f);
+    EXPECT_LE(boardH, c.height + 0.01f);
+    EXPECT_NEAR(c.heightBound ? boardH : boardW, c.heightBound ? c.height : c.width, 0.01f);
+    EXPECT_FLOAT_EQ(grid->CellSize.y, grid->CellSize.x * 149.0f / 192.0f);
+    EXPECT_FLOAT_EQ(AutoResizeGridLayoutGroup::s_CellSize.x, grid->CellSize.x);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grid, FittedCellSize,
+                         ::testing::Values(FitCase{"FourByFourOnAWideArea", 4, 4, 1260.0f, 940.0f, true},
+                                           FitCase{"ThreeByThreeAsFourByFour", 3, 3, 1260.0f, 940.0f, true},
+                                           FitCase{"SixColumnsMeetTheSides", 6, 4, 1260.0f, 940.0f, false},
+                                           FitCase{"ManyRowsMeetTheBottom", 5, 7, 1260.0f, 940.0f, true}),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

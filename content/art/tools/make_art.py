@@ -199,18 +199,18 @@ def block_parts():
             f'<circle cx="95" cy="100" r="4" fill="#ffffff" fill-opacity="0.18"/>')
     write("stage/block_trap_back.svg", BW, BH, body, defs)
 
-    # Ice cover: translucent blue with facets, frost along the top and a few bright streaks.
-    defs = (lin("ice", [(0, "#e6fbff", 0.75), (0.5, ICE, 0.5), (1, "#7fd0f2", 0.6)], x2=0.4)
+    # Ice cover: deep translucent blue with faint facets and frost along the rim. It lies under the
+    # face, so it stays dark enough for the white glyphs (contrast above 4.5:1) and keeps its
+    # glare in the top right corner, away from a mixed number's whole part.
+    defs = (lin("ice", [(0, "#347db0", 0.92), (0.5, "#28689a", 0.9), (1, "#225683", 0.92)], x2=0.4)
             + '<clipPath id="card"><' + rrect(3, 3, 186, 143, 24) + '/></clipPath>')
     facets = ""
-    for pts, op in [("3,3 80,3 40,70 3,95", 0.22), ("120,146 189,60 189,146", 0.2), ("80,3 150,3 96,80 40,70", 0.12),
-                    ("3,95 40,70 96,80 70,146 3,146", 0.1)]:
+    for pts, op in [("3,3 60,3 3,60", 0.12), ("140,146 189,90 189,146", 0.1)]:
         facets += f'<polygon points="{pts}" fill="#ffffff" fill-opacity="{op}"/>'
     frost = "".join(f'<circle cx="{x}" cy="{y}" r="{r}" fill="#ffffff" fill-opacity="0.85"/>'
-                    for x, y, r in [(22, 6, 8), (40, 3, 9), (62, 5, 7), (118, 4, 8), (140, 2, 9), (168, 6, 8), (8, 30, 7), (186, 40, 6)])
+                    for x, y, r in [(22, 4, 6), (40, 2, 7), (62, 4, 5), (118, 3, 6), (140, 2, 7), (168, 4, 6), (5, 30, 5), (187, 40, 5)])
     body = (f'<g clip-path="url(#card)"><rect width="{BW}" height="{BH}" fill="url(#ice)"/>{facets}{frost}'
-            f'<path d="M30 120 L70 40 M48 126 L82 58 M150 34 L168 22" stroke="#ffffff" stroke-opacity="0.75" stroke-width="6" stroke-linecap="round"/>'
-            f'<path d="M112 96 l14 -10 l6 12 l12 -4" fill="none" stroke="#ffffff" stroke-opacity="0.8" stroke-width="2.5" stroke-linejoin="round"/></g>'
+            f'<path d="M160 30 L174 19 M168 40 L180 31" stroke="#ffffff" stroke-opacity="0.75" stroke-width="4" stroke-linecap="round"/></g>'
             f'<{rrect(4.5, 4.5, 183, 140, 23)} fill="none" stroke="#eafcff" stroke-width="5"/>'
             f'<{rrect(3, 3, 186, 143, 24)} fill="none" stroke="#4aa6d6" stroke-width="2"/>')
     write("stage/block_ice.svg", BW, BH, body, defs)
@@ -987,7 +987,7 @@ NOTES = [
     (r"stage/block_hint", "hint frame: green (141, 255, 0) glowing outline on the card edge, centre clear; pulse its alpha", "as is"),
     (r"stage/block_trap_frame", "trap frame overlay: red and ink hazard stripes round the card edge, centre clear", "as is"),
     (r"stage/block_trap_back", "trap back icon: cartoon bomb with a lit fuse, for the back of a trap card", "as is"),
-    (r"stage/block_ice", "ice cover: translucent ice with facets and frost, laid over a whole card", "as is"),
+    (r"stage/block_ice", "ice cover: deep translucent ice with frost on the rim and glare in the top right corner, laid under the face (white glyphs read on it)", "as is"),
     (r"stage/glyph/glyph_(\d)", "digit {0}: white centre-line stroke 8 px with a 3.5 px ink outline and a soft shadow; ink within x 9-54, y 2-64, centre lines y 10-54", "as is (white reads on purple, orange, red); may be tinted"),
     (r"stage/fraction_bar", "bar of a stacked fraction, same stroke as the glyphs (line y 11); stretch it sideways, keep 10 px ends", "as is"),
     (r"stage/glyph/glyph_plus", "plus sign, same stroke and centre line (y 32) as the digits", "as is"),

@@ -1,0 +1,246 @@
+// The built stage screen read as a pupil reads it, from real off-screen renders at a classroom
+// PC's 1280x800 and a tablet's 1024x768: the cards fill the free middle, fraction digits stand
+// tall, whole numbers taller, a mixed number's whole part holds together, and white glyphs stay
+// readable on ice. The renders are saved as PNG for a look.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/ContentFolders.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/Transform.h"
+#include "engine/platform/SdlRenderer.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/UiRenderSystem.h"
+#include "framework/utilities/KUtil.h"
+#include "game/content/YkBlockData.h"
+#include "game/content/YkNetDataCenter.h"
+#include "game/scene/YkBlockArt.h"
+#include "game/scene/YkSceneTestQuestions.h"
+#include "game/scene/YkStageSceneBuilder.h"
+#include "game/stage/YkStageQuiz.h"
+#include "game/stage/YkStageQuizBlock.h"
+#include "tests/support/BuiltContent.h"
+#include "tests/support/World.h"
+
+namespace K7v::Yolkara {
+namespace {
+
+// The glyphs' white fill.
+bool IsInk(const engine::Color& c) {
+    return c.r > 0.85f && c.g > 0.85f && c.b > 0.85f;
+}
+
+float Channel(float c) {
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+float Luminance(const engine::Color& c) {
+    return 0.2126f * Channel(c.r) + 0.7152f * Channel(c.g) + 0.0722f * Channel(c.b);
+}
+float Contrast(const engine::Color& a, const engine::Color& b) {
+    const float la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+struct ScreenCase {
+    const char* name;
+    int32_t w, h;
+    float minFractionDigit;    // px of ink, answers
+    float minExpressionDigit;  // and expressions, whose width holds two operands
+};
+
+class StageReadability : public ::testing::TestWithParam<ScreenCase> {
+protected:
+    void SetUp() override {
+        ASSERT_GT(engine::MountContent(yktest::BuiltContent()), 0u);
+        std::string error;
+        renderer = engine::SdlRenderer::Offscreen(GetParam().w, GetParam().h, error);
+        ASSERT_TRUE(renderer) << error;
+        engine::Screen::SetSize(GetParam().w, GetParam().h);
+        engine::UiRenderSystem::Current().SetRenderer(renderer.get());
+        KUtil::SeedRandom(3);
+        YkNetDataCenter::Quizzes.clear();
+        // Grade 6's fraction division: a 4 x 4 board of mixed numbers and expressions.
+        scene = YkStageSceneBuilder::Build({6, 4, 5}, scenetest::ShippedQuestions());
+        world.Advance(9.0);
+        ASSERT_GE(scene.Board->Blocks().size(), 16u);
+    }
+    void TearDown() override { engine::UiRenderSystem::Current().SetRenderer(nullptr); }
+
+    void Render(const std::string& suffix) {
+        engine::UiRenderSystem::Current().RenderNow();
+        const std::string path = std::string("stage_readability_") + GetParam().name + suffix + ".png";
+        EXPECT_TRUE(renderer->SavePng(path)) << renderer->Error();
+    }
+    // Screen rows of a rectangle that hold the white fill: the height of the ink.
+    int InkHeight(const engine::Rect& r) {
+        int rows = 0;
+        for (int y = std::max(0, static_cast<int>(r.y)); y < std::min(GetParam().h, static_cast<int>(r.YMax())); ++y)
+            for (int x = std::max(0, static_cast<int>(r.x)); x < std::min(GetParam().w, static_cast<int>(r.XMax()));
+                 ++x)
+                if (IsInk(renderer->ReadPixel(x, y))) {
+                    ++rows;
+                    break;
+                }
+        return rows;
+    }
+    struct Glyph {
+        engine::Rect Picture;
+        eFontType Font;
+        float Y;  // offset from the face's centre line, in composer units
+    };
+    static std::vector<Glyph> Glyphs(const YkStageQuizBlock& block) {
+        std::vector<Glyph> out;
+        engine::SceneObject* face = block.FontRoot.Get();
+        for (size_t i = 0; face && i < face->ChildCount(); ++i) {
+            engine::SceneObject* g = face->Child(i);
+            const YkBlockGlyph* kind = g->GetComponent<YkBlockGlyph>();
+            const bool bar = std::fabs(g->GetTransform().LocalScale().x - 1.0f) > 0.01f;
+            if (!kind || bar) continue;
+            out.push_back({g->Child(0)->GetRectTransform()->WorldRect(), kind->Font,
+                           g->GetRectTransform()->AnchoredPosition().y});
+        }
+        return out;
+    }
+    static bool IsDigit(eFontType f) { return static_cast<int>(f) <= static_cast<int>(eFontType::Nine); }
+    // Puts a face of the pupil's own on the first card of that kind on the board.
+    YkStageQuizBlock* Show(int32_t whole, int32_t numerator, int32_t denominator, eBlockType type) {
+        YkStageQuizBlock* block = nullptr;
+        for (const auto& ref : scene.Board->Blocks())
+            if (ref.Get() && ref->BlockData() && ref->BlockData()->BlockType == type) {
+                block = ref.Get();
+                break;
+            }
+        EXPECT_NE(block, nullptr) << "the board holds such a card";
+        if (!block) return nullptr;
+        auto data = std::make_shared<YkBlockData>(*block->BlockData());
+        data->QuestionType = eQuestionType::Vf;
+        data->SeparatorType = eSeparatorType::None;
+        data->Value1 = whole;
+        data->IntValue1 = {numerator, denominator};
+        block->ChangeBlockData(data);
+        world.Tick();
+        return block;
+    }
+
+    yktest::World world{3};
+    std::unique_ptr<engine::SdlRenderer> renderer;
+    YkStageScene scene;
+};
+
+TEST_P(StageReadability, CardsFillTheMiddleAndDigitsStandTall) {
+    const ScreenCase& c = GetParam();
+    Render("");
+    const float scale = std::min(static_cast<float>(c.w) / 1920.0f, static_cast<float>(c.h) / 1080.0f);
+    // Cards of the earlier board: a fifth of a 1000 px grid in the frame's proportions.
+    const float earlierArea = 200.0f * 200.0f * 149.0f / 192.0f * scale * scale;
+
+    int fractionMin = 1 << 20, expressionMin = 1 << 20, wholeMin = 1 << 20;
+    for (const auto& ref : scene.Board->Blocks()) {
+        const YkStageQuizBlock* block = ref.Get();
+        ASSERT_NE(block, nullptr);
+        const engine::Rect card = block->GetSceneObject()->GetRectTransform()->WorldRect();
+        EXPECT_GE(card.width * card.height, 2.0f * earlierArea) << "at least twice the earlier card";
+        const std::vector<Glyph> glyphs = Glyphs(*block);
+        const bool stacked = std::any_of(glyphs.begin(), glyphs.end(), [](const Glyph& g) { return g.Y != 0.0f; });
+        const bool number = std::all_of(glyphs.begin(), glyphs.end(), [](const Glyph& g) { return IsDigit(g.Font); });
+        for (const Glyph& g : glyphs) {
+            if (!IsDigit(g.Font)) continue;
+            const int ink = InkHeight(g.Picture);
+            if (stacked && g.Y != 0.0f) {
+                int& least = block->BlockData()->IsExpression() ? expressionMin : fractionMin;
+                least = std::min(least, ink);
+            }
+            if (!stacked && number) wholeMin = std::min(wholeMin, ink);
+        }
+    }
+    std::cout << c.name << ": fraction digits of answers at least " << fractionMin << " px, of expressions "
+              << expressionMin << " px, whole-number answers " << wholeMin << " px\n";
+    ASSERT_LT(fractionMin, 1 << 20) << "the board shows fractions";
+    EXPECT_GE(static_cast<float>(fractionMin), c.minFractionDigit);
+    EXPECT_GE(static_cast<float>(expressionMin), c.minExpressionDigit);
+    if (wholeMin < (1 << 20)) {
+        EXPECT_GT(wholeMin, fractionMin) << "whole numbers larger still";
+    }
+}
+
+// "11 1/5": the gap between the two ones is narrower than the gap before the fraction.
+TEST_P(StageReadability, AMixedNumberReadsAsOneNumber) {
+    YkStageQuizBlock* block = Show(11, 1, 5, eBlockType::None);
+    ASSERT_NE(block, nullptr);
+    Render("_mixed");
+    const std::vector<Glyph> glyphs = Glyphs(*block);
+    engine::Rect band{1e9f, 0.0f, 0.0f, 0.0f};
+    float right = -1e9f;
+    for (const Glyph& g : glyphs) {
+        if (g.Y != 0.0f) continue;
+        band = {std::min(band.x, g.Picture.x), g.Picture.y, 0.0f, g.Picture.height};
+        right = std::max(right, g.Picture.XMax());
+    }
+    const engine::Rect card = block->GetSceneObject()->GetRectTransform()->WorldRect();
+    const engine::Rect face{card.x + card.width * 0.1f, card.y, card.width * 0.8f, card.height};
+    // Runs of inked columns across the whole part's line, from the face's left edge.
+    std::vector<std::pair<int, int>> runs;
+    bool in = false;
+    for (int x = static_cast<int>(face.x); x < static_cast<int>(face.XMax()); ++x) {
+        bool ink = false;
+        for (int y = static_cast<int>(band.y); y < static_cast<int>(band.YMax()) && !ink; ++y)
+            ink = IsInk(renderer->ReadPixel(x, y));
+        if (ink && !in) runs.push_back({x, x});
+        if (ink) runs.back().second = x;
+        in = ink;
+    }
+    ASSERT_GE(runs.size(), 3u) << "one, one and the fraction";
+    const int inside = runs[1].first - runs[0].second;
+    const int before = runs[2].first - runs[1].second;
+    std::cout << GetParam().name << ": gap inside 11 " << inside << " px, before the fraction " << before << " px\n";
+    EXPECT_LT(inside, before);
+}
+
+// A frozen "1 1/21": white glyphs over the frost at 4.5:1 or better, the whole part inked too.
+TEST_P(StageReadability, IceCardsStayReadable) {
+    YkStageQuizBlock* block = Show(1, 1, 21, eBlockType::Ice);
+    ASSERT_NE(block, nullptr);
+    ASSERT_TRUE(block->IceImage.Get() && block->IceImage->GetSceneObject()->ActiveInHierarchy()) << "still frozen";
+    Render("_ice");
+    const std::vector<Glyph> glyphs = Glyphs(*block);
+    // The frost: the card's middle clear of every glyph picture (the rim and its frost left out).
+    const engine::Rect card = block->GetSceneObject()->GetRectTransform()->WorldRect();
+    const engine::Rect face{card.x + card.width * 0.12f, card.y + card.height * 0.15f, card.width * 0.76f,
+                            card.height * 0.7f};
+    std::vector<engine::Color> frost;
+    for (int y = static_cast<int>(face.y); y < static_cast<int>(face.YMax()); y += 2)
+        for (int x = static_cast<int>(face.x); x < static_cast<int>(face.XMax()); x += 2) {
+            const bool onGlyph = std::any_of(glyphs.begin(), glyphs.end(), [&](const Glyph& g) {
+                return x >= g.Picture.x - 4 && x <= g.Picture.XMax() + 4 && y >= g.Picture.y - 4 &&
+                       y <= g.Picture.YMax() + 4;
+            });
+            if (!onGlyph) frost.push_back(renderer->ReadPixel(x, y));
+        }
+    ASSERT_GT(frost.size(), 20u);
+    std::sort(frost.begin(), frost.end(),
+              [](const engine::Color& a, const engine::Color& b) { return Luminance(a) < Luminance(b); });
+    // Lighter than three quarters of the frost: the glyphs' harder background.
+    const engine::Color light = frost[frost.size() * 3 / 4];
+    const float ratio = Contrast({1.0f, 1.0f, 1.0f, 1.0f}, light);
+    std::cout << GetParam().name << ": ice contrast " << ratio << ":1\n";
+    EXPECT_GE(ratio, 4.5f);
+    for (const Glyph& g : glyphs)
+        if (g.Y == 0.0f) {
+            EXPECT_GT(InkHeight(g.Picture), 0) << "the whole part shows through the ice";
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, StageReadability,
+                         ::testing::Values(ScreenCase{"Pc1280x800", 1280, 800, 28.0f, 22.0f},
+                                           ScreenCase{"Tablet1024x768", 1024, 768, 22.0f, 17.0f}),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace K7v::Yolkara
