@@ -68,8 +68,10 @@ void YkDataInfoManager::CloneDataInfos(KDataInfoManager& src) {
 
 void YkDataInfoManager::WriteObject(const KBinaryFormatter& formatter, engine::BinaryWriter& writer) const {
     writer.WriteSize(_questionDatas->size());
-    for (const auto& [grade, questions] : *_questionDatas) {
-        writer.WriteInt32(grade);
+    for (const auto& entry : *_questionDatas) {
+        // A plain reference, not a structured binding: clang before 16 cannot capture those.
+        const std::vector<YkQuestionPtr>& questions = entry.second;
+        writer.WriteInt32(entry.first);
         formatter.WriteRecords(writer, questions.size(),
                                [&questions](size_t i) -> const KDataInfo& { return *questions[i]; });
     }
