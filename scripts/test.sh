@@ -10,4 +10,12 @@ cd "$ROOT"
 # memory past 2 GB fails the run.
 "$ROOT/scripts/fuzz.sh" 30
 # ---- End of the fuzz block.
-exec ctest --preset asan -j "$(nproc)"
+
+ctest --preset asan -j "$(nproc)"
+
+# ---- ThreadSanitizer: the tests whose code runs on more than one thread -------------------------
+# The engine's async and net tests and the framework runtime's, built once more with
+# ThreadSanitizer into build/tsan. The preset builds only the yk_thread_tests target (their test
+# binaries and what they link), not the whole tree; cold, this step costs about 125 CPU-seconds.
+"$ROOT/scripts/setup.sh" tsan
+ctest --preset tsan -j "$(nproc)"
