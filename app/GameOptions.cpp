@@ -25,19 +25,20 @@ void DescribeGameOptions(CommandLine& cli, GameOptions& o) {
         if (e.empty()) o.Seed = static_cast<uint32_t>(n);
         return e;
     });
-    cli.Option("window", "WxH", "size of the window (default 1280x720), or of headless screenshots (default 1920x1080)", [&o](const std::string& v) {
-        const size_t x = v.find('x');
-        if (x == std::string::npos) return std::string("expected WIDTHxHEIGHT, for example 1024x768");
-        int64_t w = 0;
-        int64_t h = 0;
-        std::string e = CommandLine::ReadInt(v.substr(0, x), 320, 16384, w);
-        if (e.empty()) e = CommandLine::ReadInt(v.substr(x + 1), 240, 16384, h);
-        if (!e.empty()) return e;
-        o.WindowWidth = static_cast<int32_t>(w);
-        o.WindowHeight = static_cast<int32_t>(h);
-        o.WindowSizeGiven = true;
-        return std::string();
-    });
+    cli.Option("window", "WxH", "size of the window (default 1280x720), or of headless screenshots (default 1920x1080)",
+               [&o](const std::string& v) {
+                   const size_t x = v.find('x');
+                   if (x == std::string::npos) return std::string("expected WIDTHxHEIGHT, for example 1024x768");
+                   int64_t w = 0;
+                   int64_t h = 0;
+                   std::string e = CommandLine::ReadInt(v.substr(0, x), 320, 16384, w);
+                   if (e.empty()) e = CommandLine::ReadInt(v.substr(x + 1), 240, 16384, h);
+                   if (!e.empty()) return e;
+                   o.WindowWidth = static_cast<int32_t>(w);
+                   o.WindowHeight = static_cast<int32_t>(h);
+                   o.WindowSizeGiven = true;
+                   return std::string();
+               });
     cli.Flag("fullscreen", "open the window full screen", &o.Fullscreen);
     cli.Option("screenshot", "FILE", "write a PNG of the frame at the time given by --at (repeatable)",
                [&o](const std::string& v) {
@@ -100,12 +101,33 @@ void DescribeGameOptions(CommandLine& cli, GameOptions& o) {
                });
     cli.Option("then", "rank|replay|exit", "the bot presses that button of the result panel a second after it opens",
                [&o](const std::string& v) {
-                   if (v != "rank" && v != "replay" && v != "exit")
-                       return std::string("expected rank, replay or exit");
+                   if (v != "rank" && v != "replay" && v != "exit") return std::string("expected rank, replay or exit");
                    o.Then = v;
                    return std::string();
                });
     cli.Flag("summary", "print a JSON summary of the run on exit", &o.Summary);
+    cli.Flag("guest", "the bot goes through the splash and the lobby as a guest", &o.Guest);
+    cli.Option("sign-in", "LOGIN", "the bot signs in as LOGIN (the password comes from YOLKARA_PASSWORD)",
+               [&o](const std::string& v) {
+                   if (v.empty()) return std::string("expected a login");
+                   o.SignIn = v;
+                   return std::string();
+               });
+    cli.Multi("pick", {"GRADE", "STAGE", "SUBSTAGE"}, "the lobby bot picks that grade, stage and sub-stage",
+              [&o](const std::vector<std::string>& v) {
+                  GameOptions::Choice choice;
+                  std::string e = ReadChoice(v, choice);
+                  if (e.empty()) o.Pick = choice;
+                  return e;
+              });
+    cli.OptionalValue("tutorial", "ok|cancel", "the bot answers the tutorial's question and walks its pages (ok)",
+                      [&o](const std::string& v) {
+                          const std::string answer = v.empty() ? "ok" : v;
+                          if (answer != "ok" && answer != "cancel") return std::string("expected ok or cancel");
+                          o.Tutorial = answer;
+                          return std::string();
+                      });
+    cli.Flag("fps", "show the frame rate in a corner", &o.Fps);
     cli.Option("questions", "FILE", "the question cache to load (default: the one the build made)",
                [&o](const std::string& v) {
                    if (v.empty()) return std::string("expected a file name");

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,9 +15,9 @@
 #include "app/DemoUi.h"
 #include "app/GameContent.h"
 #include "app/GameOptions.h"
+#include "engine/assets/ContentFolders.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
-#include "engine/assets/ContentFolders.h"
 #include "engine/core/Log.h"
 #include "engine/platform/SdlRenderer.h"
 #include "engine/platform/SdlWindow.h"
@@ -27,25 +28,21 @@
 #include "game/content/YkNetDataCenter.h"
 #include "game/content/YkNetData_Quiz.h"
 #include "game/content/YkNetData_StageInfo.h"
+#include "game/scene/YkGameSceneBuilder.h"
+#include "game/scene/YkLobbyBot.h"
 #include "game/scene/YkStageBot.h"
 #include "game/scene/YkStageSceneBuilder.h"
+#include "game/screens/YkScene_Lobby.h"
 #include "game/stage/YkBoardPreview.h"
 #include "game/stage/YkScene_MainGame.h"
 #include "game/stage/YkStageItem.h"
 #include "game/stage/YkStageQuiz.h"
-
-#include <nlohmann/json.hpp>
 
 namespace {
 
 constexpr double FixedStep = 1.0 / 60.0;
 // A stalled window (dragged, minimised) must not hand the game one enormous frame.
 constexpr double MaxRealStep = 0.1;
-
-void BuildGameScene() {
-    // The game's screens arrive with the game root; until then the scene holds its root alone.
-    engine::CreateObject("Yolkara");
-}
 
 // Headless screenshots are drawn at the reference size of the canvas unless --window says otherwise.
 constexpr int32_t ShotWidth = 1920;
@@ -94,10 +91,14 @@ bool ReportCaptures(engine::SdlRenderer& renderer) {
 
 const char* RoleName(K7v::Yolkara::eBlockType role) {
     switch (role) {
-        case K7v::Yolkara::eBlockType::Trap: return "trap";
-        case K7v::Yolkara::eBlockType::Ice: return "ice";
-        case K7v::Yolkara::eBlockType::IceNeighbor: return "iceNeighbor";
-        default: return "none";
+        case K7v::Yolkara::eBlockType::Trap:
+            return "trap";
+        case K7v::Yolkara::eBlockType::Ice:
+            return "ice";
+        case K7v::Yolkara::eBlockType::IceNeighbor:
+            return "iceNeighbor";
+        default:
+            return "none";
     }
 }
 
@@ -111,7 +112,8 @@ int DumpBoards(const yolkara::app::GameOptions::Choice& choice) {
     out["subStage"] = choice.SubStage;
     out["boards"] = nlohmann::ordered_json::array();
     try {
-        for (const YkPreviewBoard& b : PreviewBoards(static_cast<eGrade>(choice.Grade), choice.Stage, choice.SubStage)) {
+        for (const YkPreviewBoard& b :
+             PreviewBoards(static_cast<eGrade>(choice.Grade), choice.Stage, choice.SubStage)) {
             nlohmann::ordered_json board;
             board["board"] = b.Index;
             board["columns"] = b.Columns;
@@ -151,23 +153,19 @@ struct StageRun {
     engine::Ref<K7v::Yolkara::YkScene_MainGame> MainGame;
     engine::Ref<K7v::Yolkara::YkStageQuiz> Board;
     engine::Ref<K7v::Yolkara::YkStageBot> Bot;
+    engine::Ref<K7v::Yolkara::YkLobbyBot> LobbyBot;
+    bool FromLobby = false;
 };
 
-void BuildStageScene(const yolkara::app::GameOptions& o, const engine::TextAssetPtr& questions, StageRun& run) {
+// The stage bot of a run; `lobby`: the round is reached through the lobby, which ends the run.
+void AddStageBot(const yolkara::app::GameOptions& o, const K7v::Yolkara::YkStageScene& scene, StageRun& run,
+                 bool lobby) {
     using namespace K7v::Yolkara;
-    const auto& c = *o.Stage;
-    YkStageScene scene =
-        YkStageSceneBuilder::Build({c.Grade, c.Stage, c.SubStage}, questions, !o.Headless);
-    YkScene_MainGame::s_quitOnLeave = true;
-    run.Choice = c;
-    run.MainGame = scene.MainGame;
-    run.Board = scene.Board;
-    // A headless stage always has a bot, if only an idle one, so that the run ends with the round.
-    if (!o.Autoplay.empty() || o.Headless || !o.Items.empty() || !o.Then.empty()) {
+    {
         auto* bot = engine::CreateObject("YkStageBot")->AddComponent<YkStageBot>();
-        bot->Mode = o.Autoplay == "miss"   ? YkStageBot::eMode::Miss
-                    : o.Autoplay == "win"  ? YkStageBot::eMode::Win
-                                           : YkStageBot::eMode::Idle;
+        bot->Mode = o.Autoplay == "miss"  ? YkStageBot::eMode::Miss
+                    : o.Autoplay == "win" ? YkStageBot::eMode::Win
+                                          : YkStageBot::eMode::Idle;
         bot->UseOwnItems = o.Items.empty();
         for (const auto& press : o.Items) bot->ItemPresses.push_back({press.Item, press.At});
         bot->Then = o.Then == "rank"     ? YkStageBot::eResultButton::Rank
@@ -175,11 +173,48 @@ void BuildStageScene(const yolkara::app::GameOptions& o, const engine::TextAsset
                     : o.Then == "exit"   ? YkStageBot::eResultButton::Exit
                                          : YkStageBot::eResultButton::None;
         // With screenshots the run ends after the last one, which may come after the round.
-        bot->QuitWhenFinished = o.Headless && o.Screenshots.empty();
+        bot->QuitWhenFinished = o.Headless && o.Screenshots.empty() && (!lobby || o.Then != "exit");
         bot->Seed(o.Seed.value_or(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
         for (size_t i = 0; i < scene.Items.size(); ++i) bot->Items[i] = scene.Items[i];
         run.Bot = bot;
     }
+}
+
+void BuildStageScene(const yolkara::app::GameOptions& o, const engine::TextAssetPtr& questions, StageRun& run) {
+    using namespace K7v::Yolkara;
+    const auto& c = *o.Stage;
+    YkStageScene scene = YkStageSceneBuilder::Build({c.Grade, c.Stage, c.SubStage}, questions, !o.Headless);
+    YkScene_MainGame::s_quitOnLeave = true;
+    run.Choice = c;
+    run.MainGame = scene.MainGame;
+    run.Board = scene.Board;
+    // A headless stage always has a bot, if only an idle one, so that the run ends with the round.
+    if (!o.Autoplay.empty() || o.Headless || !o.Items.empty() || !o.Then.empty()) AddStageBot(o, scene, run, false);
+}
+
+// The game as it ships, from the lobby; with --guest or --sign-in a bot goes through it.
+void BuildLobbyScene(const yolkara::app::GameOptions& o, const engine::TextAssetPtr& questions, StageRun& run) {
+    using namespace K7v::Yolkara;
+    YkGameScene scene = YkGameSceneBuilder::Build(questions, !o.Headless);
+    run.MainGame = scene.Stage.MainGame;
+    run.Board = scene.Stage.Board;
+    if (o.Pick) run.Choice = *o.Pick;
+    if (o.Fps) YkGameSceneBuilder::AddFpsReadOut();
+    if (!o.Guest && o.SignIn.empty()) return;
+    AddStageBot(o, scene.Stage, run, true);
+    auto* lobbyBot = engine::CreateObject("YkLobbyBot")->AddComponent<YkLobbyBot>();
+    lobbyBot->Guest = o.Guest;
+    if (o.Pick) {
+        lobbyBot->Grade = o.Pick->Grade;
+        lobbyBot->Stage = o.Pick->Stage;
+        lobbyBot->SubStage = o.Pick->SubStage;
+    }
+    lobbyBot->Tutorial = o.Tutorial == "ok"       ? YkLobbyBot::eTutorial::Ok
+                         : o.Tutorial == "cancel" ? YkLobbyBot::eTutorial::Cancel
+                                                  : YkLobbyBot::eTutorial::Skip;
+    lobbyBot->StageBot = run.Bot;
+    lobbyBot->QuitWhenDone = o.Headless && o.Screenshots.empty() && o.Then == "exit";
+    run.LobbyBot = lobbyBot;
 }
 
 void PrintSummary(const StageRun& run, const engine::Engine& engine) {
@@ -191,8 +226,7 @@ void PrintSummary(const StageRun& run, const engine::Engine& engine) {
     const YkScene_MainGame* game = run.MainGame.Get();
     // A round is over once its result panel is shown; leaving from that panel keeps the result.
     const YkStageBot* bot = run.Bot.Get();
-    const bool finished =
-        game && game->RunRecord().Finished && (game->IsResultShown() || (bot && bot->SawResult()));
+    const bool finished = game && game->RunRecord().Finished && (game->IsResultShown() || (bot && bot->SawResult()));
     const bool success = finished && game->RunRecord().Success;
     out["result"] = !finished ? "unfinished" : success ? "success" : "timeout";
     out["score"] = game ? game->State.Score : 0;
@@ -201,13 +235,34 @@ void PrintSummary(const StageRun& run, const engine::Engine& engine) {
     out["feverCount"] = game ? game->RunRecord().FeverCount : 0;
     out["itemsUsed"] = YkStageItem::UseItemCount;
     out["timeLeft"] = game ? std::round(static_cast<double>(game->State.Timer) * 100.0) / 100.0 : 0.0;
-    const auto& row = YkNetDataCenter::StageInfos[static_cast<size_t>(run.Choice.Grade)]
-                                                 [static_cast<size_t>(run.Choice.Stage - 1)];
+    const auto& row =
+        YkNetDataCenter::StageInfos[static_cast<size_t>(run.Choice.Grade)][static_cast<size_t>(run.Choice.Stage - 1)];
     const auto& info = row[static_cast<size_t>(run.Choice.SubStage - 1)];
     out["stars"] = finished && info ? info->StarCount : 0;
     const bool hasNext = run.Choice.SubStage < YkNetDataCenter::MaxSubStage;
     const auto& next = hasNext ? row[static_cast<size_t>(run.Choice.SubStage)] : info;
     out["nextUnlocked"] = success && hasNext && next && !next->IsLock;
+    out["frames"] = engine.FrameCount();
+    if (run.FromLobby) {
+        out["screen"] = YkLobbyBot::VisibleScreen();
+        nlohmann::ordered_json catalogue = nlohmann::ordered_json::array();
+        for (int32_t i = 0; i < YkNetDataCenter::MaxSubStage; ++i) {
+            const auto& entry = row[static_cast<size_t>(i)];
+            nlohmann::ordered_json e;
+            e["subStage"] = i + 1;
+            e["locked"] = entry ? entry->IsLock : true;
+            e["stars"] = entry ? entry->StarCount : 0;
+            catalogue.push_back(std::move(e));
+        }
+        out["catalogue"] = std::move(catalogue);
+    }
+    std::puts(out.dump().c_str());
+}
+
+// Where a plain start-up stands: the screen on top after the run's frames.
+void PrintStartSummary(const engine::Engine& engine) {
+    nlohmann::ordered_json out;
+    out["screen"] = K7v::Yolkara::YkLobbyBot::VisibleScreen();
     out["frames"] = engine.FrameCount();
     std::puts(out.dump().c_str());
 }
@@ -257,6 +312,8 @@ int RunWindow(engine::Engine& engine, const yolkara::app::GameOptions& o) {
         std::fprintf(stderr, "yolkara: to play without a screen, use --headless\n");
         return 1;
     }
+    // Escape closes the lobby's top popup first; with none open it closes the window.
+    window.OnEscape = [] { return K7v::Yolkara::YkScene_Lobby::OnBackKey(); };
     std::string error;
     std::unique_ptr<engine::SdlRenderer> renderer = engine::SdlRenderer::ForWindow(window.Native(), error);
     auto& render = engine::UiRenderSystem::Current();
@@ -273,8 +330,9 @@ int RunWindow(engine::Engine& engine, const yolkara::app::GameOptions& o) {
     const std::optional<double> seconds = o.Frames ? std::nullopt : o.Seconds;
     const double secondsLimit = seconds.value_or(0.0);
     double last = engine::SdlWindow::Now();
-    for (int64_t frame = 0; (!frames || frame < *frames) &&
-                            (!seconds || engine.UnscaledTimeSinceStart() < secondsLimit - 1e-9) && !engine.QuitRequested();
+    for (int64_t frame = 0;
+         (!frames || frame < *frames) && (!seconds || engine.UnscaledTimeSinceStart() < secondsLimit - 1e-9) &&
+         !engine.QuitRequested();
          ++frame) {
         if (!window.PumpEvents()) break;
         const double now = engine::SdlWindow::Now();
@@ -331,12 +389,27 @@ int main(int argc, char** argv) {
     }
     if (options.DumpBoards) return DumpBoards(*options.DumpBoards);
     StageRun stageRun;
-    if (options.Stage && options.Demo.empty())
-        engine.RegisterScene("Game", [&options, &questions, &stageRun] { BuildStageScene(options, questions, stageRun); });
-    else
-        engine.RegisterScene("Game", options.Demo == "ui" ? yolkara::app::BuildUiDemo : BuildGameScene);
-    engine.LoadScene("Game");
+    std::string first = "Game";
+    if (options.Stage && options.Demo.empty()) {
+        engine.RegisterScene("Game",
+                             [&options, &questions, &stageRun] { BuildStageScene(options, questions, stageRun); });
+    } else if (options.Demo == "ui") {
+        engine.RegisterScene("Game", yolkara::app::BuildUiDemo);
+    } else {
+        // The shipped start: the splash, then the game's scene with the lobby.
+        using K7v::Yolkara::YkGameSceneBuilder;
+        stageRun.FromLobby = true;
+        engine.RegisterScene(YkGameSceneBuilder::SplashSceneName, YkGameSceneBuilder::BuildSplash);
+        engine.RegisterScene(YkGameSceneBuilder::GameSceneName,
+                             [&options, &questions, &stageRun] { BuildLobbyScene(options, questions, stageRun); });
+        first = YkGameSceneBuilder::SplashSceneName;
+    }
+    engine.LoadScene(first);
     const int rc = options.Headless ? RunHeadless(engine, options) : RunWindow(engine, options);
-    if (options.Summary && options.Stage) PrintSummary(stageRun, engine);
+    const bool picked = stageRun.FromLobby && options.Pick;
+    if (options.Summary && (options.Stage || picked))
+        PrintSummary(stageRun, engine);
+    else if (options.Summary && stageRun.FromLobby)
+        PrintStartSummary(engine);
     return rc;
 }

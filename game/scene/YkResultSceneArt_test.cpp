@@ -24,13 +24,13 @@
 #include "engine/ui/UiRenderSystem.h"
 #include "framework/utilities/KUtil.h"
 #include "game/content/YkNetDataCenter.h"
+#include "game/scene/YkSceneTestQuestions.h"
 #include "game/scene/YkStageSceneBuilder.h"
 #include "game/screens/YkListItem_Rank.h"
 #include "game/screens/YkScene_Rank.h"
 #include "game/screens/YkScene_Result.h"
 #include "game/stage/YkRoot.h"
 #include "game/stage/YkScene_MainGame.h"
-#include "game/scene/YkSceneTestQuestions.h"
 #include "tests/support/World.h"
 
 namespace K7v::Yolkara {
@@ -126,7 +126,7 @@ TEST_F(ResultToRankTest, TheRankButtonOpensADrawnListThatScrollsUnderTheFingerAn
     ASSERT_NE(rank, nullptr);
     ASSERT_TRUE(rank->Owner().ActiveSelf());
     ASSERT_EQ(rank->RankLst.size(), 99u);
-    EXPECT_FALSE(rank->Setting.Replay->Owner().ActiveSelf()) << "opened as from the lobby";
+    EXPECT_TRUE(rank->Setting.Replay->Owner().ActiveSelf()) << "over the result panel it offers the replay";
     Draw();
     KeepShot(*renderer, "rank_top.png");
 

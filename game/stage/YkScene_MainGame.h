@@ -168,7 +168,8 @@ private:
     void exitStage();
     void scoreStep();
     void eggOpeningStep();
-    void leaveStage();
+    // toSubStage: the lobby shows the sub-stage popup again, refilled; else its first page.
+    void leaveStage(bool toSubStage);
     void startFever();
     void endFever();
     void setCanClick(bool canClick);
