@@ -7,6 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "framework/runtime/KSceneManager.h"
 #include "framework/services/KWindowManager.h"
 #include "game/content/YkNetDataCenter.h"
 #include "game/scene/YkLobbySceneArt.h"
@@ -49,6 +50,8 @@ YkGameScene YkGameSceneBuilder::Build(engine::TextAssetPtr questions, bool withS
         if (KWindowManager* windows = KWindowManager::Instance())
             if (engine::Image* fade = windows->_fade_image.Get()) fade->SetColor({0.0f, 0.0f, 0.0f, 0.0f});
         out.Stage.Root->Manager.Scene_Lobby = out.Lobby;
+        // The manager may have woken already and listed its screens without the lobby.
+        if (KSceneManager* scenes = out.Stage.Root->Manager.SceneManager.Get()) scenes->AddScene(out.Lobby);
         out.Stage.Root->GameSetting.StartScene = "YkScene_Lobby";
     }
     // The lobby chooses; the stage builder's choice was for a stage opened directly.

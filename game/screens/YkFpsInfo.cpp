@@ -22,7 +22,7 @@ void YkFpsInfo::Update() {
         text->SetText("Pause");
         return;
     }
-    _deltaTime += (engine.UnscaledDeltaTime() - _deltaTime) * 0.1f;
+    _deltaTime += (engine.DeltaTime() - _deltaTime) * 0.1f;
     if (_deltaTime <= 0.0f) return;
     text->SetText(std::to_string(static_cast<int32_t>(1.0f / _deltaTime)) + " Fps");
 }
