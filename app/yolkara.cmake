@@ -79,6 +79,13 @@ if(YK_BUILD_TESTS)
     set_tests_properties(yolkara.GuestVisitFromTheSplash PROPERTIES
                          PASS_REGULAR_EXPRESSION
                          "\"result\":\"success\",.*\"screen\":\"substage\",\"catalogue\":\\[{\"subStage\":1,\"locked\":false,\"stars\":3},{\"subStage\":2,\"locked\":false,\"stars\":0},{\"subStage\":3,\"locked\":true")
+    foreach(answer ok cancel)
+        add_test(NAME yolkara.GuestVisitWithTheTutorial_${answer}
+                 COMMAND yolkara --headless --guest --tutorial=${answer} --pick 3 1 1 --autoplay=win --then exit --summary
+                         --seed 19)
+        set_tests_properties(yolkara.GuestVisitWithTheTutorial_${answer} PROPERTIES TIMEOUT 120
+                             PASS_REGULAR_EXPRESSION "\"result\":\"success\",.*\"screen\":\"substage\"")
+    endforeach()
     add_test(NAME yolkara.StageScreenshot
              COMMAND yolkara --headless --stage 3 1 1 --autoplay --seed 15 --screenshot stage-play.png --at 12)
     set_tests_properties(yolkara.StageScreenshot PROPERTIES PASS_REGULAR_EXPRESSION "wrote stage-play.png")

@@ -1,6 +1,8 @@
 // The lobby bot's steps, one tap at a time.
 #include "game/scene/YkLobbyBot.h"
 
+#include <vector>
+
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
@@ -8,6 +10,8 @@
 #include "game/scene/YkStageBot.h"
 #include "game/screens/FadeInOutManager.h"
 #include "game/screens/YkScene_Lobby.h"
+#include "game/screens/YkTutorial.h"
+#include "game/screens/YkTutorialQuizBlock.h"
 #include "game/stage/YkRoot.h"
 #include "game/stage/YkScene_MainGame.h"
 
@@ -77,8 +81,38 @@ void YkLobbyBot::Update() {
     if (tapped) _wait = Pause;
 }
 
-bool YkLobbyBot::tutorialStep(engine::SceneObject& tutorial) {
-    (void)tutorial;
+bool YkLobbyBot::tutorialStep(engine::SceneObject& popup) {
+    YkTutorial* t = popup.GetComponent<YkTutorial>();
+    if (!t) return false;
+    const auto shown = [](const engine::Ref<engine::SceneObject>& ref) { return ref && ref->ActiveInHierarchy(); };
+    const auto press = [this, &popup](const char* path) {
+        if (!Press(popup.Find(path))) return false;
+        ++_taps;
+        return true;
+    };
+    if (shown(t->Popup_OkCancle))
+        return press(Tutorial == eTutorial::Cancel ? "Popup_OkCancle/Panel/CancelButton"
+                                                   : "Popup_OkCancle/Panel/OkButton");
+    if (shown(t->Popup_TutorialEnd)) return press("Popup_TutorialEnd/Panel/StartButton");
+    if (shown(t->BlockDesc)) return press("Popup_GameDesc/BlockDesc/ExitButton");
+    if (shown(t->BlockDescButton)) return press("Popup_GameDesc/ItemDesc/BlockDescButton");
+    if (shown(t->FeverGuageDesc)) return press("Popup_GameDesc/FeverDesc/FeverGuageDesc/NextButton");
+    if (!shown(t->ControlDesc) || !YkTutorial::CanSelect || shown(t->Blocking)) return false;
+    // A wrong pair first, as a pupil finding their way would, then the pair of equal value.
+    std::vector<YkTutorialQuizBlock*> blocks;
+    for (YkTutorialQuizBlock* b : t->Owner().GetComponentsInChildren<YkTutorialQuizBlock>())
+        if (!b->IsTurning()) blocks.push_back(b);
+    const bool wrong = _tutorialStep < 2;
+    for (YkTutorialQuizBlock* a : blocks)
+        for (YkTutorialQuizBlock* b : blocks) {
+            if (a == b || a->IsAnswer(*b) == wrong) continue;
+            YkTutorialQuizBlock* next = (_tutorialStep % 2 == 0) ? a : b;
+            if (_tutorialStep % 2 == 1 && !a->IsSelected()) continue;
+            ++_tutorialStep;
+            ++_taps;
+            next->OnClick_Block();
+            return true;
+        }
     return false;
 }
 

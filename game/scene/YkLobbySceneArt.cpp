@@ -1,6 +1,7 @@
 // Building the lobby, its popups, the options panel, the message popup and the splash.
 #include "game/scene/YkLobbySceneArt.h"
 
+#include <iterator>
 #include <string>
 #include <tuple>
 
@@ -19,7 +20,11 @@
 #include "game/screens/YkOptionManager.h"
 #include "game/screens/YkScene_Lobby.h"
 #include "game/screens/YkSubStageInfo.h"
+#include "game/screens/YkTutorial.h"
+#include "game/screens/YkTutorialQuizBlock.h"
+#include "game/screens/effects/YkEffectTemplates.h"
 #include "game/stage/YkBase.h"
+#include "game/stage/YkRoot.h"
 
 namespace K7v::Yolkara {
 namespace {
@@ -296,6 +301,165 @@ void BuildComingSoon(YkScene_Lobby* lobby, engine::SceneObject* screen) {
                OnLobby(lobby, [](YkScene_Lobby& l) { l.OnClick_ComingSoon(false); }));
 }
 
+// The example quiz: one pair of equal value among five grade-3 cards, and a wrong pair to try.
+struct ExampleBlock {
+    const char* Face;
+    int32_t Value;
+};
+constexpr ExampleBlock ExampleBlocks[] = {{"36 + 18", 54}, {"9 × 4", 36}, {"40", 40}, {"54", 54}, {"72 ÷ 8", 9}};
+
+constexpr engine::Color BlockTint{66.0f / 255.0f, 56.0f / 255.0f, 82.0f / 255.0f, 1.0f};
+
+void TutorialBlock(YkTutorial* tutorial, engine::SceneObject* parent, float x, float y, const ExampleBlock& e) {
+    engine::SceneObject* obj = Box("TutorialBlock", parent, x, y, 250.0f, 194.0f);
+    AddImage(obj, Clear, true);
+    auto* block = obj->AddComponent<YkTutorialQuizBlock>();
+    block->Value = e.Value;
+    engine::SceneObject* front = Full("Front", obj);
+    AddArt(front, "stage/block_frame")->SetColor(BlockTint);
+    Label(Box("Face", front, 0.0f, 6.0f, 230.0f, 120.0f), e.Face, 60, engine::Text::ExtraBoldFont);
+    engine::SceneObject* back = Full("Back", obj);
+    AddArt(back, "stage/block_back");
+    engine::SceneObject* selected = Full("Selected", obj);
+    AddArt(selected, "stage/block_select");
+    block->Front = front;
+    block->Back = back;
+    block->Selected = selected;
+    block->ClickEffect = YkEffectTemplates::Click();
+    engine::Ref<YkTutorialQuizBlock> ref(block);
+    AddButton(obj, [ref] {
+        if (YkTutorialQuizBlock* b = ref.Get()) b->OnClick_Block();
+    });
+    (void)tutorial;
+}
+
+// A pointing hand for the hints: a yolk arrow that bobs beside what it points at.
+engine::SceneObject* Hint(const char* name, engine::SceneObject* parent, float x, float y, const std::string& word) {
+    engine::SceneObject* hint = Box(name, parent, x, y, 300.0f, 90.0f);
+    AddSlicedArt(hint, "ui/pill", 40.0f)->SetColor(Yolk);
+    Label(Full("Word", hint), word, 40, engine::Text::ExtraBoldFont, {0.14f, 0.10f, 0.21f, 1.0f});
+    hint->SetActive(false);
+    return hint;
+}
+
+engine::Text* PageText(engine::SceneObject* parent, const char* name, float x, float y, float w, float h,
+                       int32_t size) {
+    engine::Text* t = Label(Box(name, parent, x, y, w, h), "", size, engine::Text::BoldFont);
+    t->SetAlignment(engine::eTextAnchor::UpperLeft);
+    return t;
+}
+
+void BuildTutorial(YkScene_Lobby* lobby, engine::SceneObject* screen) {
+    engine::SceneObject* root = Full("Popup_Tutorial", screen);
+    AddImage(root, Shade, true);
+    auto* tutorial = root->AddComponent<YkTutorial>();
+    engine::Ref<YkTutorial> ref(tutorial);
+    const auto call = [ref](void (YkTutorial::*fn)()) {
+        return [ref, fn] {
+            if (YkTutorial* t = ref.Get()) (t->*fn)();
+        };
+    };
+
+    // The question.
+    {
+        constexpr float W = 1000.0f, H = 560.0f;
+        engine::SceneObject* card = nullptr;
+        engine::SceneObject* popup = Popup("Popup_OkCancle", root, W, H, "튜토리얼", &card);
+        Label(Box("Text", card, 0.0f, 50.0f, 900.0f, 160.0f), "처음이군요!\n게임 방법을 알아볼까요?", 52);
+        PillButton("OkButton", card, -200.0f, -150.0f, 340.0f, 110.0f, "좋아요", call(&YkTutorial::OnClick_OK));
+        PillButton("CancelButton", card, 200.0f, -150.0f, 340.0f, 110.0f, "건너뛰기", call(&YkTutorial::OnClick_Cancel),
+                   false);
+        tutorial->Popup_OkCancle = popup;
+    }
+
+    // The explanation panel and its pages.
+    constexpr float W = 1700.0f, H = 940.0f;
+    engine::SceneObject* desc = Box("Popup_GameDesc", root, 0.0f, -20.0f, W, H);
+    AddSlicedArt(desc, "ui/panel", 48.0f, true);
+    engine::SceneObject* ribbon = Box("Title", desc, 0.0f, H * 0.5f, 640.0f, 124.0f);
+    AddArt(ribbon, "ui/ribbon_win");
+    Label(Box("Word", ribbon, 0.0f, 6.0f, 520.0f, 96.0f), "게임 방법", 56, engine::Text::ExtraBoldFont);
+    CloseButton(desc, W, H, call(&YkTutorial::OnClick_Cancel));
+    tutorial->Popup_GameDesc = desc;
+
+    engine::SceneObject* control = Full("ControlDesc", desc);
+    tutorial->ControlDesc = control;
+    tutorial->Desc = PageText(control, "Desc", -330.0f, 250.0f, 960.0f, 330.0f, 40);
+    tutorial->NextDesc = PageText(control, "NextDesc", -330.0f, -280.0f, 960.0f, 220.0f, 40);
+    engine::SceneObject* blocks = Box("Blocks", control, 0.0f, -10.0f, 1500.0f, 220.0f);
+    for (size_t i = 0; i < std::size(ExampleBlocks); ++i)
+        TutorialBlock(tutorial, blocks, -600.0f + 300.0f * static_cast<float>(i), 0.0f, ExampleBlocks[i]);
+    engine::SceneObject* blocking = Full("Blocking", blocks);
+    AddImage(blocking, Clear, true);
+    tutorial->Blocking = blocking;
+    engine::Text* answer =
+        Label(Box("AnswerDesc", control, 0.0f, -10.0f, 1200.0f, 200.0f), "", 72, engine::Text::ExtraBoldFont);
+    tutorial->AnswerDesc = answer;
+    engine::SceneObject* pencil = Box("OpenPaintButton", control, 680.0f, 280.0f, 112.0f, 112.0f);
+    AddArt(pencil, "ui/button_notepad", true);
+    AddButton(pencil, call(&YkTutorial::OnClick_OpenPaint));
+    tutorial->PaintActing = Hint("PaintActing", control, 470.0f, 280.0f, "노트 열기 ▶");
+    tutorial->BrushActing = Hint("BrushActing", control, 520.0f, 150.0f, "필기해 보세요");
+    tutorial->ArrowActing = Hint("ArrowActing", control, 520.0f, -200.0f, "▲ 블럭을 눌러요");
+    if (YkRoot* gameRoot = YkRoot::Instance()) tutorial->Paint = gameRoot->Paint;
+
+    engine::SceneObject* fever = Full("FeverDesc", desc);
+    tutorial->FeverDesc = fever;
+    tutorial->FeverText = PageText(fever, "FeverText", 0.0f, 170.0f, 1400.0f, 330.0f, 44);
+    engine::SceneObject* gauge = Box("FeverGuageDesc", fever, 0.0f, -150.0f, 1000.0f, 240.0f);
+    AddArt(Box("Frame", gauge, 0.0f, 30.0f, 720.0f, 96.0f), "ui/fever_gauge_frame");
+    engine::Image* fill = Filled(Box("Fill", gauge, 0.0f, 30.0f, 720.0f, 96.0f), Ink);
+    fill->SetSprite(Art("ui/fever_gauge_fill"));
+    fill->SetFillAmount(0.7f);
+    AddArt(Box("Banner", gauge, 0.0f, -70.0f, 420.0f, 90.0f), "ui/fever_banner");
+    PillButton("NextButton", gauge, 560.0f, -70.0f, 260.0f, 100.0f, "다음", call(&YkTutorial::OnClick_ItemDesc));
+    tutorial->FeverGuageDesc = gauge;
+
+    engine::SceneObject* items = Full("ItemDesc", desc);
+    tutorial->ItemDesc = items;
+    static constexpr const char* Icons[] = {"ui/item_double_score", "ui/item_stop_timer", "ui/item_hint"};
+    for (size_t i = 0; i < 3; ++i) {
+        engine::SceneObject* row = Box("Item", items, 0.0f, 220.0f - 180.0f * static_cast<float>(i), 1300.0f, 160.0f);
+        AddArt(Box("Icon", row, -560.0f, 0.0f, 150.0f, 150.0f), Icons[i]);
+        engine::Text* text = Label(Box("Text", row, 80.0f, 0.0f, 1080.0f, 100.0f), "", 46);
+        text->SetAlignment(engine::eTextAnchor::MiddleLeft);
+        tutorial->ItemGOs[i] = row;
+        tutorial->ItemTexts[i] = text;
+    }
+    engine::Button* toBlocks = PillButton("BlockDescButton", items, 560.0f, -330.0f, 260.0f, 100.0f, "다음",
+                                          call(&YkTutorial::OnClick_BlockDesc));
+    tutorial->BlockDescButton = &toBlocks->Owner();
+
+    engine::SceneObject* kinds = Full("BlockDesc", desc);
+    tutorial->BlockDesc = kinds;
+    const std::tuple<const char*, const char*, const char*> cards[] = {
+        {"stage/block_frame", "", "보통 블럭\n식과 답이 적혀 있어요."},
+        {"stage/block_trap_frame", "stage/block_trap_back", "함정 블럭\n틀리면 게이지가 더 줄어요."},
+        {"stage/block_ice", "", "얼음 블럭\n옆 블럭을 맞히면 녹아요."}};
+    for (size_t i = 0; i < 3; ++i) {
+        const auto& [art, mark, word] = cards[i];
+        const float x = -450.0f + 450.0f * static_cast<float>(i);
+        engine::SceneObject* card = Box("Kind", kinds, x, 110.0f, 300.0f, 233.0f);
+        AddArt(card, "stage/block_frame")->SetColor(BlockTint);
+        if (std::string(art) != "stage/block_frame") AddArt(Full("Over", card), art);
+        if (*mark) AddArt(Box("Mark", card, 0.0f, 0.0f, 140.0f, 140.0f), mark);
+        Label(Box("Word", kinds, x, -140.0f, 420.0f, 160.0f), word, 40);
+    }
+    PillButton("ExitButton", kinds, 560.0f, -330.0f, 260.0f, 100.0f, "마치기", call(&YkTutorial::OnClick_Exit));
+
+    // The end.
+    {
+        constexpr float EW = 1000.0f, EH = 560.0f;
+        engine::SceneObject* card = nullptr;
+        engine::SceneObject* end = Popup("Popup_TutorialEnd", root, EW, EH, "준비 완료!", &card);
+        Label(Box("Text", card, 0.0f, 50.0f, 900.0f, 160.0f), "이제 학년을 골라\n게임을 시작해 볼까요?", 52);
+        PillButton("StartButton", card, 0.0f, -150.0f, 400.0f, 110.0f, "시작하기", call(&YkTutorial::OnClick_Cancel));
+        tutorial->Popup_TutorialEnd = end;
+    }
+    lobby->Setting.Popup_Tutorial = root;
+    root->SetActive(false);
+}
+
 }  // namespace
 
 YkScene_Lobby* YkLobbySceneArt::BuildLobby(engine::SceneObject* canvas) {
@@ -309,6 +473,8 @@ YkScene_Lobby* YkLobbySceneArt::BuildLobby(engine::SceneObject* canvas) {
     BuildSubStages(lobby, screen);
     BuildInformation(lobby, screen);
     BuildComingSoon(lobby, screen);
+    // Over the grade popup, which the start button opens with it.
+    BuildTutorial(lobby, screen);
     // A pupil arrives signed out: the sign-in comes first.
     lobby->Setting.Popup_Login->SetActive(true);
     screen->SetActive(false);

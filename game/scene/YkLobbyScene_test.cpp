@@ -173,7 +173,11 @@ TEST_F(LobbySceneTest, TheSignInTakesTheTypedTextsAndThePasswordToggleShowsThem)
     lobby->OnClick_GameStart();
     EXPECT_EQ(lobby->LoginInfo.Id->GetText(), "") << "the typed texts are cleared";
     EXPECT_EQ(lobby->LoginInfo.Password->ContentType(), engine::InputField::eContentType::Password);
-    EXPECT_EQ(YkLobbyBot::VisibleScreen(), "grade");
+    EXPECT_EQ(YkLobbyBot::VisibleScreen(), "tutorial") << "the first start offers the tutorial";
+    EXPECT_TRUE(lobby->Setting.Popup_GradeSelect->ActiveSelf()) << "over the grade popup";
+    lobby->Setting.Popup_Tutorial->SetActive(false);
+    lobby->OnClick_GameStart();
+    EXPECT_FALSE(lobby->Setting.Popup_Tutorial->ActiveSelf()) << "offered once";
 }
 
 TEST_F(LobbySceneTest, TheBackKeyClosesTheTopPopupOneStepAtATime) {
