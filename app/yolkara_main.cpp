@@ -32,6 +32,7 @@
 #include "game/scene/YkLobbyBot.h"
 #include "game/scene/YkStageBot.h"
 #include "game/scene/YkStageSceneBuilder.h"
+#include "game/screens/YkRankBook.h"
 #include "game/screens/YkScene_Lobby.h"
 #include "game/stage/YkBoardPreview.h"
 #include "game/stage/YkScene_MainGame.h"
@@ -200,7 +201,11 @@ void BuildLobbyScene(const yolkara::app::GameOptions& o, const engine::TextAsset
     run.Board = scene.Stage.Board;
     if (o.Pick) run.Choice = *o.Pick;
     if (o.Fps) YkGameSceneBuilder::AddFpsReadOut();
-    if (!o.Guest && o.SignIn.empty()) return;
+    // A pupil's best scores stay on this device; a bot's rounds are not the pupil's and stay in memory.
+    if (!o.Guest && o.SignIn.empty()) {
+        YkRankBook::Open(engine::Application::DataPath() / YkRankBook::FileName);
+        return;
+    }
     AddStageBot(o, scene.Stage, run, true);
     auto* lobbyBot = engine::CreateObject("YkLobbyBot")->AddComponent<YkLobbyBot>();
     lobbyBot->Guest = o.Guest;

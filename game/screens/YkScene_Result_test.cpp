@@ -163,8 +163,7 @@ TEST(YkScene_Result, TwoQuickTapsOnRankOpenTheRankScreenOnce) {
     EXPECT_TRUE(w.Rank->Owner().ActiveSelf());
     EXPECT_EQ(KScene::Current(), w.Rank);
     // Both rows of a second filling would still be there until the end of the frame.
-    EXPECT_EQ(w.RowObjects(), 99u);
-    EXPECT_EQ(w.Rank->RankLst.size(), 99u);
+    EXPECT_EQ(w.RowObjects(), w.Rank->RankLst.size()) << "one filling";
     EXPECT_TRUE(w.Rank->Setting.Replay->Owner().ActiveSelf()) << "over the result panel it offers the replay";
     EXPECT_FALSE(w.Result->IsSelectButton());
     EXPECT_EQ(w.Sounds["ButtonClick"], 2);
