@@ -127,6 +127,14 @@ void DescribeGameOptions(CommandLine& cli, GameOptions& o) {
                           o.Tutorial = answer;
                           return std::string();
                       });
+    cli.Option("open", "info|options|soon|notepad",
+               "the lobby bot opens that panel for two seconds before choosing a grade (for pictures)",
+               [&o](const std::string& v) {
+                   if (v != "info" && v != "options" && v != "soon" && v != "notepad")
+                       return std::string("expected info, options, soon or notepad");
+                   o.Open = v;
+                   return std::string();
+               });
     cli.Flag("fps", "show the frame rate in a corner", &o.Fps);
     cli.Option("questions", "FILE", "the question cache to load (default: the one the build made)",
                [&o](const std::string& v) {

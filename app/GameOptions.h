@@ -56,6 +56,8 @@ struct GameOptions {
     std::optional<Choice> Pick;
     // --tutorial=ok|cancel: the bot answers the tutorial's question; empty: it is skipped.
     std::string Tutorial;
+    // --open info|options|soon|notepad: the lobby bot opens that panel for a while on its way.
+    std::string Open;
     // --fps: the frame-rate read-out is shown.
     bool Fps = false;
     std::string QuestionsFile;  // empty: the built question cache

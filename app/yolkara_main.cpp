@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -209,6 +210,8 @@ void BuildLobbyScene(const yolkara::app::GameOptions& o, const engine::TextAsset
     AddStageBot(o, scene.Stage, run, true);
     auto* lobbyBot = engine::CreateObject("YkLobbyBot")->AddComponent<YkLobbyBot>();
     lobbyBot->Guest = o.Guest;
+    lobbyBot->SignIn = o.SignIn;
+    if (const char* password = std::getenv("YOLKARA_PASSWORD")) lobbyBot->Password = password;
     if (o.Pick) {
         lobbyBot->Grade = o.Pick->Grade;
         lobbyBot->Stage = o.Pick->Stage;
@@ -217,6 +220,11 @@ void BuildLobbyScene(const yolkara::app::GameOptions& o, const engine::TextAsset
     lobbyBot->Tutorial = o.Tutorial == "ok"       ? YkLobbyBot::eTutorial::Ok
                          : o.Tutorial == "cancel" ? YkLobbyBot::eTutorial::Cancel
                                                   : YkLobbyBot::eTutorial::Skip;
+    lobbyBot->Visit = o.Open == "info"      ? YkLobbyBot::eVisit::Info
+                      : o.Open == "options" ? YkLobbyBot::eVisit::Options
+                      : o.Open == "soon"    ? YkLobbyBot::eVisit::ComingSoon
+                      : o.Open == "notepad" ? YkLobbyBot::eVisit::NotePad
+                                            : YkLobbyBot::eVisit::None;
     lobbyBot->StageBot = run.Bot;
     lobbyBot->QuitWhenDone = o.Headless && o.Screenshots.empty() && o.Then == "exit";
     run.LobbyBot = lobbyBot;

@@ -389,8 +389,9 @@ void BuildTutorial(YkScene_Lobby* lobby, engine::SceneObject* screen) {
     engine::SceneObject* blocks = Box("Blocks", control, 0.0f, -10.0f, 1500.0f, 220.0f);
     for (size_t i = 0; i < std::size(ExampleBlocks); ++i)
         TutorialBlock(tutorial, blocks, -600.0f + 300.0f * static_cast<float>(i), 0.0f, ExampleBlocks[i]);
-    engine::SceneObject* blocking = Full("Blocking", blocks);
-    AddImage(blocking, Clear, true);
+    // While the blocks take no taps they sit under a cream veil, on which the red and blue verdicts read.
+    engine::SceneObject* blocking = Box("Blocking", blocks, 0.0f, 0.0f, 1560.0f, 240.0f);
+    AddSlicedArt(blocking, "ui/pill", 40.0f, true)->SetColor({1.0f, 0.95f, 0.84f, 0.9f});
     tutorial->Blocking = blocking;
     engine::Text* answer =
         Label(Box("AnswerDesc", control, 0.0f, -10.0f, 1200.0f, 200.0f), "", 72, engine::Text::ExtraBoldFont);
@@ -434,7 +435,7 @@ void BuildTutorial(YkScene_Lobby* lobby, engine::SceneObject* screen) {
     tutorial->BlockDesc = kinds;
     const std::tuple<const char*, const char*, const char*> cards[] = {
         {"stage/block_frame", "", "보통 블럭\n식과 답이 적혀 있어요."},
-        {"stage/block_trap_frame", "stage/block_trap_back", "함정 블럭\n틀리면 게이지가 더 줄어요."},
+        {"stage/block_trap_frame", "stage/block_trap_back", "함정 블럭\n틀리면 게이지가 줄어요."},
         {"stage/block_ice", "", "얼음 블럭\n옆 블럭을 맞히면 녹아요."}};
     for (size_t i = 0; i < 3; ++i) {
         const auto& [art, mark, word] = cards[i];
