@@ -1,6 +1,4 @@
 // The game: parses the command line, builds the engine and runs it in a window or headless.
-#include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -16,10 +14,10 @@
 #include "app/DemoUi.h"
 #include "app/GameContent.h"
 #include "app/GameOptions.h"
-#include "engine/assets/ContentFolders.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/RunLoop.h"
 #include "engine/platform/SdlRenderer.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/ui/Screen.h"
@@ -52,30 +50,6 @@ constexpr int32_t ShotHeight = 1080;
 // A headless run with screenshots and no frame limit ends after its last picture; this bounds
 // it when game time stands still (a time scale of 0) and that picture never comes.
 constexpr double MaxShotWaitSeconds = 600.0;
-
-// Screenshots in order of time; each frame asks the renderer to keep the ones that fall in it.
-class Screenshots {
-public:
-    explicit Screenshots(std::vector<yolkara::app::Screenshot> shots) : _shots(std::move(shots)) {
-        std::stable_sort(_shots.begin(), _shots.end(), [](const auto& a, const auto& b) { return a.At < b.At; });
-    }
-    bool Pending() const { return _next < _shots.size(); }
-    // Before a frame: asks `renderer` to write the pictures due by the end of that frame.
-    bool Arm(engine::Engine& engine, engine::SdlRenderer& renderer, double step) {
-        const double end = engine.TimeSinceStart() + step * engine.TimeScale() + 1e-6;
-        bool any = false;
-        for (; _next < _shots.size() && _shots[_next].At <= end; ++_next) {
-            renderer.CaptureNextFrame(_shots[_next].File);
-            any = true;
-        }
-        return any;
-    }
-    const std::vector<yolkara::app::Screenshot>& All() const { return _shots; }
-
-private:
-    std::vector<yolkara::app::Screenshot> _shots;
-    size_t _next = 0;
-};
 
 // Prints what the renderer wrote; false when a picture could not be written.
 bool ReportCaptures(engine::SdlRenderer& renderer) {
@@ -138,6 +112,8 @@ int DumpBoards(const yolkara::app::GameOptions::Choice& choice) {
                 }
                 board["cells"].push_back(std::move(cell));
             }
+            board["accepts"] = nlohmann::ordered_json::array();
+            for (const auto& [expression, answer] : b.Accepts) board["accepts"].push_back({expression, answer});
             out["boards"].push_back(std::move(board));
         }
     } catch (const YkQuestionQueueEmpty&) {
@@ -165,17 +141,13 @@ void AddStageBot(const yolkara::app::GameOptions& o, const K7v::Yolkara::YkStage
     using namespace K7v::Yolkara;
     {
         auto* bot = engine::CreateObject("YkStageBot")->AddComponent<YkStageBot>();
-        bot->Mode = o.Autoplay == "miss"  ? YkStageBot::eMode::Miss
-                    : o.Autoplay == "win" ? YkStageBot::eMode::Win
-                                          : YkStageBot::eMode::Idle;
+        bot->Mode = o.Autoplay.value_or(YkStageBot::eMode::Idle);
         bot->UseOwnItems = o.Items.empty();
-        for (const auto& press : o.Items) bot->ItemPresses.push_back({press.Item, press.At});
-        bot->Then = o.Then == "rank"     ? YkStageBot::eResultButton::Rank
-                    : o.Then == "replay" ? YkStageBot::eResultButton::Replay
-                    : o.Then == "exit"   ? YkStageBot::eResultButton::Exit
-                                         : YkStageBot::eResultButton::None;
+        for (const auto& press : o.Items) bot->ItemPresses.push_back({static_cast<int32_t>(press.Item), press.At});
+        bot->Then = o.Then;
         // With screenshots the run ends after the last one, which may come after the round.
-        bot->QuitWhenFinished = o.Headless && o.Screenshots.empty() && (!lobby || o.Then != "exit");
+        bot->QuitWhenFinished =
+            o.Headless && o.Screenshots.empty() && (!lobby || o.Then != YkStageBot::eResultButton::Exit);
         bot->Seed(o.Seed.value_or(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
         for (size_t i = 0; i < scene.Items.size(); ++i) bot->Items[i] = scene.Items[i];
         run.Bot = bot;
@@ -191,7 +163,8 @@ void BuildStageScene(const yolkara::app::GameOptions& o, const engine::TextAsset
     run.MainGame = scene.MainGame;
     run.Board = scene.Board;
     // A headless stage always has a bot, if only an idle one, so that the run ends with the round.
-    if (!o.Autoplay.empty() || o.Headless || !o.Items.empty() || !o.Then.empty()) AddStageBot(o, scene, run, false);
+    if (o.Autoplay || o.Headless || !o.Items.empty() || o.Then != YkStageBot::eResultButton::None)
+        AddStageBot(o, scene, run, false);
 }
 
 // The game as it ships, from the lobby; with --guest or --sign-in a bot goes through it.
@@ -226,7 +199,7 @@ void BuildLobbyScene(const yolkara::app::GameOptions& o, const engine::TextAsset
                       : o.Open == "notepad" ? YkLobbyBot::eVisit::NotePad
                                             : YkLobbyBot::eVisit::None;
     lobbyBot->StageBot = run.Bot;
-    lobbyBot->QuitWhenDone = o.Headless && o.Screenshots.empty() && o.Then == "exit";
+    lobbyBot->QuitWhenDone = o.Headless && o.Screenshots.empty() && o.Then == YkStageBot::eResultButton::Exit;
     run.LobbyBot = lobbyBot;
 }
 
@@ -280,84 +253,71 @@ void PrintStartSummary(const engine::Engine& engine) {
     std::puts(out.dump().c_str());
 }
 
-int64_t FrameLimit(const yolkara::app::GameOptions& o) {
-    if (o.Frames) return *o.Frames;
-    if (o.Seconds) return static_cast<int64_t>(*o.Seconds / FixedStep + 0.5);
-    return -1;
-}
+// Opens the window or, for a headless run with screenshots, an off-screen target, and drives the
+// engine through the run loop until a stop condition holds.
+int Run(engine::Engine& engine, const yolkara::app::GameOptions& o) {
+    engine::RunLoopOptions loopOptions;
+    loopOptions.Clock = o.Headless ? engine::eRunClock::Fixed : engine::eRunClock::Real;
+    loopOptions.FixedStep = FixedStep;
+    loopOptions.MaxStep = MaxRealStep;
+    loopOptions.MaxFrames = o.Frames;
+    // Both clocks count --seconds in unscaled time; --frames wins when both are given.
+    if (!o.Frames) loopOptions.MaxSeconds = o.Seconds;
+    const bool limited = o.Frames || o.Seconds;
+    if (o.Headless && !limited && !o.Screenshots.empty()) {
+        loopOptions.StopAfterLastCapture = true;
+        loopOptions.MaxSeconds = MaxShotWaitSeconds;
+    }
 
-int RunHeadless(engine::Engine& engine, const yolkara::app::GameOptions& o) {
-    const int64_t limit = FrameLimit(o);
-    Screenshots shots(o.Screenshots);
-    std::unique_ptr<engine::SdlRenderer> offscreen;
-    auto& render = engine::UiRenderSystem::Current();
-    if (shots.Pending()) {
-        std::string error;
-        offscreen = engine::SdlRenderer::Offscreen(o.WindowSizeGiven ? o.WindowWidth : ShotWidth,
-                                                   o.WindowSizeGiven ? o.WindowHeight : ShotHeight, error);
-        if (!offscreen) {
+    engine::SdlWindow window;
+    std::unique_ptr<engine::SdlRenderer> renderer;
+    std::string error;
+    if (!o.Headless) {
+        if (!window.Open("Yolkara", o.WindowWidth, o.WindowHeight, o.Fullscreen)) {
+            std::fprintf(stderr, "yolkara: %s\n", window.Error().c_str());
+            std::fprintf(stderr, "yolkara: to play without a screen, use --headless\n");
+            return 1;
+        }
+        // Escape closes the lobby's top popup first; with none open it closes the window.
+        window.OnEscape = [] { return K7v::Yolkara::YkScene_Lobby::OnBackKey(); };
+        renderer = engine::SdlRenderer::ForWindow(window.Native(), error);
+        if (renderer)
+            engine::Screen::SetSize(renderer->Width(), renderer->Height());
+        else
+            engine::Log::Warning("yolkara: " + error + "; the window stays empty");
+    } else if (!o.Screenshots.empty()) {
+        renderer = engine::SdlRenderer::Offscreen(o.WindowSizeGiven ? o.WindowWidth : ShotWidth,
+                                                  o.WindowSizeGiven ? o.WindowHeight : ShotHeight, error);
+        if (!renderer) {
             std::fprintf(stderr, "yolkara: %s\n", error.c_str());
             return 1;
         }
-        render.SetRenderer(offscreen.get());
     }
-    bool ok = true;
-    for (int64_t frame = 0; (limit < 0 || frame < limit) && !engine.QuitRequested(); ++frame) {
-        if (limit < 0 && offscreen && !shots.Pending()) break;
-        if (limit < 0 && offscreen && engine.UnscaledTimeSinceStart() > MaxShotWaitSeconds) break;
-        // Only the frames that are kept are drawn: a long headless run stays fast.
-        render.SetDrawing(offscreen && shots.Arm(engine, *offscreen, FixedStep));
-        engine.Tick(FixedStep);
-        if (offscreen) ok = ReportCaptures(*offscreen) && ok;
-    }
-    render.SetRenderer(nullptr);
-    if (shots.Pending()) {
-        std::fprintf(stderr, "yolkara: the run ended before every screenshot's time\n");
-        return 1;
-    }
-    return ok ? 0 : 1;
-}
-
-int RunWindow(engine::Engine& engine, const yolkara::app::GameOptions& o) {
-    engine::SdlWindow window;
-    if (!window.Open("Yolkara", o.WindowWidth, o.WindowHeight, o.Fullscreen)) {
-        std::fprintf(stderr, "yolkara: %s\n", window.Error().c_str());
-        std::fprintf(stderr, "yolkara: to play without a screen, use --headless\n");
-        return 1;
-    }
-    // Escape closes the lobby's top popup first; with none open it closes the window.
-    window.OnEscape = [] { return K7v::Yolkara::YkScene_Lobby::OnBackKey(); };
-    std::string error;
-    std::unique_ptr<engine::SdlRenderer> renderer = engine::SdlRenderer::ForWindow(window.Native(), error);
     auto& render = engine::UiRenderSystem::Current();
-    if (renderer) {
-        render.SetRenderer(renderer.get());
-        engine::Screen::SetSize(renderer->Width(), renderer->Height());
-    } else {
-        engine::Log::Warning("yolkara: " + error + "; the window stays empty");
-    }
-    Screenshots shots(o.Screenshots);
+    render.SetRenderer(renderer.get());
+
+    engine::RunLoop loop(engine, loopOptions);
+    for (const auto& shot : o.Screenshots) loop.CaptureAt(shot.File, shot.At);
+    if (window.IsOpen()) loop.PumpEvents = [&window] { return window.PumpEvents(); };
     bool ok = true;
-    // Real time here: --seconds counts unscaled time, as the fixed steps of a headless run do.
-    const std::optional<int64_t> frames = o.Frames;
-    const std::optional<double> seconds = o.Frames ? std::nullopt : o.Seconds;
-    const double secondsLimit = seconds.value_or(0.0);
-    double last = engine::SdlWindow::Now();
-    for (int64_t frame = 0;
-         (!frames || frame < *frames) && (!seconds || engine.UnscaledTimeSinceStart() < secondsLimit - 1e-9) &&
-         !engine.QuitRequested();
-         ++frame) {
-        if (!window.PumpEvents()) break;
-        const double now = engine::SdlWindow::Now();
-        double dt = now - last;
-        last = now;
-        if (dt > MaxRealStep) dt = MaxRealStep;
-        if (renderer) shots.Arm(engine, *renderer, dt);
-        engine.Tick(dt);
+    loop.BeforeFrame = [&](const engine::FramePlan& plan) {
+        render.SetDrawing(renderer && plan.Draw);
+        for (const auto& capture : plan.Captures) {
+            if (renderer) {
+                renderer->CaptureNextFrame(capture.Name);
+            } else {
+                std::fprintf(stderr, "yolkara: %s: nothing draws in this window\n", capture.Name.c_str());
+                ok = false;
+            }
+        }
+    };
+    loop.AfterFrame = [&](const engine::FramePlan&) {
         if (renderer) ok = ReportCaptures(*renderer) && ok;
-        SDL_Delay(1);
-    }
-    if (shots.Pending() && (frames || seconds)) {
+    };
+    loop.Run();
+
+    // A window closed before its pictures only fails a run that was meant to reach them.
+    if (loop.PendingCaptures() > 0 && (o.Headless || limited)) {
         std::fprintf(stderr, "yolkara: the run ended before every screenshot's time\n");
         ok = false;
     }
@@ -382,15 +342,20 @@ int main(int argc, char** argv) {
         std::fputs(cli.Usage().c_str(), stdout);
         return 0;
     }
+    engine::Application::SetName("yolkara");
     engine::Application::SetArguments(args);
 
     engine::Engine engine(engine::EngineOptions{options.Seed.value_or(0), options.Headless});
     // A seeded run repeats exactly: the framework's shuffles have a generator of their own.
     if (options.Seed) K7v::KUtil::SeedRandom(*options.Seed);
     K7v::KMainContextUtil::Install();
-    engine::MountContent();
+    // The game refuses to start without its content or its questions, naming what it looked for.
+    std::string contentError;
+    if (!yolkara::app::MountGameContent(yolkara::app::GameDataFolder(), contentError)) {
+        std::fprintf(stderr, "yolkara: %s\n", contentError.c_str());
+        return 1;
+    }
 
-    // The game refuses to start without its questions, naming the file it looked for.
     engine::TextAssetPtr questions;
     if (options.Demo.empty()) {
         std::string error;
@@ -418,9 +383,8 @@ int main(int argc, char** argv) {
         first = YkGameSceneBuilder::SplashSceneName;
     }
     engine.LoadScene(first);
-    const int rc = options.Headless ? RunHeadless(engine, options) : RunWindow(engine, options);
-    const bool picked = stageRun.FromLobby && options.Pick;
-    if (options.Summary && (options.Stage || picked))
+    const int rc = Run(engine, options);
+    if (options.Summary && (options.Stage || (stageRun.FromLobby && options.Pick)))
         PrintSummary(stageRun, engine);
     else if (options.Summary && stageRun.FromLobby)
         PrintStartSummary(engine);

@@ -28,6 +28,7 @@
 #include "game/screens/YkScene_Lobby.h"
 #include "game/screens/YkSubStageInfo.h"
 #include "game/stage/YkBase.h"
+#include "tests/support/BuiltContent.h"
 #include "tests/support/World.h"
 
 namespace K7v::Yolkara {
@@ -36,7 +37,7 @@ namespace {
 class LobbySceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_GT(engine::MountContent(), 0u);
+        ASSERT_GT(engine::MountContent(yktest::BuiltContent()), 0u);
         KUtil::SeedRandom(3);
         YkNetDataCenter::Quizzes.clear();
         scene = YkGameSceneBuilder::Build(scenetest::ShippedQuestions());
