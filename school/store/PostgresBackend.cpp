@@ -1,0 +1,186 @@
+// PostgreSQL backend over libpq: each caller takes a pooled connection for one transaction.
+#include "school/store/PostgresBackend.h"
+
+#include <libpq-fe.h>
+
+#include <condition_variable>
+#include <mutex>
+
+#include "school/store/Store.h"
+
+namespace school {
+namespace {
+
+constexpr size_t PoolSize = 8;
+
+struct ConnectionCloser {
+    void operator()(PGconn* connection) const { PQfinish(connection); }
+};
+using Connection = std::unique_ptr<PGconn, ConnectionCloser>;
+
+struct ResultClearer {
+    void operator()(PGresult* result) const { PQclear(result); }
+};
+using Result = std::unique_ptr<PGresult, ResultClearer>;
+
+// The store writes `?` placeholders; PostgreSQL numbers them. None of our statements holds a `?`
+// inside a literal.
+std::string NumberPlaceholders(std::string_view sql) {
+    std::string out;
+    out.reserve(sql.size() + 16);
+    int next = 1;
+    for (char c : sql) {
+        if (c == '?') {
+            out += '$';
+            out += std::to_string(next++);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string ErrorOf(PGconn* connection) {
+    std::string message = PQerrorMessage(connection);
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+    return message;
+}
+
+class PostgresSession : public SqlSession {
+public:
+    explicit PostgresSession(PGconn* connection) : _connection(connection) {}
+
+    std::vector<SqlRow> Query(std::string_view sql, const std::vector<SqlParam>& params) override {
+        std::vector<std::string> texts(params.size());
+        std::vector<const char*> values(params.size(), nullptr);
+        for (size_t i = 0; i < params.size(); ++i) {
+            if (const auto* number = std::get_if<int64_t>(&params[i])) {
+                texts[i] = std::to_string(*number);
+                values[i] = texts[i].c_str();
+            } else if (const auto* text = std::get_if<std::string>(&params[i])) {
+                values[i] = text->c_str();
+            }
+        }
+        const std::string statement = NumberPlaceholders(sql);
+        Result result(PQexecParams(_connection, statement.c_str(), static_cast<int>(params.size()), nullptr,
+                                   values.data(), nullptr, nullptr, 0));
+        const ExecStatusType status = PQresultStatus(result.get());
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            throw StoreError("PostgreSQL: " + ErrorOf(_connection));
+        }
+        std::vector<SqlRow> rows;
+        const int count = PQntuples(result.get());
+        const int columns = PQnfields(result.get());
+        rows.reserve(static_cast<size_t>(count));
+        for (int r = 0; r < count; ++r) {
+            SqlRow row;
+            for (int c = 0; c < columns; ++c) {
+                if (PQgetisnull(result.get(), r, c)) {
+                    row.Cells.emplace_back(std::nullopt);
+                } else {
+                    row.Cells.emplace_back(std::string(PQgetvalue(result.get(), r, c),
+                                                       static_cast<size_t>(PQgetlength(result.get(), r, c))));
+                }
+            }
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+
+private:
+    PGconn* _connection;
+};
+
+class PostgresBackend : public SqlBackend {
+public:
+    explicit PostgresBackend(std::string connection) : _connectionString(std::move(connection)) {
+        // Connect once now, so that a wrong address is reported at start and not at the first request.
+        ReturnConnection(Connect());
+    }
+
+    eSqlDialect Dialect() const override { return eSqlDialect::Postgres; }
+
+    void Read(const std::function<void(SqlSession&)>& work) override {
+        Run(work, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    }
+
+    void Write(const std::function<void(SqlSession&)>& work) override { Run(work, "BEGIN"); }
+
+private:
+    void Run(const std::function<void(SqlSession&)>& work, const char* begin) {
+        Connection connection = TakeConnection();
+        PostgresSession session(connection.get());
+        try {
+            session.Query(begin, {});
+            work(session);
+            // synchronous_commit is on (the server's default): COMMIT returns once the log is flushed.
+            session.Query("COMMIT", {});
+        } catch (...) {
+            Result rollback(PQexec(connection.get(), "ROLLBACK"));
+            // A broken connection is dropped; the pool opens a fresh one when it is next needed.
+            ReturnConnection(PQstatus(connection.get()) == CONNECTION_OK ? std::move(connection) : Connection());
+            throw;
+        }
+        ReturnConnection(std::move(connection));
+    }
+
+    Connection Connect() {
+        Connection connection(PQconnectdb(_connectionString.c_str()));
+        if (!connection || PQstatus(connection.get()) != CONNECTION_OK) {
+            // libpq's message names host and port but never the password.
+            throw StoreError("cannot connect to PostgreSQL: " +
+                             (connection ? ErrorOf(connection.get()) : std::string("out of memory")));
+        }
+        Result quiet(PQexec(connection.get(), "SET client_min_messages TO warning"));
+        return connection;
+    }
+
+    Connection TakeConnection() {
+        std::unique_lock lock(_mutex);
+        for (;;) {
+            if (!_idle.empty()) {
+                Connection connection = std::move(_idle.back());
+                _idle.pop_back();
+                return connection;
+            }
+            if (_open < PoolSize) {
+                ++_open;
+                lock.unlock();
+                try {
+                    return Connect();
+                } catch (...) {
+                    std::lock_guard relock(_mutex);
+                    --_open;
+                    throw;
+                }
+            }
+            _returned.wait(lock);
+        }
+    }
+
+    void ReturnConnection(Connection connection) {
+        {
+            std::lock_guard lock(_mutex);
+            if (connection) {
+                _idle.push_back(std::move(connection));
+            } else {
+                --_open;
+            }
+        }
+        _returned.notify_one();
+    }
+
+    std::string _connectionString;
+    std::mutex _mutex;
+    std::condition_variable _returned;
+    std::vector<Connection> _idle;
+    size_t _open = 1;
+};
+
+}  // namespace
+
+std::unique_ptr<SqlBackend> OpenPostgresBackend(const std::string& connection) {
+    return std::make_unique<PostgresBackend>(connection);
+}
+
+}  // namespace school
