@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
@@ -660,6 +661,14 @@ private:
             http.Threads = static_cast<size_t>(ParseInt(*threads, "--threads", 1, 1024));
         }
 
+        // Signals go to one thread that stops the server. Every other thread, the store's writer
+        // included, must have them blocked, so the mask is set before any thread starts.
+        sigset_t stopSignals;
+        sigemptyset(&stopSignals);
+        sigaddset(&stopSignals, SIGINT);
+        sigaddset(&stopSignals, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
         Store& store = OpenDatabase(false);
         std::mutex logMutex;
         const auto log = [this, &logMutex](const std::string& line) {
@@ -672,26 +681,22 @@ private:
         const PasswordHasher& hasher = Hasher();
         GameApi game(store, hasher, clock, api);
 
-        // Signals go to one thread that stops the server; every other thread has them blocked.
-        sigset_t stopSignals;
-        sigemptyset(&stopSignals);
-        sigaddset(&stopSignals, SIGINT);
-        sigaddset(&stopSignals, SIGTERM);
-        pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-
         HttpService service(game, http);
         const int port = service.Bind();
+        std::atomic<bool> signalled{false};
         std::thread watcher([&] {
             int signal = 0;
             sigwait(&stopSignals, &signal);
-            log("stopping on signal " + std::to_string(signal));
+            signalled = true;
+            if (signal == SIGINT || signal == SIGTERM) log("stopping on signal " + std::to_string(signal));
             service.Stop();
         });
         log(std::string("listening on ") + (tls ? "https://" : "http://") +
             (http.Host.find(':') != std::string::npos ? "[" + http.Host + "]" : http.Host) + ":" +
             std::to_string(port) + " with " + (_database.starts_with("postgres") ? "PostgreSQL" : _database));
         service.Run();
-        pthread_kill(watcher.native_handle(), SIGTERM);
+        // The server can only have stopped on its own (a failed accept loop): wake the watcher.
+        if (!signalled) pthread_kill(watcher.native_handle(), SIGTERM);
         watcher.join();
         return Done;
     }

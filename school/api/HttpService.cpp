@@ -34,6 +34,12 @@ HttpService::HttpService(GameApi& api, HttpSettings settings) : _api(api), _sett
     // cpp-httplib owns and deletes the queue it is handed.
     _server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     _server->set_tcp_nodelay(true);
+    // The library's default also sets SO_REUSEPORT, with which a second service would share a
+    // taken port instead of being refused it. Only SO_REUSEADDR, for a quick restart.
+    _server->set_socket_options([](socket_t socket) {
+        int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     _server->set_payload_max_length(_settings.MaxBody);
     // The game keeps one connection open and sends a report a minute.
     _server->set_keep_alive_max_count(100000);
