@@ -178,7 +178,7 @@ json GameApi::Login(const Form& form, const std::string& clientAddress) {
     }
     _throttle.Succeeded(id, clientAddress);
     // Suspension is told only to someone who knows the password.
-    if (auto refusal = SuspendedRefusal(*pupil)) {
+    if (auto refusal = SuspendedRefusal(*pupil, _store.SchoolById(pupil->SchoolId))) {
         Log("login of suspended " + id + " from " + clientAddress);
         return *refusal;
     }
@@ -192,9 +192,8 @@ json GameApi::Login(const Form& form, const std::string& clientAddress) {
     return Success(json{{"uuid", key}});
 }
 
-std::optional<json> GameApi::SuspendedRefusal(const Pupil& pupil) {
+std::optional<json> GameApi::SuspendedRefusal(const Pupil& pupil, const std::optional<School>& school) {
     if (pupil.Suspended) return Refuse(-2, AccountSuspended);
-    const auto school = _store.SchoolById(pupil.SchoolId);
     if (!school || school->Suspended) return Refuse(-2, SchoolSuspended);
     return std::nullopt;
 }
@@ -208,18 +207,17 @@ std::variant<GameApi::SignedIn, json> GameApi::Authenticate(const Form& form) {
     if (!IsSessionKeyShape(std::get<std::string>(key))) return Refuse(-1, SessionExpired);
 
     const std::string keyHash = SessionKeyHash(std::get<std::string>(key));
-    const auto session = _store.FindSession(keyHash);
-    if (!session) return Refuse(-1, SessionExpired);
+    auto owner = _store.FindSessionOwner(keyHash);
+    if (!owner) return Refuse(-1, SessionExpired);
     const int64_t now = _clock.Now();
-    if (now - session->LastSeen >= _settings.SessionIdle) {
+    const int64_t lastSeen = owner->TheSession.LastSeen;
+    if (now - lastSeen >= _settings.SessionIdle) {
         _store.DeleteSession(keyHash);
         return Refuse(-1, SessionExpired);
     }
-    const auto pupil = _store.PupilById(session->PupilId);
-    if (!pupil) return Refuse(-1, SessionExpired);
-    if (auto refusal = SuspendedRefusal(*pupil)) return *refusal;
-    if (now - session->LastSeen >= TouchEvery) _store.TouchSession(keyHash, now);
-    return SignedIn{*session, *pupil};
+    if (auto refusal = SuspendedRefusal(owner->ThePupil, owner->TheSchool)) return *refusal;
+    if (now - lastSeen >= TouchEvery) _store.TouchSession(keyHash, now);
+    return std::move(*owner);
 }
 
 std::variant<GameApi::SignedIn, json> GameApi::AuthenticateOwner(const Form& form) {

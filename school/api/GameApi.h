@@ -64,15 +64,12 @@ public:
     nlohmann::json Rank(const Form& form);
 
 private:
-    struct SignedIn {
-        Session TheSession;
-        Pupil ThePupil;
-    };
+    using SignedIn = SessionOwner;
     // The session of the form's "uuid", live and with its pupil and school allowed in; otherwise
     // the refusal to answer with.
     std::variant<SignedIn, nlohmann::json> Authenticate(const Form& form);
     std::variant<SignedIn, nlohmann::json> AuthenticateOwner(const Form& form);
-    std::optional<nlohmann::json> SuspendedRefusal(const Pupil& pupil);
+    std::optional<nlohmann::json> SuspendedRefusal(const Pupil& pupil, const std::optional<School>& school);
     void Log(const std::string& line) const;
 
     Store& _store;

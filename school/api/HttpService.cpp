@@ -100,7 +100,10 @@ void HttpService::Route() {
             response.status = 500;
             response.set_content(JsonError("서버에 문제가 생겼습니다. 잠시 후 다시 시도해 주세요."), JsonType);
         });
+    // Answers other than 200 are logged; sign-ins and their refusals are logged by the API. A
+    // line for every report would cost more than the report.
     _server->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
+        if (response.status == 200) return;
         Log(request.remote_addr + " " + request.method + " " + request.path + " " + std::to_string(response.status));
     });
 }

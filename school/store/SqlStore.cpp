@@ -309,6 +309,37 @@ public:
                                 });
     }
 
+    std::optional<SessionOwner> FindSessionOwner(const std::string& keyHash) override {
+        static const std::string query = [] {
+            std::string pupil = PupilColumns;
+            std::string columns;
+            // Qualify every pupil column, since schools have an id and a name too.
+            size_t start = 0;
+            while (start < pupil.size()) {
+                size_t comma = pupil.find(',', start);
+                if (comma == std::string::npos) comma = pupil.size();
+                std::string column = pupil.substr(start, comma - start);
+                column.erase(0, column.find_first_not_of(' '));
+                columns += (columns.empty() ? "p." : ", p.") + column;
+                start = comma + 1;
+            }
+            return "SELECT s.key_hash, s.pupil_id, s.created_at, s.last_seen, " + columns +
+                   ", c.id, c.name, c.window_start, c.window_end, c.suspended FROM sessions s"
+                   " JOIN pupils p ON p.id = s.pupil_id JOIN schools c ON c.id = p.school_id WHERE s.key_hash = ?";
+        }();
+        return ReadOne<SessionOwner>(query, {keyHash}, [](const SqlRow& row) {
+            SessionOwner owner;
+            owner.TheSession = Session{row.Text(0), row.Int(1), row.Int(2), row.Int(3)};
+            SqlRow pupil;
+            pupil.Cells.assign(row.Cells.begin() + 4, row.Cells.begin() + 17);
+            owner.ThePupil = PupilFrom(pupil);
+            SqlRow school;
+            school.Cells.assign(row.Cells.begin() + 17, row.Cells.end());
+            owner.TheSchool = SchoolFrom(school);
+            return owner;
+        });
+    }
+
     void TouchSession(const std::string& keyHash, int64_t now) override {
         _backend->Write([&](SqlSession& sql) {
             sql.Query("UPDATE sessions SET last_seen = ? WHERE key_hash = ? AND last_seen < ?", {now, keyHash, now});

@@ -10,6 +10,7 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "school/store/Store.h"
 
@@ -18,21 +19,51 @@ namespace {
 
 constexpr int BusyTimeoutMs = 10000;
 
+// A connection with its prepared statements: the service sends the same few statements all day,
+// and compiling one costs more than running it.
 class SqliteSession : public SqlSession {
 public:
-    explicit SqliteSession(SQLite::Database& db) : _db(db) {}
+    SqliteSession(const std::string& path, int flags) : _db(path, flags, BusyTimeoutMs) {}
+
+    SQLite::Database& Db() { return _db; }
 
     std::vector<SqlRow> Query(std::string_view sql, const std::vector<SqlParam>& params) override {
+        SQLite::Statement* statement = nullptr;
         try {
-            return Run(sql, params);
+            statement = &Prepared(sql);
+            auto rows = Run(*statement, params);
+            statement->reset();
+            return rows;
         } catch (const SQLite::Exception& e) {
+            if (statement) statement->tryReset();
             throw StoreError(std::string("SQLite: ") + e.what());
         }
     }
 
+    // For statements of the backend's own (BEGIN, SAVEPOINT ...), cached the same way.
+    void Exec(std::string_view sql) {
+        SQLite::Statement& statement = Prepared(sql);
+        try {
+            statement.exec();
+        } catch (...) {
+            statement.tryReset();
+            throw;
+        }
+        statement.reset();
+    }
+
 private:
-    std::vector<SqlRow> Run(std::string_view sql, const std::vector<SqlParam>& params) {
-        SQLite::Statement statement(_db, std::string(sql));
+    SQLite::Statement& Prepared(std::string_view sql) {
+        auto found = _statements.find(sql);
+        if (found == _statements.end()) {
+            auto statement = std::make_unique<SQLite::Statement>(_db, std::string(sql));
+            found = _statements.emplace(std::string(sql), std::move(statement)).first;
+        }
+        return *found->second;
+    }
+
+    static std::vector<SqlRow> Run(SQLite::Statement& statement, const std::vector<SqlParam>& params) {
+        statement.clearBindings();
         for (size_t i = 0; i < params.size(); ++i) {
             const int index = static_cast<int>(i) + 1;
             if (const auto* number = std::get_if<int64_t>(&params[i])) {
@@ -61,7 +92,12 @@ private:
         return rows;
     }
 
-    SQLite::Database& _db;
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    SQLite::Database _db;
+    std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>, Hash, std::equal_to<>> _statements;
 };
 
 class SqliteBackend : public SqlBackend {
@@ -70,11 +106,11 @@ public:
         if (!create && !std::filesystem::exists(path)) throw StoreError("no database at " + path);
         try {
             const int flags = SQLite::OPEN_READWRITE | (create ? SQLite::OPEN_CREATE : 0);
-            _writer = std::make_unique<SQLite::Database>(path, flags, BusyTimeoutMs);
-            _writer->exec("PRAGMA journal_mode=WAL");
+            _writer = std::make_unique<SqliteSession>(path, flags);
+            _writer->Db().exec("PRAGMA journal_mode=WAL");
             // FULL syncs the log at every commit: an acknowledged report survives a power cut.
-            _writer->exec("PRAGMA synchronous=FULL");
-            _writer->exec("PRAGMA foreign_keys=ON");
+            _writer->Db().exec("PRAGMA synchronous=FULL");
+            _writer->Db().exec("PRAGMA foreign_keys=ON");
         } catch (const SQLite::Exception& e) {
             throw StoreError("cannot open database " + path + ": " + e.what());
         }
@@ -92,23 +128,16 @@ public:
 
     eSqlDialect Dialect() const override { return eSqlDialect::Sqlite; }
 
+    // Each statement of a read is its own snapshot: the store's reads are single statements.
     void Read(const std::function<void(SqlSession&)>& work) override {
-        std::unique_ptr<SQLite::Database> db = TakeReader();
+        std::unique_ptr<SqliteSession> session = TakeReader();
         try {
-            // One snapshot for the whole read, even across several statements.
-            db->exec("BEGIN");
-            SqliteSession session(*db);
-            work(session);
-            db->exec("COMMIT");
+            work(*session);
         } catch (...) {
-            try {
-                db->exec("ROLLBACK");
-            } catch (const SQLite::Exception&) {
-            }
-            ReturnReader(std::move(db));
+            ReturnReader(std::move(session));
             throw;
         }
-        ReturnReader(std::move(db));
+        ReturnReader(std::move(session));
     }
 
     void Write(const std::function<void(SqlSession&)>& work) override {
@@ -128,29 +157,28 @@ private:
         std::promise<void> Done;
     };
 
-    std::unique_ptr<SQLite::Database> TakeReader() {
+    std::unique_ptr<SqliteSession> TakeReader() {
         {
             std::lock_guard lock(_readersMutex);
             if (!_readers.empty()) {
-                auto db = std::move(_readers.back());
+                auto session = std::move(_readers.back());
                 _readers.pop_back();
-                return db;
+                return session;
             }
         }
-        auto db = std::make_unique<SQLite::Database>(_path, SQLite::OPEN_READONLY, BusyTimeoutMs);
-        return db;
+        return std::make_unique<SqliteSession>(_path, SQLite::OPEN_READONLY);
     }
 
-    void ReturnReader(std::unique_ptr<SQLite::Database> db) {
+    void ReturnReader(std::unique_ptr<SqliteSession> session) {
         std::lock_guard lock(_readersMutex);
-        _readers.push_back(std::move(db));
+        _readers.push_back(std::move(session));
     }
 
     // Takes every job waiting, runs each in a savepoint of one transaction and commits once:
     // under load one sync of the log then acknowledges many reports. No job is answered before
     // the commit that holds it has returned.
     void WriterLoop() {
-        SqliteSession session(*_writer);
+        SqliteSession& session = *_writer;
         for (;;) {
             std::deque<Job*> batch;
             {
@@ -162,23 +190,23 @@ private:
             std::vector<std::exception_ptr> failures(batch.size());
             std::exception_ptr commitFailure;
             try {
-                _writer->exec("BEGIN IMMEDIATE");
+                session.Exec("BEGIN IMMEDIATE");
                 for (size_t i = 0; i < batch.size(); ++i) {
-                    _writer->exec("SAVEPOINT job");
+                    session.Exec("SAVEPOINT job");
                     try {
                         (*batch[i]->Work)(session);
-                        _writer->exec("RELEASE job");
+                        session.Exec("RELEASE job");
                     } catch (...) {
                         failures[i] = std::current_exception();
-                        _writer->exec("ROLLBACK TO job");
-                        _writer->exec("RELEASE job");
+                        session.Exec("ROLLBACK TO job");
+                        session.Exec("RELEASE job");
                     }
                 }
-                _writer->exec("COMMIT");
+                session.Exec("COMMIT");
             } catch (...) {
                 commitFailure = std::current_exception();
                 try {
-                    _writer->exec("ROLLBACK");
+                    session.Exec("ROLLBACK");
                 } catch (const SQLite::Exception&) {
                 }
             }
@@ -195,14 +223,14 @@ private:
     }
 
     std::string _path;
-    std::unique_ptr<SQLite::Database> _writer;
+    std::unique_ptr<SqliteSession> _writer;
     std::mutex _mutex;
     std::condition_variable _wake;
     std::deque<Job*> _queue;
     bool _stopping = false;
     std::thread _thread;
     std::mutex _readersMutex;
-    std::vector<std::unique_ptr<SQLite::Database>> _readers;
+    std::vector<std::unique_ptr<SqliteSession>> _readers;
 };
 
 }  // namespace

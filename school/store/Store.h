@@ -66,6 +66,13 @@ struct Session {
     int64_t LastSeen = 0;
 };
 
+// A session with its pupil and the pupil's school, found in one look-up: what every request checks.
+struct SessionOwner {
+    Session TheSession;
+    Pupil ThePupil;
+    School TheSchool;
+};
+
 struct SubStage {
     int32_t Grade = 0;  // 3 to 6
     int32_t Stage = 0;  // 1 to 6
@@ -122,6 +129,7 @@ public:
     // Sessions, keyed by the hash of their key.
     virtual void AddSession(const Session& session) = 0;
     virtual std::optional<Session> FindSession(const std::string& keyHash) = 0;
+    virtual std::optional<SessionOwner> FindSessionOwner(const std::string& keyHash) = 0;
     virtual void TouchSession(const std::string& keyHash, int64_t now) = 0;
     virtual void DeleteSession(const std::string& keyHash) = 0;
     // Signs a pupil out everywhere (after a new password, say).

@@ -134,6 +134,15 @@ TEST_P(StoreTest, SessionsAreFoundTouchedAndExpired) {
     ASSERT_TRUE(_store->FindSession("hash-a"));
     EXPECT_EQ(_store->FindSession("hash-a")->PupilId, kim);
     EXPECT_FALSE(_store->FindSession("hash-x"));
+    const auto owner = _store->FindSessionOwner("hash-c");
+    ASSERT_TRUE(owner);
+    EXPECT_EQ(owner->TheSession.PupilId, lee);
+    EXPECT_EQ(owner->ThePupil.LoginId, "lee");
+    EXPECT_EQ(owner->ThePupil.Number, 2);
+    EXPECT_EQ(owner->TheSchool.Name, "한빛초등학교");
+    ASSERT_TRUE(owner->TheSchool.Window);
+    EXPECT_EQ(owner->TheSchool.Window->End, "06:00");
+    EXPECT_FALSE(_store->FindSessionOwner("hash-x"));
 
     _store->TouchSession("hash-a", 5000);
     _store->TouchSession("hash-a", 4000);  // never moves back
