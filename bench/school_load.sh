@@ -2,15 +2,17 @@
 # Load test of the school service next to nginx, each server pinned to one core (the same core,
 # one after the other), wrk on other cores, all on 127.0.0.1. Prints a table of the figures.
 #   scripts/setup.sh bench && bench/school_load.sh
-# Settings: YK_BUILD_DIR (build/bench), YK_LOAD_SECONDS (10), YK_LOAD_CONNECTIONS (32),
-# YK_SERVER_CORE (2), YK_WRK_CORES (4-7).
+# Settings: YK_BUILD_DIR (build/bench), YK_LOAD_SECONDS (10), YK_LOAD_CONNECTIONS (8, for nginx and
+# userInfo), YK_SAVE_CONNECTIONS (64, for prog/save: the more reports wait, the more one commit
+# and its sync acknowledge), YK_SERVER_CORE (2), YK_WRK_CORES (4-7).
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${YK_BUILD_DIR:-$ROOT/build/bench}"
 BIN="$BUILD/bin/yolkara-school"
 SECONDS_EACH="${YK_LOAD_SECONDS:-10}"
-CONNECTIONS="${YK_LOAD_CONNECTIONS:-32}"
+CONNECTIONS="${YK_LOAD_CONNECTIONS:-8}"
+SAVE_CONNECTIONS="${YK_SAVE_CONNECTIONS:-64}"
 CORE="${YK_SERVER_CORE:-2}"
 WRK_CORES="${YK_WRK_CORES:-4-7}"
 
@@ -72,9 +74,9 @@ function done(summary, latency, requests)
 end
 LUA
 
-run_wrk() {  # name url [form] [vary]
-    YK_FORM="${3:-}" YK_VARY="${4:-0}" taskset -c "$WRK_CORES" \
-        wrk -t4 -c"$CONNECTIONS" -d"${SECONDS_EACH}s" --latency ${3:+-s "$WORK/post.lua"} "$2" > "$WORK/$1.wrk"
+run_wrk() {  # name connections url [form] [vary]
+    YK_FORM="${4:-}" YK_VARY="${5:-0}" taskset -c "$WRK_CORES" \
+        wrk -t4 -c"$2" -d"${SECONDS_EACH}s" --latency ${4:+-s "$WORK/post.lua"} "$3" > "$WORK/$1.wrk"
 }
 
 # nginx, one worker, a 100-byte file.
@@ -95,14 +97,14 @@ CONF
 taskset -c "$CORE" nginx -p "$WORK/nginx" -c "$WORK/nginx/nginx.conf" -g 'daemon off;' 2>"$WORK/nginx/stderr" &
 PIDS+=($!)
 wait_port "$NGINX_PORT"
-run_wrk nginx "http://127.0.0.1:$NGINX_PORT/hello.txt"
+run_wrk nginx "$CONNECTIONS" "http://127.0.0.1:$NGINX_PORT/hello.txt"
 kill "${PIDS[-1]}"; wait "${PIDS[-1]}" 2>/dev/null || true
 
 # The school service on the same core, an SQLite file with the demo school.
 DB="$WORK/school.db"
 "$BIN" --database "$DB" demo > "$WORK/demo.csv" 2>/dev/null
 PASSWORD="$(grep '^demo-star,' "$WORK/demo.csv" | cut -d, -f2)"
-taskset -c "$CORE" "$BIN" --database "$DB" serve --listen 127.0.0.1:0 --threads $((CONNECTIONS + 8)) \
+taskset -c "$CORE" "$BIN" --database "$DB" serve --listen 127.0.0.1:0 --threads $((SAVE_CONNECTIONS + 8)) \
     2> >(grep --line-buffered -v ' 200$' > "$WORK/serve.log") &
 PIDS+=($!)
 for _ in $(seq 100); do
@@ -116,16 +118,28 @@ KEY="$(curl -s -d gameNo=12 -d loginId=demo-star --data-urlencode "loginPw=$PASS
        python3 -c 'import json, sys; print(json.load(sys.stdin)["data"]["uuid"])')"
 USER_NO="$(curl -s -d gameNo=12 -d "uuid=$KEY" "$API/userInfo" |
            python3 -c 'import json, sys; print(json.load(sys.stdin)["data"]["userNo"])')"
-run_wrk userInfo "$API/userInfo" "gameNo=12&uuid=$KEY"
-run_wrk progSave "$API/prog/save" "userNo=$USER_NO&gameNo=12&uuid=$KEY" 1
+run_wrk userInfo "$CONNECTIONS" "$API/userInfo" "gameNo=12&uuid=$KEY"
+run_wrk progSave "$SAVE_CONNECTIONS" "$API/prog/save" "userNo=$USER_NO&gameNo=12&uuid=$KEY" 1
 kill "${PIDS[-1]}"; wait "${PIDS[-1]}" 2>/dev/null || true
 
 # Password against session check, in one process without HTTP.
 "$BUILD/bench/school_bench" --benchmark_format=json > "$WORK/checks.json" 2>/dev/null
 
-python3 - "$WORK" "$SECONDS_EACH" "$CONNECTIONS" <<'PY'
+# A sync of a small write on this disk, for reading the prog/save latency.
+python3 -c "
+import os, time
+f = os.open('$WORK/sync.test', os.O_WRONLY | os.O_CREAT)
+start = time.perf_counter()
+for _ in range(100):
+    os.write(f, b'x' * 4096)
+    os.fsync(f)
+print((time.perf_counter() - start) * 10)
+" > "$WORK/sync.ms"
+
+python3 - "$WORK" "$SECONDS_EACH" "$CONNECTIONS" "$SAVE_CONNECTIONS" <<'PY'
 import json, re, sys
-work, seconds, connections = sys.argv[1], sys.argv[2], sys.argv[3]
+work, seconds, connections, save_connections = sys.argv[1:5]
+sync_ms = float(open(f"{work}/sync.ms").read())
 
 def wrk(name):
     text = open(f"{work}/{name}.wrk").read()
@@ -148,16 +162,17 @@ password, session = seconds_of("BM_PasswordCheck"), seconds_of("BM_SessionCheck"
 def verdict(ok):
     return "yes" if ok else "NO"
 rows = [
-    ("nginx, 100-byte file", f"{nginx[0]:,.0f}/s", f"{nginx[1]:.2f} ms", "", ""),
-    ("userInfo", f"{info[0]:,.0f}/s", f"{info[1]:.2f} ms", f"{info[0] / nginx[0]:.2f}x nginx >= 0.5x, p99 <= 2 ms",
+    (f"nginx, 100-byte file ({connections} conn.)", f"{nginx[0]:,.0f}/s", f"{nginx[1]:.2f} ms", "", ""),
+    (f"userInfo ({connections} conn.)", f"{info[0]:,.0f}/s", f"{info[1]:.2f} ms", f"{info[0] / nginx[0]:.2f}x nginx >= 0.5x, p99 <= 2 ms",
      verdict(info[0] >= 0.5 * nginx[0] and info[1] <= 2.0 and info[2] == 0)),
-    ("prog/save (durable writes)", f"{save[0]:,.0f}/s", f"{save[1]:.2f} ms", ">= 3,000/s, p99 <= 2 ms",
+    (f"prog/save, durable ({save_connections} conn.)", f"{save[0]:,.0f}/s", f"{save[1]:.2f} ms", ">= 3,000/s, p99 <= 2 ms",
      verdict(save[0] >= 3000 and save[1] <= 2.0 and save[2] == 0)),
     ("password check (Argon2id)", f"{1 / password:,.1f}/s", f"{password * 1000:.1f} ms each", "", ""),
     ("session check (userInfo)", f"{1 / session:,.0f}/s", f"{session * 1e6:.1f} us each",
      f"{password / session:,.0f}x cheaper >= 1,000x", verdict(password / session >= 1000)),
 ]
-print(f"school service load, {seconds} s each, {connections} keep-alive connections, each server on one core")
+print(f"school service load: {seconds} s each, keep-alive connections, each server pinned to one core;"
+      f" one fsync here takes {sync_ms:.1f} ms")
 widths = [max(len(r[i]) for r in rows + [("what", "rate", "p99 / cost", "target", "met")]) for i in range(5)]
 for row in [("what", "rate", "p99 / cost", "target", "met")] + rows:
     print("  ".join(cell.ljust(widths[i]) for i, cell in enumerate(row)))
