@@ -79,11 +79,6 @@ std::optional<int32_t> OptionalInt32(const SqlRow& row, size_t i) {
     return static_cast<int32_t>(*value);
 }
 
-SqlParam Nullable(std::optional<int32_t> value) {
-    if (!value) return nullptr;
-    return static_cast<int64_t>(*value);
-}
-
 constexpr const char* SchoolColumns = "id, name, window_start, window_end, suspended";
 constexpr const char* PupilColumns =
     "id, school_id, login_id, password_hash, name, number, grade, class_no, suspended, is_guest,"
@@ -365,6 +360,12 @@ public:
 
     void RecordClear(int64_t pupilId, const SubStage& where, std::optional<int32_t> score, std::optional<int32_t> stars,
                      int64_t now) override {
+        // Built one by one: an initializer list of these variants trips a false uninitialised-use
+        // warning of the optimiser.
+        std::vector<SqlParam> params = {pupilId, int64_t{where.Grade}, int64_t{where.Stage}, int64_t{where.Level}, now,
+                                        now};
+        params.push_back(score ? SqlParam(int64_t{*score}) : SqlParam(nullptr));
+        params.push_back(stars ? SqlParam(int64_t{*stars}) : SqlParam(nullptr));
         _backend->Write([&](SqlSession& sql) {
             sql.Query(
                 "INSERT INTO clears (pupil_id, grade, stage, level, first_at, last_at, best_score, best_stars)"
@@ -374,8 +375,7 @@ public:
                 "   THEN COALESCE(excluded.best_score, clears.best_score) ELSE clears.best_score END,"
                 " best_stars = CASE WHEN clears.best_stars IS NULL OR excluded.best_stars > clears.best_stars"
                 "   THEN COALESCE(excluded.best_stars, clears.best_stars) ELSE clears.best_stars END",
-                {pupilId, int64_t{where.Grade}, int64_t{where.Stage}, int64_t{where.Level}, now, now, Nullable(score),
-                 Nullable(stars)});
+                params);
             if (sql.Query("UPDATE pupils SET last_grade = ?, last_stage = ?, last_level = ? WHERE id = ? RETURNING id",
                           {int64_t{where.Grade}, int64_t{where.Stage}, int64_t{where.Level}, pupilId})
                     .empty()) {
