@@ -112,7 +112,8 @@ const CommandHelp Helps[] = {
      "Answers the game's requests under /api/ (default address 127.0.0.1:8460; port 0 picks a free\n"
      "one). With --cert and --key it speaks HTTPS. Plain HTTP is only allowed on a loopback\n"
      "address, unless --insecure-http is given (behind a TLS proxy, say). Sessions end after\n"
-     "--session-idle seconds without a request (default 7200). Stops on SIGINT or SIGTERM.\n"},
+     "--session-idle seconds without a request (default 7200). --threads is how many connections\n"
+     "are served at once (default 64). Stops on SIGINT or SIGTERM.\n"},
 };
 
 // One command's arguments: positionals in order, options with a value, flags.

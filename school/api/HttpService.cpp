@@ -41,9 +41,11 @@ HttpService::HttpService(GameApi& api, HttpSettings settings) : _api(api), _sett
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
     _server->set_payload_max_length(_settings.MaxBody);
-    // The game keeps one connection open and sends a report a minute.
+    // Each open connection holds one of the pool's threads until it closes. The game sends a
+    // report a minute, so a short idle time frees the thread between reports and a class of
+    // thirty never waits on the pool; a busy connection may stay open for as long as it sends.
     _server->set_keep_alive_max_count(100000);
-    _server->set_keep_alive_timeout(75);
+    _server->set_keep_alive_timeout(5);
     Route();
 }
 

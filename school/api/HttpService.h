@@ -24,7 +24,7 @@ struct HttpSettings {
     std::string CertFile;  // with KeyFile: serve HTTPS
     std::string KeyFile;
     size_t MaxBody = 16 * 1024;
-    size_t Threads = 16;
+    size_t Threads = 64;  // connections served at once; an idle one closes after 5 s
     std::function<void(const std::string&)> Log;
 };
 
