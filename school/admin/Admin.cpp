@@ -108,12 +108,15 @@ const CommandHelp Helps[] = {
      "a new pupil, a pupil with progress and the guest. Prints their login ids and passwords.\n"},
     {"serve",
      "usage: yolkara-school [--database ...] serve [--listen HOST:PORT] [--cert FILE --key FILE]\n"
-     "                      [--insecure-http] [--session-idle SECONDS] [--threads N]\n\n"
+     "                      [--insecure-http] [--session-idle SECONDS] [--threads N]\n"
+     "                      [--login-delay SECONDS]\n\n"
      "Answers the game's requests under /api/ (default address 127.0.0.1:8460; port 0 picks a free\n"
      "one). With --cert and --key it speaks HTTPS. Plain HTTP is only allowed on a loopback\n"
      "address, unless --insecure-http is given (behind a TLS proxy, say). Sessions end after\n"
      "--session-idle seconds without a request (default 7200). --threads is how many connections\n"
-     "are served at once (default 64). Stops on SIGINT or SIGTERM.\n"},
+     "are served at once (default 64). After five failed logins in a row for an id (or twenty from one\n"
+     "address) further attempts are refused for --login-delay seconds (default 1), doubling with each\n"
+     "further failure up to 15 minutes. Stops on SIGINT or SIGTERM.\n"},
 };
 
 // One command's arguments: positionals in order, options with a value, flags.
@@ -350,7 +353,8 @@ private:
         if (_command == "progress") return Progress(ParseArguments(args, from, {"--class"}, {}, 1));
         if (_command == "demo") return Demo(ParseArguments(args, from, {}, {}, 0));
         if (_command == "serve") {
-            return Serve(ParseArguments(args, from, {"--listen", "--cert", "--key", "--session-idle", "--threads"},
+            return Serve(ParseArguments(args, from,
+                                        {"--listen", "--cert", "--key", "--session-idle", "--threads", "--login-delay"},
                                         {"--insecure-http"}, 0));
         }
         const std::string unknown = _command;
@@ -657,6 +661,9 @@ private:
         GameApiSettings api;
         if (const auto idle = arguments.Value("--session-idle")) {
             api.SessionIdle = ParseInt(*idle, "--session-idle", 1, 30 * 24 * 3600);
+        }
+        if (const auto delay = arguments.Value("--login-delay")) {
+            api.Throttle.FirstDelay = ParseInt(*delay, "--login-delay", 1, 900);
         }
         if (const auto threads = arguments.Value("--threads")) {
             http.Threads = static_cast<size_t>(ParseInt(*threads, "--threads", 1, 1024));

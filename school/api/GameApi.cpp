@@ -132,7 +132,11 @@ std::optional<Form> ParseForm(const std::string& body) {
 }
 
 GameApi::GameApi(Store& store, const PasswordHasher& hasher, const Clock& clock, GameApiSettings settings)
-    : _store(store), _hasher(hasher), _clock(clock), _settings(std::move(settings)), _throttle(clock) {}
+    : _store(store),
+      _hasher(hasher),
+      _clock(clock),
+      _settings(std::move(settings)),
+      _throttle(clock, _settings.Throttle) {}
 
 bool GameApi::Knows(const std::string& path) {
     return path == "game/login" || path == "game/userInfo" || path == "game/prog/save" || path == "game/over" ||

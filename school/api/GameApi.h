@@ -43,6 +43,7 @@ struct GameApiSettings {
     int64_t SessionIdle = 2 * 3600;  // seconds without a request before a session expires
     int64_t ActivityInterval = 60;   // at most one minute of activity per session per this many seconds
     size_t RankRows = 100;
+    ThrottleLimits Throttle;
     // Where sign-ins and refusals are told (never a password or a key); nothing when empty.
     std::function<void(const std::string&)> Log;
 };

@@ -5,13 +5,16 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <unordered_map>
 
 #include "school/store/Store.h"
 
 namespace school {
 namespace {
 
-constexpr size_t PoolSize = 8;
+// Commits wait for the server's log flush; the more of them are in flight, the more one flush
+// acknowledges.
+constexpr size_t PoolSize = 32;
 
 struct ConnectionCloser {
     void operator()(PGconn* connection) const { PQfinish(connection); }
@@ -46,9 +49,23 @@ std::string ErrorOf(PGconn* connection) {
     return message;
 }
 
+// A connection with the statements prepared on it: the service sends the same few all day, and
+// parsing and planning one costs more than running it.
+struct PooledConnection {
+    Connection Conn;
+    std::unordered_map<std::string, std::string> Prepared;  // statement → its name on the server
+};
+
+bool Preparable(std::string_view sql) {
+    for (std::string_view verb : {"SELECT", "INSERT", "UPDATE", "DELETE"}) {
+        if (sql.starts_with(verb)) return true;
+    }
+    return false;
+}
+
 class PostgresSession : public SqlSession {
 public:
-    explicit PostgresSession(PGconn* connection) : _connection(connection) {}
+    explicit PostgresSession(PooledConnection& pooled) : _pooled(pooled), _connection(pooled.Conn.get()) {}
 
     std::vector<SqlRow> Query(std::string_view sql, const std::vector<SqlParam>& params) override {
         std::vector<std::string> texts(params.size());
@@ -62,17 +79,32 @@ public:
             }
         }
         const std::string statement = NumberPlaceholders(sql);
-        Result result(PQexecParams(_connection, statement.c_str(), static_cast<int>(params.size()), nullptr,
-                                   values.data(), nullptr, nullptr, 0));
+        const int count = static_cast<int>(params.size());
+        Result result;
+        if (Preparable(statement)) {
+            auto found = _pooled.Prepared.find(statement);
+            if (found == _pooled.Prepared.end()) {
+                const std::string name = "s" + std::to_string(_pooled.Prepared.size());
+                Result prepared(PQprepare(_connection, name.c_str(), statement.c_str(), count, nullptr));
+                if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
+                    throw StoreError("PostgreSQL: " + ErrorOf(_connection));
+                }
+                found = _pooled.Prepared.emplace(statement, name).first;
+            }
+            result.reset(PQexecPrepared(_connection, found->second.c_str(), count, values.data(), nullptr, nullptr, 0));
+        } else {
+            result.reset(
+                PQexecParams(_connection, statement.c_str(), count, nullptr, values.data(), nullptr, nullptr, 0));
+        }
         const ExecStatusType status = PQresultStatus(result.get());
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
             throw StoreError("PostgreSQL: " + ErrorOf(_connection));
         }
         std::vector<SqlRow> rows;
-        const int count = PQntuples(result.get());
+        const int found = PQntuples(result.get());
         const int columns = PQnfields(result.get());
-        rows.reserve(static_cast<size_t>(count));
-        for (int r = 0; r < count; ++r) {
+        rows.reserve(static_cast<size_t>(found));
+        for (int r = 0; r < found; ++r) {
             SqlRow row;
             for (int c = 0; c < columns; ++c) {
                 if (PQgetisnull(result.get(), r, c)) {
@@ -88,6 +120,7 @@ public:
     }
 
 private:
+    PooledConnection& _pooled;
     PGconn* _connection;
 };
 
@@ -100,31 +133,32 @@ public:
 
     eSqlDialect Dialect() const override { return eSqlDialect::Postgres; }
 
-    void Read(const std::function<void(SqlSession&)>& work) override {
-        Run(work, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-    }
+    // Each statement of a read is its own snapshot (the store's reads are single statements),
+    // which spares two round trips per request.
+    void Read(const std::function<void(SqlSession&)>& work) override { Run(work, nullptr); }
 
     void Write(const std::function<void(SqlSession&)>& work) override { Run(work, "BEGIN"); }
 
 private:
     void Run(const std::function<void(SqlSession&)>& work, const char* begin) {
-        Connection connection = TakeConnection();
-        PostgresSession session(connection.get());
+        std::unique_ptr<PooledConnection> connection = TakeConnection();
+        PostgresSession session(*connection);
         try {
-            session.Query(begin, {});
+            if (begin) session.Query(begin, {});
             work(session);
             // synchronous_commit is on (the server's default): COMMIT returns once the log is flushed.
-            session.Query("COMMIT", {});
+            if (begin) session.Query("COMMIT", {});
         } catch (...) {
-            Result rollback(PQexec(connection.get(), "ROLLBACK"));
+            if (begin) Result rollback(PQexec(connection->Conn.get(), "ROLLBACK"));
             // A broken connection is dropped; the pool opens a fresh one when it is next needed.
-            ReturnConnection(PQstatus(connection.get()) == CONNECTION_OK ? std::move(connection) : Connection());
+            if (PQstatus(connection->Conn.get()) != CONNECTION_OK) connection.reset();
+            ReturnConnection(std::move(connection));
             throw;
         }
         ReturnConnection(std::move(connection));
     }
 
-    Connection Connect() {
+    std::unique_ptr<PooledConnection> Connect() {
         Connection connection(PQconnectdb(_connectionString.c_str()));
         if (!connection || PQstatus(connection.get()) != CONNECTION_OK) {
             // libpq's message names host and port but never the password.
@@ -132,14 +166,16 @@ private:
                              (connection ? ErrorOf(connection.get()) : std::string("out of memory")));
         }
         Result quiet(PQexec(connection.get(), "SET client_min_messages TO warning"));
-        return connection;
+        auto pooled = std::make_unique<PooledConnection>();
+        pooled->Conn = std::move(connection);
+        return pooled;
     }
 
-    Connection TakeConnection() {
+    std::unique_ptr<PooledConnection> TakeConnection() {
         std::unique_lock lock(_mutex);
         for (;;) {
             if (!_idle.empty()) {
-                Connection connection = std::move(_idle.back());
+                std::unique_ptr<PooledConnection> connection = std::move(_idle.back());
                 _idle.pop_back();
                 return connection;
             }
@@ -158,7 +194,7 @@ private:
         }
     }
 
-    void ReturnConnection(Connection connection) {
+    void ReturnConnection(std::unique_ptr<PooledConnection> connection) {
         {
             std::lock_guard lock(_mutex);
             if (connection) {
@@ -173,7 +209,7 @@ private:
     std::string _connectionString;
     std::mutex _mutex;
     std::condition_variable _returned;
-    std::vector<Connection> _idle;
+    std::vector<std::unique_ptr<PooledConnection>> _idle;
     size_t _open = 1;
 };
 

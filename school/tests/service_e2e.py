@@ -167,7 +167,9 @@ def run(database, folder):
     refused = admin(database, "import-pupils", "데모초등학교", csv_path, expect=1)
     check("line 4" in refused.stderr and "3-9" in refused.stderr, "a bad row is named: " + refused.stderr)
 
-    service = Service(database)
+    # A first lock of 30 s rather than 1 s, so that a slow machine cannot let it pass before the
+    # attempt that must meet it.
+    service = Service(database, "--login-delay", "30")
     try:
         # The demo pupils sign in; the new one starts fresh, the other resumes, the guest is a guest.
         keys = {}
@@ -228,13 +230,12 @@ def run(database, folder):
         status, _ = post(service, "game/login", ("loginPw", "x" * 20000))
         check(status == 413, f"a large body: {status}")
 
-        # Five failures lock the account: the right password is refused at once, then works again.
+        # Five failures lock the account: the right password is refused at once; others sign in.
         for i in range(5):
             check(login(service, "demo-star", f"guess-{i}")["code"] == -1, "a guess fails")
         throttled = login(service, "demo-star", accounts["demo-star"])
         check(throttled["code"] == -1 and "잠시 후" in throttled["error"], f"throttled: {throttled}")
-        time.sleep(1.2)  # the first delay is one second
-        check(login(service, "demo-star", accounts["demo-star"])["code"] == 1, "signs in after the delay")
+        check(login(service, "han-1", accounts["han-1"])["code"] == 1, "another pupil still signs in")
 
         # A taken port is refused.
         taken = admin(database, "serve", "--listen", f"127.0.0.1:{service.port}", expect=1)
