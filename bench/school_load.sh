@@ -4,7 +4,8 @@
 #   scripts/setup.sh bench && bench/school_load.sh
 # Settings: YK_BUILD_DIR (build/bench), YK_LOAD_SECONDS (10), YK_LOAD_CONNECTIONS (8, for nginx and
 # userInfo), YK_SAVE_CONNECTIONS (64, for prog/save: the more reports wait, the more one commit
-# and its sync acknowledge), YK_SERVER_CORE (2), YK_WRK_CORES (4-7).
+# and its sync acknowledge), YK_SERVER_CORE (2), YK_WRK_CORES (4-7), YK_LOAD_DATABASE (sqlite, or
+# postgres for a throwaway PostgreSQL cluster of its own, pinned to core YK_SERVER_CORE + 1).
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -26,8 +27,11 @@ done
 WORK="$(mktemp -d "$BUILD/school-load.XXXXXX")"
 chmod 755 "$WORK"
 PIDS=()
+BACKEND="${YK_LOAD_DATABASE:-sqlite}"
+PG_DIR="/tmp/yk-school-load-pg.$$"
 cleanup() {
     for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+    if [[ $BACKEND == postgres ]]; then python3 "$ROOT/school/tests/pg_cluster.py" stop "$PG_DIR" || true; fi
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -46,19 +50,25 @@ wait_port() {
 # wrk's script: a POST form, and a count of answers that are not {"code":1,...}.
 cat > "$WORK/post.lua" <<'LUA'
 local threads = {}
-function setup(thread) table.insert(threads, thread) end
+function setup(thread)
+    table.insert(threads, thread)
+    thread:set("id", #threads)
+end
 function init(args)
     refused = 0
-    counter = 0
-    base = os.getenv("YK_FORM")
+    -- Threads start apart, so that they do not send the same pupil's report at the same moment.
+    counter = id * 16
+    -- Forms of many pupils, one after the other: reports of one pupil would all wait on its row.
+    forms = {}
+    for form in string.gmatch(os.getenv("YK_FORM"), "[^;]+") do table.insert(forms, form) end
     vary = os.getenv("YK_VARY") == "1"
 end
 function request()
-    local body = base
+    counter = counter + 1
+    local body = forms[(counter % #forms) + 1]
     if vary then
-        -- Each report a different sub-stage, so that each one writes.
-        counter = counter + 1
-        local n = counter % 216
+        -- Each of a pupil's reports a different sub-stage, so that each one writes.
+        local n = math.floor(counter / #forms) % 216
         body = body .. "&grade=" .. (3 + math.floor(n / 54) % 4) .. "&stageNum=" .. (1 + math.floor(n / 9) % 6) ..
                "&level=" .. (1 + n % 9) .. "&score=" .. counter
     end
@@ -102,8 +112,10 @@ kill "${PIDS[-1]}"; wait "${PIDS[-1]}" 2>/dev/null || true
 
 # The school service on the same core, an SQLite file with the demo school.
 DB="$WORK/school.db"
+if [[ $BACKEND == postgres ]]; then
+    DB="$(taskset -c $((CORE + 1)) python3 "$ROOT/school/tests/pg_cluster.py" start "$PG_DIR")"
+fi
 "$BIN" --database "$DB" demo > "$WORK/demo.csv" 2>/dev/null
-PASSWORD="$(grep '^demo-star,' "$WORK/demo.csv" | cut -d, -f2)"
 taskset -c "$CORE" "$BIN" --database "$DB" serve --listen 127.0.0.1:0 --threads $((SAVE_CONNECTIONS + 8)) \
     2> >(grep --line-buffered -v ' 200$' > "$WORK/serve.log") &
 PIDS+=($!)
@@ -114,12 +126,24 @@ for _ in $(seq 100); do
 done
 [[ -n ${PORT:-} ]] || { echo "school_load: the service did not start" >&2; cat "$WORK/serve.log" >&2; exit 1; }
 API="http://127.0.0.1:$PORT/api/game"
-KEY="$(curl -s -d gameNo=12 -d loginId=demo-star --data-urlencode "loginPw=$PASSWORD" "$API/login" |
-       python3 -c 'import json, sys; print(json.load(sys.stdin)["data"]["uuid"])')"
-USER_NO="$(curl -s -d gameNo=12 -d "uuid=$KEY" "$API/userInfo" |
-           python3 -c 'import json, sys; print(json.load(sys.stdin)["data"]["userNo"])')"
-run_wrk userInfo "$CONNECTIONS" "$API/userInfo" "gameNo=12&uuid=$KEY"
-run_wrk progSave "$SAVE_CONNECTIONS" "$API/prog/save" "userNo=$USER_NO&gameNo=12&uuid=$KEY" 1
+# A class of 64 pupils, each signed in once.
+{
+    echo "login_id,name,grade,class,number"
+    for n in $(seq 64); do echo "load-$n,학생$n,3,1,$((n + 2))"; done
+} > "$WORK/pupils.csv"
+"$BIN" --database "$DB" import-pupils 데모초등학교 "$WORK/pupils.csv" 2>/dev/null | tail -n +2 > "$WORK/passwords.csv"
+INFO_FORMS=""
+SAVE_FORMS=""
+while IFS=, read -r login password; do
+    key="$(curl -s -d gameNo=12 -d "loginId=$login" --data-urlencode "loginPw=$password" "$API/login" |
+           python3 -c 'import json, sys; print(json.load(sys.stdin)["data"]["uuid"])')"
+    user_no="$(curl -s -d gameNo=12 -d "uuid=$key" "$API/userInfo" |
+               python3 -c 'import json, sys; print(json.load(sys.stdin)["data"]["userNo"])')"
+    INFO_FORMS+="gameNo=12&uuid=$key;"
+    SAVE_FORMS+="userNo=$user_no&gameNo=12&uuid=$key;"
+done < "$WORK/passwords.csv"
+run_wrk userInfo "$CONNECTIONS" "$API/userInfo" "$INFO_FORMS"
+run_wrk progSave "$SAVE_CONNECTIONS" "$API/prog/save" "$SAVE_FORMS" 1
 kill "${PIDS[-1]}"; wait "${PIDS[-1]}" 2>/dev/null || true
 
 # Password against session check, in one process without HTTP.
@@ -136,7 +160,7 @@ for _ in range(100):
 print((time.perf_counter() - start) * 10)
 " > "$WORK/sync.ms"
 
-python3 - "$WORK" "$SECONDS_EACH" "$CONNECTIONS" "$SAVE_CONNECTIONS" <<'PY'
+python3 - "$WORK" "$SECONDS_EACH" "$CONNECTIONS" "$SAVE_CONNECTIONS" "$BACKEND" <<'PY'
 import json, re, sys
 work, seconds, connections, save_connections = sys.argv[1:5]
 sync_ms = float(open(f"{work}/sync.ms").read())
@@ -171,7 +195,7 @@ rows = [
     ("session check (userInfo)", f"{1 / session:,.0f}/s", f"{session * 1e6:.1f} us each",
      f"{password / session:,.0f}x cheaper >= 1,000x", verdict(password / session >= 1000)),
 ]
-print(f"school service load: {seconds} s each, keep-alive connections, each server pinned to one core;"
+print(f"school service load on {sys.argv[5]}: {seconds} s each, keep-alive connections, each server pinned to one core;"
       f" one fsync here takes {sync_ms:.1f} ms")
 widths = [max(len(r[i]) for r in rows + [("what", "rate", "p99 / cost", "target", "met")]) for i in range(5)]
 for row in [("what", "rate", "p99 / cost", "target", "met")] + rows:

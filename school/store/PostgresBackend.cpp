@@ -84,7 +84,8 @@ public:
         if (Preparable(statement)) {
             auto found = _pooled.Prepared.find(statement);
             if (found == _pooled.Prepared.end()) {
-                const std::string name = "s" + std::to_string(_pooled.Prepared.size());
+                std::string name = std::to_string(_pooled.Prepared.size());
+                name.insert(name.begin(), 's');
                 Result prepared(PQprepare(_connection, name.c_str(), statement.c_str(), count, nullptr));
                 if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
                     throw StoreError("PostgreSQL: " + ErrorOf(_connection));
