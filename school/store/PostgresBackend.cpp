@@ -43,8 +43,11 @@ std::string NumberPlaceholders(std::string_view sql) {
     return out;
 }
 
+// Only the first line: the server's DETAIL line can quote a whole row, a password hash with it,
+// and errors end up in the log.
 std::string ErrorOf(PGconn* connection) {
     std::string message = PQerrorMessage(connection);
+    if (const size_t end = message.find('\n'); end != std::string::npos) message.resize(end);
     while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
     return message;
 }
