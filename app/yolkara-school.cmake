@@ -1,5 +1,6 @@
 # The school service: the game's requests, the admin command line and its end-to-end tests.
 yk_program(yolkara-school SOURCES yolkara_school_main.cpp DEPS school_admin)
+install(TARGETS yolkara-school RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
 if(YK_BUILD_TESTS)
     add_test(NAME yolkara-school.Help COMMAND yolkara-school --help)
