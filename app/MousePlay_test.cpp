@@ -192,6 +192,40 @@ TEST_P(MousePlay, ARoundFromTheCountdownToTheResultAndOn) {
     EXPECT_FLOAT_EQ(game.State.Timer, 300.0f);
 }
 
+// Escape through the window's event pump, wired as the game wires it: it pauses the round and
+// resumes it, never closing the window; the pause card's 다시 하기 starts the round over.
+TEST_P(MousePlay, EscapePausesTheRoundAndNeverLeavesIt) {
+    window.OnEscape = [] { return YkScene_MainGame::OnBackKey(); };
+    YkScene_MainGame& game = *scene.MainGame;
+    Frames(10.0);
+    ASSERT_EQ(engine::FindObjectOfType<YkStageCountDown>(), nullptr) << "the round is on";
+    const auto escape = [this] {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_ESCAPE;
+        SDL_PushEvent(&e);
+        Frame();
+    };
+    escape();
+    EXPECT_TRUE(game.GuiSetting.PausePopup->ActiveSelf()) << "Escape opens the pause card";
+    EXPECT_FLOAT_EQ(engine::Engine::Current().TimeScale(), 0.0f);
+    const float timer = game.State.Timer;
+    Frames(1.0);
+    EXPECT_FLOAT_EQ(game.State.Timer, timer) << "the clock holds";
+    escape();
+    EXPECT_FALSE(game.GuiSetting.PausePopup->ActiveSelf()) << "and closes it again";
+    EXPECT_FLOAT_EQ(engine::Engine::Current().TimeScale(), 1.0f);
+
+    escape();
+    for (const char* name : {"ContinueButton", "PauseReplayButton", "PauseExitButton"})
+        EXPECT_NE(game.GuiSetting.PausePopup->Find(std::string("Panel/") + name), nullptr) << name;
+    Click(game.GuiSetting.PausePopup->Find("Panel/PauseReplayButton"), "다시 하기");
+    EXPECT_FALSE(game.GuiSetting.PausePopup->ActiveSelf());
+    EXPECT_FLOAT_EQ(engine::Engine::Current().TimeScale(), 1.0f);
+    EXPECT_NE(engine::FindObjectOfType<YkStageCountDown>(), nullptr) << "a new round starts with its countdown";
+    EXPECT_FLOAT_EQ(game.State.Timer, 300.0f);
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, MousePlay,
                          ::testing::Values(WindowSize{1920, 1080, 1}, WindowSize{1024, 768, 1},
                                            WindowSize{960, 540, 2}),

@@ -278,8 +278,11 @@ int Run(engine::Engine& engine, const yolkara::app::GameOptions& o) {
             std::fprintf(stderr, "yolkara: to play without a screen, use --headless\n");
             return 1;
         }
-        // Escape closes the lobby's top popup first; with none open it closes the window.
-        window.OnEscape = [] { return K7v::Yolkara::YkScene_Lobby::OnBackKey(); };
+        // Escape pauses a round (and resumes it), closes the lobby's top popup, and only with
+        // neither closes the window.
+        window.OnEscape = [] {
+            return K7v::Yolkara::YkScene_MainGame::OnBackKey() || K7v::Yolkara::YkScene_Lobby::OnBackKey();
+        };
         renderer = engine::SdlRenderer::ForWindow(window.Native(), error);
         if (renderer)
             engine::Screen::SetSize(renderer->Width(), renderer->Height());

@@ -310,11 +310,11 @@ void BuildPanels(YkScene_MainGame* game, engine::SceneObject* screen) {
         "피버 동안에는 점수를 더 많이 받아요.\n"
         "아이템: 점수 두 배, 시간 멈춤, 힌트.";
     for (const auto& [name, title, height] :
-         {std::tuple{"PausePopup", "일시 정지", 460.0f}, std::tuple{"HelpPopup", "도움말", 900.0f}}) {
+         {std::tuple{"PausePopup", "일시 정지", 520.0f}, std::tuple{"HelpPopup", "도움말", 900.0f}}) {
         const bool help = std::string(name) == "HelpPopup";
         engine::SceneObject* popup = Full(name, screen);
         AddImage(popup, Shade, true);
-        engine::SceneObject* card = Box("Panel", popup, 0.0f, 0.0f, help ? 1280.0f : 760.0f, height);
+        engine::SceneObject* card = Box("Panel", popup, 0.0f, 0.0f, help ? 1280.0f : 1060.0f, height);
         AddSlicedArt(card, "ui/panel", 48.0f);
         const float top = height * 0.5f;
         AddText(Box("Text", card, 0.0f, top - 90.0f, 700.0f, 110.0f), title, 72);
@@ -323,10 +323,37 @@ void BuildPanels(YkScene_MainGame* game, engine::SceneObject* screen) {
             engine::Text* lines = AddText(Box("Rules", card, 0.0f, -60.0f, 1160.0f, 360.0f), HelpLines, 44);
             lines->SetAlignment(engine::eTextAnchor::MiddleCenter);
         }
-        engine::SceneObject* resume = Box("ContinueButton", card, 0.0f, -top + 110.0f, 360.0f, 110.0f);
-        AddSlicedArt(resume, "ui/panel", 48.0f, true)->SetColor(Yolk);
-        AddText(Full("Label", resume), "계속하기");
-        AddButton(resume, call(&YkScene_MainGame::Onclick_Continue));
+        if (help) {
+            engine::SceneObject* resume = Box("ContinueButton", card, 0.0f, -top + 110.0f, 360.0f, 110.0f);
+            AddSlicedArt(resume, "ui/panel", 48.0f, true)->SetColor(Yolk);
+            AddText(Full("Label", resume), "계속하기");
+            AddButton(resume, call(&YkScene_MainGame::Onclick_Continue));
+        } else {
+            // Going on is the big yolk button; starting over and leaving sit beside it, plain.
+            // The music and effect switches go in the free band between the title and them.
+            struct Choice {
+                const char* Name;
+                const char* Label;
+                float X;
+                void (YkScene_MainGame::*Then)();
+            };
+            for (const Choice& c :
+                 {Choice{"ContinueButton", "계속하기", 0.0f, nullptr},
+                  Choice{"PauseReplayButton", "다시 하기", -330.0f, &YkScene_MainGame::OnClick_Replay},
+                  Choice{"PauseExitButton", "나가기", 330.0f, &YkScene_MainGame::OnClick_Lobby}}) {
+                engine::SceneObject* b = Box(c.Name, card, c.X, -top + 110.0f, 300.0f, 110.0f);
+                engine::Image* plate = AddSlicedArt(b, "ui/panel", 48.0f, true);
+                if (!c.Then) plate->SetColor(Yolk);
+                AddText(Full("Label", b), c.Label);
+                // The clock runs again first: a new round or the lobby never starts frozen.
+                AddButton(b, [ref, then = c.Then] {
+                    YkScene_MainGame* g = ref.Get();
+                    if (!g) return;
+                    g->Onclick_Continue();
+                    if (then) (g->*then)();
+                });
+            }
+        }
         popup->SetActive(false);
         (help ? gui.HelpPopup : gui.PausePopup) = popup;
     }

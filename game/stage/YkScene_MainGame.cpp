@@ -566,6 +566,18 @@ void YkScene_MainGame::exitStage() {
 
 // ---- buttons ----
 
+bool YkScene_MainGame::OnBackKey() {
+    YkRoot* root = YkRoot::Instance();
+    YkScene_MainGame* game = root ? root->Scene_MainGame() : nullptr;
+    if (!game || !game->IsActiveAndEnabled() || game->IsResultShown()) return false;
+    const auto shown = [](const engine::Ref<engine::SceneObject>& o) { return o && o->ActiveSelf(); };
+    if (shown(game->GuiSetting.PausePopup) || shown(game->GuiSetting.HelpPopup))
+        game->Onclick_Continue();
+    else
+        game->OnClick_PauseGame();
+    return true;
+}
+
 void YkScene_MainGame::OnClick_PauseGame() {
     YkBase::PlayEffect(YkBase::ButtonClickSoundFileName, 0.9f);
     engine::Engine::Current().SetTimeScale(0.0f);

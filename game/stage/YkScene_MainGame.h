@@ -113,6 +113,10 @@ public:
     void ShowFeverPopup();
     void HideFeverPopup();
 
+    // The Escape key during a round: it opens the pause card, and closes it (or the help card)
+    // again, so a pupil never leaves a round by one key. False when no round is on screen or
+    // its result shows, so the key goes on to whatever else handles it.
+    static bool OnBackKey();
     void OnClick_PauseGame();
     void OnClick_Help();
     void Onclick_Continue();
