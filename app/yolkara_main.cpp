@@ -274,8 +274,7 @@ int Run(engine::Engine& engine, const yolkara::app::GameOptions& o) {
     std::string error;
     if (!o.Headless) {
         if (!window.Open("Yolkara", o.WindowWidth, o.WindowHeight, o.Fullscreen)) {
-            std::fprintf(stderr, "yolkara: %s\n", window.Error().c_str());
-            std::fprintf(stderr, "yolkara: to play without a screen, use --headless\n");
+            std::fprintf(stderr, "yolkara: %s; to play without a screen, use --headless\n", window.Error().c_str());
             return 1;
         }
         // Escape pauses a round (and resumes it), closes the lobby's top popup, and only with

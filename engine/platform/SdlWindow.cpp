@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstring>
 
 #include "engine/core/Engine.h"
 #include "engine/ui/EventSystem.h"
@@ -21,6 +22,18 @@ bool SdlWindow::Open(const std::string& title, int32_t width, int32_t height, bo
         return false;
     }
     _videoInit = true;
+    // Without a display SDL falls back to a driver that draws nowhere: a window there would run
+    // unseen for ever. Those drivers serve only when asked for by name (tests, headless tools).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+         std::strcmp(driver, "evdev") == 0) &&
+        !(asked && *asked)) {
+        _error = "no display was found to open a window on";
+        Close();
+        return false;
+    }
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
@@ -120,6 +122,22 @@ TEST_F(WindowTest, EscapeOutsideTextInputClosesTheWindow) {
     e.key.keysym.sym = SDLK_ESCAPE;
     SDL_PushEvent(&e);
     EXPECT_FALSE(window.PumpEvents());
+}
+
+// With no display and no driver asked for, opening says so instead of drawing nowhere for ever.
+TEST(WindowWithoutDisplay, OpeningFailsAndSaysWhy) {
+    std::string display, wayland;
+    for (auto [name, keep] : {std::pair{"DISPLAY", &display}, std::pair{"WAYLAND_DISPLAY", &wayland}})
+        if (const char* v = std::getenv(name)) *keep = v;
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    engine::SdlWindow window;
+    EXPECT_FALSE(window.Open("test", 640, 360, false));
+    EXPECT_NE(window.Error().find("no display"), std::string::npos) << window.Error();
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    if (!wayland.empty()) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
 }
 
 }  // namespace
