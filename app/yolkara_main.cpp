@@ -273,7 +273,9 @@ int Run(engine::Engine& engine, const yolkara::app::GameOptions& o) {
     std::unique_ptr<engine::SdlRenderer> renderer;
     std::string error;
     if (!o.Headless) {
-        if (!window.Open("Yolkara", o.WindowWidth, o.WindowHeight, o.Fullscreen)) {
+        // Without --window the first window fits the display it opens on.
+        if (!window.Open("Yolkara", o.WindowSizeGiven ? o.WindowWidth : 0, o.WindowSizeGiven ? o.WindowHeight : 0,
+                         o.Fullscreen)) {
             std::fprintf(stderr, "yolkara: %s; to play without a screen, use --headless\n", window.Error().c_str());
             return 1;
         }

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -38,6 +39,12 @@ bool SdlWindow::Open(const std::string& title, int32_t width, int32_t height, bo
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (width <= 0 || height <= 0) {
+        SDL_Rect area{0, 0, 1280, 720};
+        // Taskbars and docks left out; a display that cannot say keeps a small window.
+        if (SDL_GetDisplayUsableBounds(0, &area) != 0 || area.w <= 0 || area.h <= 0) area = {0, 0, 1280, 720};
+        FitToArea(area.w, area.h, width, height);
+    }
     _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!_window) {
         _error = std::string("the window could not be opened: ") + SDL_GetError();
@@ -47,6 +54,14 @@ bool SdlWindow::Open(const std::string& title, int32_t width, int32_t height, bo
     SDL_StopTextInput();
     _textInput = false;
     return true;
+}
+
+void SdlWindow::FitToArea(int32_t areaWidth, int32_t areaHeight, int32_t& width, int32_t& height) {
+    const double w = areaWidth * 0.9;
+    const double h = areaHeight * 0.9;
+    const double fit = std::min(w, h * 16.0 / 9.0);
+    width = std::max(2, static_cast<int32_t>(fit / 2.0) * 2);
+    height = std::max(2, static_cast<int32_t>(fit * 9.0 / 16.0 / 2.0) * 2);
 }
 
 void SdlWindow::Close() {

@@ -21,7 +21,8 @@ public:
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
 
-    // False with Error() when the video system or the window could not be made.
+    // False with Error() when the video system or the window could not be made. A width or
+    // height of 0 sizes the window to the display (FitToArea of its usable area).
     bool Open(const std::string& title, int32_t width, int32_t height, bool fullscreen);
     void Close();
     bool IsOpen() const { return _window != nullptr; }
@@ -36,6 +37,9 @@ public:
     // Asked first when Escape is pressed outside a text field: true when the game took the key
     // (it closed a popup), and the window stays open.
     std::function<bool()> OnEscape;
+
+    // The largest 16:9 window within nine tenths of a usable area, in even sizes.
+    static void FitToArea(int32_t areaWidth, int32_t areaHeight, int32_t& width, int32_t& height);
 
     // Seconds on a steady clock, for feeding real time to the engine.
     static double Now();

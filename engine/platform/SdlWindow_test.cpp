@@ -140,4 +140,27 @@ TEST(WindowWithoutDisplay, OpeningFailsAndSaysWhy) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
 }
 
+// The first window fits the display: the largest 16:9 within nine tenths of its usable area.
+TEST(WindowSize, FitsNineTenthsOfTheDisplayAtSixteenByNine) {
+    struct Case {
+        int32_t areaW, areaH, w, h;
+    };
+    for (const Case c : {Case{1024, 768, 920, 518}, Case{1920, 1080, 1728, 972}, Case{1280, 800, 1152, 648},
+                         Case{2560, 1400, 2240, 1260}, Case{800, 1280, 720, 404}}) {
+        int32_t w = 0, h = 0;
+        engine::SdlWindow::FitToArea(c.areaW, c.areaH, w, h);
+        EXPECT_EQ(w, c.w) << c.areaW << "x" << c.areaH;
+        EXPECT_EQ(h, c.h) << c.areaW << "x" << c.areaH;
+    }
+    // The dummy driver's display is 1024x768: never a 1280x720 window on it.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    engine::SdlWindow window;
+    ASSERT_TRUE(window.Open("test", 0, 0, false)) << window.Error();
+    int32_t w = 0, h = 0;
+    window.Size(w, h);
+    EXPECT_LE(w, 1024 * 9 / 10);
+    EXPECT_LE(h, 768 * 9 / 10);
+    EXPECT_NEAR(static_cast<double>(w) / h, 16.0 / 9.0, 0.01);
+}
+
 }  // namespace
