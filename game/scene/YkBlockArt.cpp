@@ -261,6 +261,7 @@ engine::TemplatePtr YkBlockArt::Block() {
 
         block->TrapFrameImage = Picture(root, "TrapFrame", false, "block_trap_frame");
         block->Selection = &Picture(root, "Selection", false, "block_select")->Owner();
+        block->WrongMark = &Picture(root, "WrongMark", false, "block_wrong")->Owner();
         block->HintIndicatorImage = Picture(root, "HintIndicator", false, "block_hint");
 
         engine::Ref<YkStageQuizBlock> ref(block);

@@ -26,6 +26,7 @@
 #include "game/scene/YkStageSceneBuilder.h"
 #include "game/stage/YkStageQuiz.h"
 #include "game/stage/YkStageQuizBlock.h"
+#include "game/stage/YkStageQuizData.h"
 #include "tests/support/BuiltContent.h"
 #include "tests/support/World.h"
 
@@ -235,6 +236,49 @@ TEST_P(StageReadability, IceCardsStayReadable) {
         if (g.Y == 0.0f) {
             EXPECT_GT(InkHeight(g.Picture), 0) << "the whole part shows through the ice";
         }
+}
+
+// Two cards that are no pair, tapped: both show the red frame and cross for the shake's time
+// in place of the selection's check, and both are plain again once the selection resets.
+TEST_P(StageReadability, AWrongPairIsVisiblyWrong) {
+    const auto tappable = [](const YkStageQuizBlock* b) {
+        return b && !b->IsAnswer && !b->IsBack() && !b->IsTurning() && b->BlockData() &&
+               b->BlockData()->BlockType == eBlockType::None;
+    };
+    YkStageQuizBlock* first = nullptr;
+    YkStageQuizBlock* second = nullptr;
+    for (const auto& a : scene.Board->Blocks())
+        for (const auto& b : scene.Board->Blocks())
+            if (!first && tappable(a.Get()) && tappable(b.Get()) && a.Get() != b.Get() &&
+                a->BlockData()->IsExpression() && !b->BlockData()->IsExpression() &&
+                !YkStageQuizData::Compare(a->BlockData(), b->BlockData())) {
+                first = a.Get();
+                second = b.Get();
+            }
+    ASSERT_TRUE(first && second) << "a wrong pair on the board";
+    first->OnClick_Item();
+    second->OnClick_Item();
+    world.Tick();
+    Render("_wrong");
+    for (YkStageQuizBlock* b : {first, second}) {
+        ASSERT_NE(b->WrongMark.Get(), nullptr);
+        EXPECT_TRUE(b->WrongMark->ActiveInHierarchy()) << "the red frame and cross";
+        const engine::Image* check = b->Selection->GetComponent<engine::Image>();
+        EXPECT_FALSE(check && check->IsActiveAndEnabled()) << "never the selection's check";
+        // Red ink on the card's rim: the frame shows in the render.
+        const engine::Rect card = b->GetSceneObject()->GetRectTransform()->WorldRect();
+        int red = 0;
+        for (int x = static_cast<int>(card.x); x < static_cast<int>(card.XMax()); ++x) {
+            const engine::Color c = renderer->ReadPixel(x, static_cast<int>(card.y + card.height * 0.5f));
+            if (c.r > 0.8f && c.g < 0.4f && c.b < 0.4f) ++red;
+        }
+        EXPECT_GT(red, 4) << "red on the card's sides";
+    }
+    world.Advance(0.5);
+    for (YkStageQuizBlock* b : {first, second}) {
+        EXPECT_FALSE(b->WrongMark->ActiveInHierarchy()) << "gone after the shake";
+        EXPECT_FALSE(b->IsSelected());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, StageReadability,

@@ -265,6 +265,9 @@ bool YkStageQuiz::CheckQuizAnswer(bool& isWrong) {
     };
     if (isTrap(first) || isTrap(second))
         YkStageEffects::Wrong(WrongRoot.Get(), (isTrap(first) ? first : second)->GetTransform().Position());
+    // Seen in a muted classroom too, fever or not.
+    first->ShowWrong(true);
+    second->ShowWrong(true);
     if (!feverActive()) {
         first->Shake(0.2f, 15.0f, 30);
         second->Shake(0.2f, 15.0f, 30);

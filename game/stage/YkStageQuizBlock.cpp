@@ -78,6 +78,7 @@ void YkStageQuizBlock::OnDestroy() {
 
 void YkStageQuizBlock::resetMarks() {
     SetShown(Selection, false);
+    ShowWrong(false);
     if (_trapBlockSE) _trapBlockSE->Stop();
     showTrapImages(false);
     if (engine::Image* ice = IceImage.Get()) ice->SetColor(engine::Color::White());
@@ -301,6 +302,13 @@ void YkStageQuizBlock::setFrameColor(engine::Color color) {
 
 void YkStageQuizBlock::ResetSelection() {
     SetShown(Selection, false);
+    ShowWrong(false);
+}
+
+void YkStageQuizBlock::ShowWrong(bool shown) {
+    SetShown(WrongMark, shown);
+    if (engine::SceneObject* selection = Selection.Get())
+        if (auto* check = selection->GetComponent<engine::Image>()) check->SetEnabled(!shown);
 }
 
 void YkStageQuizBlock::Shake(float duration, float strength, int32_t vibrato) {

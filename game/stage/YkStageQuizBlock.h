@@ -37,6 +37,8 @@ public:
 
     // Set in the scene.
     engine::Ref<engine::SceneObject> Selection;
+    // The red frame with a cross a wrong pair shows while it shakes (optional).
+    engine::Ref<engine::SceneObject> WrongMark;
     engine::Ref<engine::SceneObject> BackObj;
     engine::Ref<engine::SceneObject> FontRoot;
     engine::Ref<engine::SceneObject> WaitDestroy;
@@ -75,6 +77,9 @@ public:
     void SetBlockColorType(eBlockColorType colorType);
     void StartBlock();
     void ResetSelection();
+    // Marks the card as half of a wrong pair, seen without sound: the red frame and cross in
+    // place of the selection's check, until the selection is reset. The card stays selected.
+    void ShowWrong(bool shown);
     void Shake(float duration, float strength, int32_t vibrato);
     void OnClick_Item();
 

@@ -164,6 +164,16 @@ def block_parts():
             f'<path d="{check}" fill="none" stroke="{INK}" stroke-width="4.5" stroke-linecap="round" stroke-linejoin="round"/>')
     write("stage/block_select.svg", BW, BH, body, defs)
 
+    # Wrong mark: a thick red frame (double ink lines, so it reads without its colour) and a
+    # cross badge where the selection's check sits.
+    ring = rrect(7, 7, 178, 135, 21)
+    cross = "M151 16 l16 16 M167 16 l-16 16"
+    body = (f'<{ring} fill="none" stroke="{INK}" stroke-width="13"/>'
+            f'<{ring} fill="none" stroke="#ff3b30" stroke-width="8" stroke-dasharray="14 6"/>'
+            f'<circle cx="159" cy="24" r="17" fill="{INK}"/><circle cx="159" cy="24" r="14" fill="#ff3b30"/>'
+            f'<path d="{cross}" fill="none" stroke="#ffffff" stroke-width="5" stroke-linecap="round"/>')
+    write("stage/block_wrong.svg", BW, BH, body)
+
     # Hint frame: a green glowing outline along the card's edge (the code pulses its alpha).
     defs = blur("g", 4)
     ring = rrect(6, 6, 180, 137, 22)
@@ -1018,6 +1028,7 @@ NOTES = [
     (r"stage/block_frame", "card front of a block: light greys with a bottom lip and bevel, no outline colour of its own", "tinted: multiplied by the block colour the code sets (66, 56, 82 or the fever colours)"),
     (r"stage/block_back", "card back: night blue with star dots and a golden egg emblem", "as is"),
     (r"stage/block_select", "selection mark: yolk ring with glow and a check badge, centre clear", "as is"),
+    (r"stage/block_wrong", "wrong-pair mark: thick dashed red frame on ink and a white cross on a red badge (top right, where the check sits), centre clear", "as is"),
     (r"stage/block_hint", "hint frame: green (141, 255, 0) glowing outline on the card edge, centre clear; pulse its alpha", "as is"),
     (r"stage/block_trap_frame", "trap frame overlay: red and ink hazard stripes round the card edge, centre clear", "as is"),
     (r"stage/block_trap_back", "trap back icon: cartoon bomb with a lit fuse, for the back of a trap card", "as is"),
