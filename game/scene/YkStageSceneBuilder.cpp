@@ -168,6 +168,11 @@ void BuildHud(YkScene_MainGame* game, engine::SceneObject* screen) {
     gui.Score = AddText(Box("Score", hud, 40.0f, 290.0f, 240.0f, 80.0f), "0", 56);
     gui.Score->SetFont(engine::Text::ExtraBoldFont);
 
+    // Pairs made of the goal, under the score, in the same face: the round's end in sight.
+    gui.Pairs = AddText(Box("Pairs", hud, 0.0f, 220.0f, 300.0f, 50.0f), "0 / 20", 40);
+    gui.Pairs->SetFont(engine::Text::BoldFont);
+    gui.Pairs->SetColor(Yolk);
+
     // The gauge pictures share one frame: fill and shadow cover the frame's track exactly. Gauge
     // and egg stay inside the panel's frame, with room for the fever shake.
     engine::SceneObject* feverRoot = Box("FeverRoot", hud, -22.0f, 160.0f, 270.0f, 40.0f);

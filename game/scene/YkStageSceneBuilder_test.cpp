@@ -86,6 +86,7 @@ TEST_F(StageSceneTest, MainGameOpensWithItsCountdown) {
     EXPECT_FALSE(scene.MainGame->GuiSetting.IgnoreInputPanel->ActiveSelf());
     EXPECT_LT(scene.MainGame->State.Timer, 300.0f);
     EXPECT_EQ(scene.MainGame->GuiSetting.Timer->GetText(), YkScene_MainGame::TimerText(scene.MainGame->State.Timer));
+    EXPECT_EQ(scene.MainGame->GuiSetting.Pairs->GetText(), "0 / 20") << "the goal in view";
 }
 
 TEST_F(StageSceneTest, BotWinsAndTheResultPanelKeepsTheStarsAndUnlocks) {
@@ -94,6 +95,7 @@ TEST_F(StageSceneTest, BotWinsAndTheResultPanelKeepsTheStarsAndUnlocks) {
     const YkScene_MainGame& game = *scene.MainGame;
     EXPECT_TRUE(game.RunRecord().Success);
     EXPECT_EQ(game.State.CorrectCount, 20);
+    EXPECT_EQ(game.PairsText(), "20 / 20");
     EXPECT_GT(YkStageItem::UseItemCount, 0);
     EXPECT_EQ(game.GuiSetting.ResultScore->GetText(), std::to_string(game.State.Score));
     EXPECT_EQ(game.GuiSetting.ResultUseItemCount->GetText(), std::to_string(YkStageItem::UseItemCount));

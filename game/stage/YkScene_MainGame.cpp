@@ -359,6 +359,10 @@ void YkScene_MainGame::updateTimer() {
     }
 }
 
+std::string YkScene_MainGame::PairsText() const {
+    return std::to_string(State.CorrectCount) + " / " + std::to_string(_round.AllAnswerCount());
+}
+
 void YkScene_MainGame::updateGameInfo() {
     // 1. timer
     const auto seconds = static_cast<int32_t>(State.Timer);
@@ -371,6 +375,12 @@ void YkScene_MainGame::updateGameInfo() {
     if (State.GoalScore != _shownScore) {
         _shownScore = State.GoalScore;
         if (engine::Text* t = GuiSetting.Score.Get()) t->SetText(std::to_string(State.GoalScore));
+    }
+
+    // The goal in view: pairs made of the pairs the egg needs.
+    if (State.CorrectCount != _shownPairs) {
+        _shownPairs = State.CorrectCount;
+        if (engine::Text* t = GuiSetting.Pairs.Get()) t->SetText(PairsText());
     }
 
     // 3. combo fading

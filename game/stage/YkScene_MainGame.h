@@ -52,6 +52,8 @@ public:
         engine::Ref<engine::Text> ResultRemainTime;
         engine::Ref<engine::Text> Timer;
         engine::Ref<engine::Text> Score;
+        // Pairs made of the round's goal, "7 / 20" (optional).
+        engine::Ref<engine::Text> Pairs;
         engine::Ref<engine::Text> ComboText;
         engine::Ref<engine::Image> FeverImage;  // the fever banner
         engine::Ref<engine::SceneObject> VignettingRoot;
@@ -82,6 +84,8 @@ public:
     // The round's combo and fever, timer and score: the round writes them, the screen shows them.
     NFever& Fever = _round.Fever;
     NState& State = _round.State;
+    // "7 / 20": the pairs made of the round's goal.
+    std::string PairsText() const;
     NEggInfo EggInfo;
     NDinoInfo DinoInfo;
     NAltarInfo AltarInfo;
@@ -174,6 +178,7 @@ private:
     // The last texts set, so that unchanged ones are not handed to the UI again every frame.
     int32_t _shownSeconds = -1;
     int32_t _shownScore = -1;
+    int32_t _shownPairs = -1;
     int32_t _shownRate = -1;
 };
 
