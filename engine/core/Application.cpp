@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/core/Engine.h"
+#include "engine/core/ProcessReset.h"
 
 namespace engine {
 
@@ -19,6 +20,9 @@ AppState& S() {
     static AppState s;
     return s;
 }
+
+// A new run has no arguments and no quit request, and finds its folders from the environment again.
+const bool s_resetRegistered = ProcessReset::Register("engine::Application", [] { S() = AppState{}; });
 
 std::filesystem::path XdgFolder(const char* variable, const char* fallback) {
     const char* value = std::getenv(variable);
@@ -44,10 +48,16 @@ void Application::Quit() {
     if (Engine::HasCurrent()) Engine::Current().RequestQuit();
 }
 
-bool Application::IsQuitting() { return S().quitting || (Engine::HasCurrent() && Engine::Current().QuitRequested()); }
+bool Application::IsQuitting() {
+    return S().quitting || (Engine::HasCurrent() && Engine::Current().QuitRequested());
+}
 
-void Application::SetArguments(std::vector<std::string> args) { S().args = std::move(args); }
-const std::vector<std::string>& Application::Arguments() { return S().args; }
+void Application::SetArguments(std::vector<std::string> args) {
+    S().args = std::move(args);
+}
+const std::vector<std::string>& Application::Arguments() {
+    return S().args;
+}
 
 std::filesystem::path Application::DataPath() {
     if (S().data.empty()) S().data = XdgFolder("XDG_DATA_HOME", ".local/share");

@@ -1,6 +1,7 @@
 // The event tables: combining and removing handlers, look-ups and clearing.
 #include "framework/runtime/KEventHandler.h"
 
+#include "engine/core/ProcessReset.h"
 #include "framework/utilities/KLogger.h"
 
 namespace K7v {
@@ -12,15 +13,26 @@ std::map<int64_t, KEventHandler::Table>& ObjectTables() {
     return s_EventTable;
 }
 
+KEventHandler::Table& GlobalEvents() {
+    static KEventHandler::Table s_GlobalEventTable;
+    return s_GlobalEventTable;
+}
+
 uint64_t s_nextHandle = 0;
+
+// Handlers are callbacks into whoever registered them, which a new run no longer has.
+const bool s_resetRegistered = engine::ProcessReset::Register("K7v::KEventHandler tables", [] {
+    ObjectTables().clear();
+    GlobalEvents().clear();
+    s_nextHandle = 0;
+});
 
 constexpr std::string_view HandlerClearEvent = "OnEventHandlerClear";
 
 }  // namespace
 
 KEventHandler::Table& KEventHandler::GlobalTable() {
-    static Table s_GlobalEventTable;
-    return s_GlobalEventTable;
+    return GlobalEvents();
 }
 
 KEventHandler::Table* KEventHandler::ObjectTablePtr(int64_t target, bool create) {

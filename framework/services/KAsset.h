@@ -108,6 +108,7 @@ private:
     engine::AnyAsset _implAsset;
     engine::AssetHandle _catalog_handle;
     static engine::AssetHandle _download_handler;
+    static const bool s_resetRegistered;  // puts the statics above back for a new run
 };
 
 using KAssetPtr = std::shared_ptr<KAsset>;

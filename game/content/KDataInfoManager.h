@@ -163,6 +163,9 @@ protected:
     static void ReadBinary(std::string_view data, std::string_view label, std::string_view logName);
 
     static KDataInfoManager* _instance;
+
+private:
+    static const bool s_resetRegistered;  // puts the statics above back for a new run
 };
 
 }  // namespace K7v
