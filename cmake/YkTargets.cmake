@@ -54,8 +54,10 @@ function(yk_library name)
 endfunction()
 
 # yk_tests(<library> [DEPS target...] [SOURCES file...])
-# Builds <library>_tests from the folder's *_test.cpp files; ctest runs each test in its own
-# process, so static state never leaks from one test into the next.
+# Builds <library>_tests from the folder's *_test.cpp files. ctest runs each test in its own
+# process, and the whole binary once more in one process in a random order (label "whole";
+# the seed is printed): the test main resets process state between tests, and this run shows
+# that nothing a test leaves behind changes another.
 function(yk_tests library)
     if(NOT YK_BUILD_TESTS)
         return()
@@ -76,6 +78,9 @@ function(yk_tests library)
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES NO_PRETTY_TYPES
                          WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
                          PROPERTIES TIMEOUT 120)
+    add_test(NAME ${exe}.WholeShuffled COMMAND ${exe} --gtest_shuffle WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+    # Long runs: started first, so that they do not trail the short ones on a small machine.
+    set_tests_properties(${exe}.WholeShuffled PROPERTIES LABELS whole TIMEOUT 600 COST 1000)
 endfunction()
 
 # yk_program(<name> SOURCES file... DEPS target...)

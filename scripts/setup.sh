@@ -19,6 +19,7 @@ PACKAGES=(
     libsqlite3-dev libsqlitecpp-dev libsodium-dev libpq-dev
     libfmt-dev libutfcpp-dev
     libgtest-dev libgmock-dev libbenchmark-dev python3 python3-openpyxl
+    clang-format ccache git
 )
 
 missing=()
