@@ -1,6 +1,7 @@
 # The content tool: question workbook → checked binary question cache.
 yk_program(yolkara-import SOURCES yolkara_import_main.cpp
            DEPS game_content engine_data engine_core framework_utilities nlohmann_json::nlohmann_json)
+install(TARGETS yolkara-import RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
 if(YK_BUILD_TESTS)
     add_test(NAME yolkara-import.Help COMMAND yolkara-import --help)
@@ -15,11 +16,19 @@ if(YK_BUILD_TESTS)
     add_test(NAME yolkara-import.Answer COMMAND yolkara-import --answer Vf "(2)1/3 + 1/3")
     set_tests_properties(yolkara-import.Answer PROPERTIES
         PASS_REGULAR_EXPRESSION "\"answer\": {[^}]*\"IntValue1\": \\[[ \n]*2,[ \n]*3[ \n]*\\][^}]*\"Value1\": 2,")
-    add_test(NAME yolkara-import.RejectsBadRowsAndKeepsTheOldCache
+    # Bad rows (overflowing numbers among them) and bad sheets: every fault named, the old cache kept.
+    foreach(fixture checker_rows checker_sheets)
+        add_test(NAME yolkara-import.Rejects_${fixture}_AndKeepsTheOldCache
+                 COMMAND "${CMAKE_COMMAND}" -DTOOL=$<TARGET_FILE:yolkara-import>
+                         -DWORKBOOK=${CMAKE_SOURCE_DIR}/game/content/testdata/${fixture}.xlsx
+                         -DEXPECTED=${CMAKE_CURRENT_SOURCE_DIR}/tests/${fixture}.expected
+                         -DCACHE=${CMAKE_CURRENT_BINARY_DIR}/import-test/${fixture}.bytes
+                         -P "${CMAKE_CURRENT_SOURCE_DIR}/tests/ImportRejects.cmake")
+    endforeach()
+    add_test(NAME yolkara-import.CommandLine
              COMMAND "${CMAKE_COMMAND}" -DTOOL=$<TARGET_FILE:yolkara-import>
-                     -DWORKBOOK=${CMAKE_CURRENT_SOURCE_DIR}/tests/bad_questions.xlsx
-                     -DCACHE=${CMAKE_CURRENT_BINARY_DIR}/import-test/Rejected.bytes
-                     -P "${CMAKE_CURRENT_SOURCE_DIR}/tests/ImportRejects.cmake")
+                     -DDIR=${CMAKE_CURRENT_BINARY_DIR}/import-test/command-line
+                     -P "${CMAKE_CURRENT_SOURCE_DIR}/tests/ImportCommandLine.cmake")
     add_test(NAME yolkara-import.MissingCache COMMAND yolkara-import --dump "${CMAKE_CURRENT_BINARY_DIR}/no-such.bytes")
     set_tests_properties(yolkara-import.MissingCache PROPERTIES PASS_REGULAR_EXPRESSION "no-such.bytes is missing")
 endif()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
 # and runs every test: each in its own process, and every test binary once more whole and
-# shuffled. Then checks the formatting of the tracked C++ files and builds the release preset
-# with warnings as errors. Every step runs; the script fails if any of them did.
+# shuffled. Then runs the tests whose code runs on more than one thread under ThreadSanitizer,
+# checks the formatting of the tracked C++ files and builds the release preset with warnings as
+# errors. Every step runs; the script fails if any of them did.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
@@ -17,6 +18,14 @@ step() {
 
 "$ROOT/scripts/setup.sh" asan
 step "tests (one process per test, and each binary whole and shuffled)" ctest --preset asan -j "$(nproc)"
+
+# ---- ThreadSanitizer: the tests whose code runs on more than one thread -------------------------
+# The engine's async and net tests and the framework runtime's, built once more with
+# ThreadSanitizer into build/tsan. The preset builds only the yk_thread_tests target (their test
+# binaries and what they link), not the whole tree; cold, this step costs about 125 CPU-seconds.
+step "ThreadSanitizer build" "$ROOT/scripts/setup.sh" tsan
+step "ThreadSanitizer tests" ctest --preset tsan -j "$(nproc)"
+
 step "formatting" "$ROOT/scripts/check-format.sh"
 step "release build with warnings as errors" "$ROOT/scripts/setup.sh" release-werror
 

@@ -1,25 +1,26 @@
-# Runs yolkara-import on a workbook with bad rows over an existing cache: it must fail, name each
-# bad row by sheet and row number, and leave the old cache as it was.
-#   cmake -DTOOL=... -DWORKBOOK=... -DCACHE=... -P ImportRejects.cmake
+# Runs yolkara-import on a workbook with faults over an existing cache: it must exit with 1, print
+# every line of the EXPECTED file (one regular expression a line, matched against its errors) and
+# leave the old cache as it was.
+#   cmake -DTOOL=... -DWORKBOOK=... -DEXPECTED=... -DCACHE=... -P ImportRejects.cmake
 file(WRITE "${CACHE}" "previous cache")
 execute_process(COMMAND "${TOOL}" "${WORKBOOK}" -o "${CACHE}"
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(rc EQUAL 0)
-    message(FATAL_ERROR "the import succeeded:\n${out}${err}")
+if(NOT rc EQUAL 1)
+    message(FATAL_ERROR "the import exited with ${rc}, not 1:\n${out}${err}")
 endif()
-foreach(expected
-        "Grade4 row 50: 7 ÷ 2: does not divide exactly"
-        "Grade4 row 51: 3 - 5: the answer -2 is negative"
-        "Grade4 row 52: 123456 \\+ 1: operand 123456 has 6 digits"
-        "Grade4 row 53: 1\\+1: repeats Grade4 row 2"
-        "Grade4 row 54: 1 ÷ 3: the answer does not end within 2 decimal places"
-        "Grade4 row 55: 0.5 × 0.25: the answer does not end within 2 decimal places"
-        "Grade4 row 56: 1/4 - 1/2: the answer is negative"
-        "Grade4 row 57: 12: data error: Data Error!! \\[4학년 1스테이지 Int타입 12문제\\]"
-        "Grade4 row 58: question type \"vf\""
-        "Grade4 row 59: grade \"9\""
-        "Grade4 row 60: 1,5 \\+ 2: data error: QuestionType: Df \\[1,5\\] Error!!"
-        "12 problems; .* was not written")
+# Split into lines by hand: a CMake list would also break at ";" and bind "[...]".
+file(READ "${EXPECTED}" text)
+string(REPLACE ";" "<semicolon>" text "${text}")
+string(REPLACE "[" "<open>" text "${text}")
+string(REPLACE "]" "<close>" text "${text}")
+string(REPLACE "\n" ";" expected_lines "${text}")
+foreach(expected IN LISTS expected_lines)
+    string(REPLACE "<semicolon>" ";" expected "${expected}")
+    string(REPLACE "<open>" "[" expected "${expected}")
+    string(REPLACE "<close>" "]" expected "${expected}")
+    if(expected STREQUAL "" OR expected MATCHES "^#")
+        continue()
+    endif()
     if(NOT err MATCHES "${expected}")
         message(FATAL_ERROR "missing \"${expected}\" in:\n${err}")
     endif()

@@ -11,6 +11,7 @@ namespace engine {
 
 namespace {
 struct AppState {
+    std::string name;
     std::vector<std::string> args;
     std::filesystem::path data;
     std::filesystem::path config;
@@ -74,9 +75,17 @@ void Application::SetUserFolders(std::filesystem::path data, std::filesystem::pa
     S().config = std::move(config);
 }
 
+void Application::SetName(std::string name) {
+    S().name = std::move(name);
+}
+
 const std::string& Application::Name() {
-    static const std::string name = "yolkara";
-    return name;
+    if (S().name.empty()) {
+        std::error_code ec;
+        const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        S().name = !ec && !exe.filename().empty() ? exe.filename().string() : "application";
+    }
+    return S().name;
 }
 
 }  // namespace engine

@@ -1,0 +1,37 @@
+# The command line of yolkara-import: each case gives the exit status and a regular expression
+# that the program's output (errors and standard output together) must match.
+#   cmake -DTOOL=... -DDIR=... -P ImportCommandLine.cmake
+file(MAKE_DIRECTORY "${DIR}")
+set(failures "")
+function(check status pattern)
+    execute_process(COMMAND "${TOOL}" ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL status OR NOT "${err}${out}" MATCHES "${pattern}")
+        set(failures "${failures}\n[${ARGN}] exited with ${rc} (expected ${status}), printed:\n${err}${out}"
+            PARENT_SCOPE)
+    endif()
+endfunction()
+
+check(0 "^usage: yolkara-import WORKBOOK -o CACHE.*exit status: 0 done" --help)
+check(0 "^usage: yolkara-import" x.xlsx -h)
+check(2 "yolkara-import: no workbook given\nusage:")
+check(2 "yolkara-import: unknown option \"--frobnicate\"" --frobnicate)
+check(2 "yolkara-import: no cache file given \\(-o CACHE\\)" questions.xlsx)
+check(2 "yolkara-import: no workbook given" -o "${DIR}/q.bytes")
+check(2 "yolkara-import: -o needs the cache file to write" questions.xlsx -o)
+check(2 "yolkara-import: -o is given twice" questions.xlsx -o a -o b)
+check(2 "yolkara-import: more than one workbook given \\(\"a.xlsx\" and \"b.xlsx\"\\)" a.xlsx b.xlsx -o c)
+check(2 "yolkara-import: --dump needs the cache file to print" --dump)
+check(2 "yolkara-import: --answer needs a question type \\(Int, Vf or Df\\) and a question" --answer Vf)
+check(2 "yolkara-import: --answer cannot be combined with the other arguments" --dump x --answer Int "1 + 1")
+check(2 "yolkara-import: question type \"vf\" is not Int, Vf or Df" --answer vf "1/2 + 1/2")
+check(1 "yolkara-import: 2 4/5 ÷ 1/4: operand \"2 4/5\" holds a space.*write the mixed number as \\(2\\)4/5"
+      --answer Vf "2 4/5 ÷ 1/4")
+check(1 "yolkara-import: 65536 × 65537: the answer 4295032832 does not fit" --answer Int "65536 × 65537")
+check(0 "\"LeftWord\": \"\\(2\\)4/5\"" --answer Vf "(2)4/5 ÷ 1/4")
+check(1 "yolkara-import: .*no-such\\.xlsx" "${DIR}/no-such.xlsx" -o "${DIR}/q.bytes")
+if(EXISTS "${DIR}/q.bytes")
+    set(failures "${failures}\na failed import wrote ${DIR}/q.bytes")
+endif()
+if(failures)
+    message(FATAL_ERROR "${failures}")
+endif()
