@@ -10,7 +10,6 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Texture.h"
 #include "engine/ui/Image.h"
-
 #include "game/screens/YkScreensTestWorld.h"
 
 namespace K7v::Yolkara {
@@ -68,9 +67,12 @@ struct StarPictures {
         bool emptySeen = false;
         for (const auto& star : panel.Setting.Stars) {
             const engine::SpritePtr& sprite = star->GetSprite();
-            if (sprite == pictures.Filled && !emptySeen) ++filled;
-            else if (sprite == pictures.Empty) emptySeen = true;
-            else return -1;
+            if (sprite == pictures.Filled && !emptySeen)
+                ++filled;
+            else if (sprite == pictures.Empty)
+                emptySeen = true;
+            else
+                return -1;
         }
         return filled;
     }
