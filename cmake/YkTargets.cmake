@@ -53,6 +53,15 @@ function(yk_library name)
     endif()
 endfunction()
 
+# Test binaries whose code runs on more than one thread (posted work, coroutines resumed from
+# workers, the HTTP client and listener). Their tests carry the label "threads", and the
+# yk_thread_tests target builds just them: the ThreadSanitizer preset builds and runs only these,
+# so CI does not build the whole tree a second time.
+set(YK_THREADED_TESTS engine_async engine_net framework_runtime)
+if(YK_BUILD_TESTS AND NOT TARGET yk_thread_tests)
+    add_custom_target(yk_thread_tests)
+endif()
+
 # yk_tests(<library> [DEPS target...] [SOURCES file...])
 # Builds <library>_tests from the folder's *_test.cpp files; ctest runs each test in its own
 # process, so static state never leaks from one test into the next.
@@ -73,9 +82,14 @@ function(yk_tests library)
     target_link_libraries(${exe} PRIVATE ${library} ${ARG_DEPS} yk_test_support GTest::gmock GTest::gtest)
     target_compile_definitions(${exe} PRIVATE YK_SOURCE_DIR="${YK_SOURCE_ROOT}"
                                               YK_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    set(properties TIMEOUT 120)
+    if(library IN_LIST YK_THREADED_TESTS)
+        list(APPEND properties LABELS threads)
+        add_dependencies(yk_thread_tests ${exe})
+    endif()
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES NO_PRETTY_TYPES
                          WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-                         PROPERTIES TIMEOUT 120)
+                         PROPERTIES ${properties})
 endfunction()
 
 # yk_program(<name> SOURCES file... DEPS target...)

@@ -5,4 +5,11 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$ROOT/scripts/setup.sh" asan
 cd "$ROOT"
-exec ctest --preset asan -j "$(nproc)"
+ctest --preset asan -j "$(nproc)"
+
+# ---- ThreadSanitizer: the tests whose code runs on more than one thread -------------------------
+# The engine's async and net tests and the framework runtime's, built once more with
+# ThreadSanitizer into build/tsan. The preset builds only the yk_thread_tests target (their test
+# binaries and what they link), not the whole tree; cold, this step costs about 125 CPU-seconds.
+"$ROOT/scripts/setup.sh" tsan
+ctest --preset tsan -j "$(nproc)"

@@ -1,6 +1,12 @@
 // The event tables: combining and removing handlers, look-ups and clearing.
 #include "framework/runtime/KEventHandler.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <set>
+
 #include "framework/utilities/KLogger.h"
 
 namespace K7v {
@@ -13,6 +19,29 @@ std::map<int64_t, KEventHandler::Table>& ObjectTables() {
 }
 
 uint64_t s_nextHandle = 0;
+
+// Names already reported for a mismatched firing.
+std::set<std::string, std::less<>>& ReportedNames() {
+    static std::set<std::string, std::less<>> s_reported;
+    return s_reported;
+}
+
+// "(int, std::string)" for KSignature<int, std::string>.
+std::string ArgumentList(std::type_index signature) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(signature.name(), nullptr, nullptr, &status),
+                                                     std::free);
+    std::string text = status == 0 && demangled ? demangled.get() : signature.name();
+    const std::string_view wrapper = "K7v::detail::KSignature<";
+    if (text.starts_with(wrapper) && text.ends_with('>'))
+        text = text.substr(wrapper.size(), text.size() - wrapper.size() - 1);
+    const std::string_view longString =
+        "std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >";
+    for (size_t at = text.find(longString); at != std::string::npos; at = text.find(longString, at))
+        text.replace(at, longString.size(), "std::string");
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return "(" + text + ")";
+}
 
 constexpr std::string_view HandlerClearEvent = "OnEventHandlerClear";
 
@@ -116,6 +145,18 @@ KEventDelegatePtr KEventHandler::FindOnTarget(int64_t target, std::string_view e
 void KEventHandler::ClearTable() {
     ObjectTables().clear();
     ExecuteEvent(HandlerClearEvent);
+}
+
+void KEventHandler::ResetTables() {
+    ObjectTables().clear();
+    GlobalTable().clear();
+    ReportedNames().clear();
+}
+
+void KEventHandler::ReportMismatch(std::string_view eventName, std::type_index fired, std::type_index taken) {
+    if (!ReportedNames().emplace(eventName).second) return;
+    KLogger::WriteWarning("KEventHandler: \"" + std::string(eventName) + "\" was fired with " + ArgumentList(fired) +
+                          " but its handlers take " + ArgumentList(taken) + "; they were not called.");
 }
 
 void KEventHandler::LogNullTarget(std::string_view operation) {

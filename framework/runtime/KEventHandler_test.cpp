@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -17,6 +19,17 @@ namespace {
 
 class EventHandlerTest : public ::testing::Test {
 protected:
+    // The tables are process-wide, and the handlers here capture the fixture. Mismatch reports
+    // (on in debug builds) are switched on only where a test looks at them.
+    EventHandlerTest() {
+        KEventHandler::ResetTables();
+        KEventHandler::SetReportMismatches(false);
+    }
+    ~EventHandlerTest() override {
+        KEventHandler::ResetTables();
+        KEventHandler::SetReportMismatches(KEventHandler::ReportMismatchesByDefault);
+    }
+
     yktest::World world;
     std::vector<std::string> calls;
 
@@ -60,7 +73,7 @@ TEST_F(EventHandlerTest, OnlyHandlersOfExactlyTheFiredArgumentListRun) {
         {"a float", [] { KEventHandler::ExecuteEvent("Score", 5.0f); }, false},
         {"two ints", [] { KEventHandler::ExecuteEvent("Score", 5, 6); }, false},
         {"string and float", [] { KEventHandler::ExecuteEvent("Named", std::string("x"), 0.5f); }, true},
-        {"text literal and float", [] { KEventHandler::ExecuteEvent("Named", "x", 0.5f); }, false},
+        {"text literal and float", [] { KEventHandler::ExecuteEvent("Named", "x", 0.5f); }, true},
         {"string and double", [] { KEventHandler::ExecuteEvent("Named", std::string("x"), 0.5); }, false},
         {"unknown name", [] { KEventHandler::ExecuteEvent("Nobody", 5); }, false},
     };
@@ -71,6 +84,83 @@ TEST_F(EventHandlerTest, OnlyHandlersOfExactlyTheFiredArgumentListRun) {
         EXPECT_EQ(seen.size(), c.runs ? 1u : 0u);
     }
     EXPECT_TRUE(world.Log().Lines().empty()) << "a skipped firing logs nothing";
+}
+
+TEST_F(EventHandlerTest, TextArgumentsMatchWhateverStringTypeFiresOrTakesThem) {
+    // Literals, character pointers, views and strings are one argument type: text.
+    std::vector<std::string> seen;
+    KEventHandler::RegisterEvent("ByRef", [&](const std::string& s) { seen.push_back("ref " + s); });
+    KEventHandler::RegisterEvent("ByValue", [&](std::string s) { seen.push_back("value " + s); });
+    KEventHandler::RegisterEvent("ByPointer", [&](const char* s) { seen.push_back(std::string("pointer ") + s); });
+    KEventHandler::RegisterEvent("ByView", [&](std::string_view s) { seen.push_back("view " + std::string(s)); });
+    const std::string text = "s";
+    const char* pointer = text.c_str();
+    char buffer[4] = {'b', '\0', 'x', 'x'};
+    for (const char* name : {"ByRef", "ByValue", "ByPointer", "ByView"}) {
+        KEventHandler::ExecuteEvent(name, "lit");
+        KEventHandler::ExecuteEvent(name, text);
+        KEventHandler::ExecuteEvent(name, pointer);
+        KEventHandler::ExecuteEvent(name, buffer);
+        KEventHandler::ExecuteEvent(name, std::string_view("v"));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"ref lit",     "ref s",     "ref s",     "ref b",     "ref v",
+                                              "value lit",   "value s",   "value s",   "value b",   "value v",
+                                              "pointer lit", "pointer s", "pointer s", "pointer b", "pointer v",
+                                              "view lit",    "view s",    "view s",    "view b",    "view v"}));
+    seen.clear();
+    KEventHandler::ExecuteEvent("ByRef", static_cast<const char*>(nullptr));
+    EXPECT_EQ(seen, std::vector<std::string>{"ref "}) << "a null pointer reads as empty text";
+
+    // A delayed firing keeps its own copy of the text, not the caller's buffer.
+    seen.clear();
+    {
+        std::string scratch = "delayed";
+        KEventHandler::ExecuteDelayedEvent("ByRef", scratch.c_str());
+        scratch.assign(64, 'x');
+    }
+    world.Tick();
+    EXPECT_EQ(seen, std::vector<std::string>{"ref delayed"});
+}
+
+TEST_F(EventHandlerTest, APointerToAMutableObjectReachesAHandlerOfAPointerToConst) {
+    struct Item {
+        int Value = 0;
+    };
+    std::vector<int> seen;
+    KEventHandler::RegisterEvent("Shared", [&](std::shared_ptr<const Item> item) { seen.push_back(item->Value); });
+    KEventHandler::RegisterEvent("Raw", [&](const Item* item, int n) { seen.push_back(item->Value + n); });
+    auto item = std::make_shared<Item>(Item{4});
+    KEventHandler::ExecuteEvent("Shared", item);
+    KEventHandler::ExecuteEvent("Shared", std::shared_ptr<const Item>(item));
+    KEventHandler::ExecuteEvent("Raw", item.get(), 10);
+    EXPECT_EQ(seen, (std::vector<int>{4, 4, 14}));
+
+    // Taking const away is no match.
+    KEventHandler::RegisterEvent("Mutable", [&](std::shared_ptr<Item> i) { seen.push_back(i->Value); });
+    KEventHandler::ExecuteEvent("Mutable", std::shared_ptr<const Item>(item));
+    EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST_F(EventHandlerTest, AMismatchedFiringIsReportedOncePerNameWhenReportingIsOn) {
+    KEventHandler::RegisterEvent("Mismatch.Score", [](int) {});
+    KEventHandler::RegisterEvent("Mismatch.Other", [](int) {});
+    KEventHandler::SetReportMismatches(false);
+    KEventHandler::ExecuteEvent("Mismatch.Score", 1.5);
+    EXPECT_TRUE(world.Log().Lines().empty());
+
+    KEventHandler::SetReportMismatches(true);
+    KEventHandler::ExecuteEvent("Mismatch.Score", 1.5);
+    KEventHandler::ExecuteEvent("Mismatch.Score", 2L);
+    KEventHandler::ExecuteEvent("Mismatch.Score", 3);
+    engine::SceneObject* target = engine::CreateObject("Target");
+    KEventHandler::RegisterEvent(target, "Mismatch.Score", [](int) {});
+    KEventHandler::ExecuteEvent(target, "Mismatch.Score", 1.5);
+    KEventHandler::ExecuteEvent("Mismatch.Other", std::string("x"));
+    KEventHandler::ExecuteEvent("Mismatch.Unknown", 1.5);
+    ASSERT_EQ(world.Log().Count(engine::LogLevel::Warning, "KEventHandler"), 2u);
+    EXPECT_EQ(world.Log().Count(engine::LogLevel::Warning, "\"Mismatch.Score\" was fired with (double)"), 1u);
+    EXPECT_EQ(world.Log().Count(engine::LogLevel::Warning, "its handlers take (int)"), 2u);
+    EXPECT_EQ(world.Log().Count(engine::LogLevel::Warning, "\"Mismatch.Other\" was fired with (std::"), 1u);
 }
 
 TEST_F(EventHandlerTest, SixArgumentsArePassedInOrder) {

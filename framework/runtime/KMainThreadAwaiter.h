@@ -29,8 +29,8 @@ public:
     void GetResult() const {}
     // Keeps `continuation` and runs it on the main thread once the wait is over: through the
     // main-thread command when there is no delay (at once when called there), else as a
-    // scheduled one-shot. Nothing of this object is touched after the hand-over, since a
-    // continuation run at once may end the coroutine that holds it.
+    // scheduled one-shot, made on the main thread. Nothing of this object is touched after the
+    // hand-over, since a continuation run at once may end the coroutine that holds it.
     void OnCompleted(std::function<void()> continuation);
 
     bool await_ready() const noexcept { return IsCompleted(); }

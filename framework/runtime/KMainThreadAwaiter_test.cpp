@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/async/Task.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "framework/runtime/KScheduler.h"
 #include "tests/support/World.h"
@@ -123,6 +124,51 @@ TEST(MainThreadAwaiter, AwaitingOnAWorkerResumesOnTheMainThread) {
     world.Tick();
     EXPECT_TRUE(done);
     EXPECT_EQ(resumedOn, std::this_thread::get_id());
+}
+
+// Started on a worker: the first wait is awaited there, the second on the main thread.
+engine::Task<void> HopToMain(std::atomic<int>& resumedOnMain, bool scheduledWaitFirst) {
+    if (scheduledWaitFirst)
+        co_await KScheduler::Wait(0.01f);
+    else
+        co_await KScheduler::WaitMainThread();
+    if (KMainContextUtil::IsMainThread()) resumedOnMain.fetch_add(1);
+    if (scheduledWaitFirst)
+        co_await KScheduler::WaitMainThread();
+    else
+        co_await KScheduler::Wait(0.01f);
+    if (KMainContextUtil::IsMainThread()) resumedOnMain.fetch_add(1);
+}
+
+TEST(MainThreadAwaiter, WorkersWaitWhileTheMainThreadIsBusyWithObjects) {
+    // The main thread keeps creating and destroying objects, which grows and rewrites the
+    // registry behind every Ref; workers awaiting the main thread or a scheduled wait must not
+    // read it (ThreadSanitizer reports it when they do).
+    yktest::World world;
+    KScheduler::Instance();
+    constexpr int Workers = 2;
+    constexpr int WaitsEach = 50;
+    std::atomic<int> resumedOnMain{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < Workers; ++w)
+        workers.emplace_back([&, w] {
+            for (int i = 0; i < WaitsEach; ++i) {
+                auto task = HopToMain(resumedOnMain, (i + w) % 2 == 0);
+                (void)task;
+            }
+        });
+    std::vector<engine::SceneObject*> churn;
+    while (resumedOnMain.load() < 2 * Workers * WaitsEach) {
+        for (int i = 0; i < 64; ++i) churn.push_back(engine::CreateObject("Churn"));
+        if (churn.size() > 4096) {
+            for (engine::SceneObject* object : churn) engine::DestroyImmediate(object);
+            churn.clear();
+        }
+        world.Tick();
+        if (world.Engine().FrameCount() > 20000) break;  // a lost continuation fails below instead of hanging
+    }
+    for (std::thread& worker : workers) worker.join();
+    EXPECT_EQ(resumedOnMain.load(), 2 * Workers * WaitsEach);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -31,6 +32,11 @@ KScheduler* DefaultScheduler();
 // so every event is owned by a std::shared_ptr (make_shared, or Schedule/Repeat).
 class KScheduledEvent : public IPlayable, public std::enable_shared_from_this<KScheduledEvent> {
 public:
+    // Firings of a repeating event within one frame step at most; a frame that spans more
+    // intervals drops the rest (once warned per event). Ordinary catch-up stays far below it:
+    // a 0.01 s tick in a quarter-second frame at ten times the speed fires 250 times.
+    static constexpr int32_t MaxCatchUpFirings = 1000;
+
     ~KScheduledEvent() override = default;
     KScheduledEvent(const KScheduledEvent&) = delete;
     KScheduledEvent& operator=(const KScheduledEvent&) = delete;
@@ -74,6 +80,7 @@ protected:
 
 private:
     void UpdateScheduler(bool pause);
+    void DropCatchUp();
 
     engine::Ref<KScheduler> _scheduler;
     bool _pause = true;
@@ -82,6 +89,7 @@ private:
     float _deltaTime = 0.0f;
     float _timeScale = 1.0f;
     bool _repeat = false;
+    bool _warnedCatchUp = false;
 };
 
 // An event whose Execute calls Action with the held arguments (the same values on every firing).

@@ -131,7 +131,13 @@ void KScheduler::CancelUpdatable(KUpdatableId id) {
 }
 
 WaitForMainThread KScheduler::WaitMainThread() {
-    Instance();
+    // The instance lives in the scene, whose registry only the main thread may read: from a
+    // worker the touch is posted ahead of the awaiter's own command, so the scheduler still
+    // exists before the awaiting code resumes.
+    if (KMainContextUtil::IsMainThread())
+        Instance();
+    else
+        KMainContextUtil::Post([] { Instance(); });
     return WaitForMainThread{0.0f};
 }
 
@@ -188,10 +194,14 @@ void KMainThreadAwaiter::OnCompleted(std::function<void()> continuation) {
         auto next = std::move(pending->Continuation);
         if (next) next();
     };
-    if (Input.Delay <= 0.0f)
+    if (Input.Delay <= 0.0f) {
         KScheduler::AddMainThreadCommand(complete);
-    else
-        KScheduler::Instance().Schedule(Input.Delay, complete);
+        return;
+    }
+    // The scheduler's lists are main-thread only: a scheduled wait awaited on a worker is
+    // scheduled by the main thread at the start of its next frame, and counts from there.
+    KScheduler::RunOnMainScheduler(
+        [delay = Input.Delay, complete = std::move(complete)] { KScheduler::Instance().Schedule(delay, complete); });
 }
 
 }  // namespace K7v

@@ -248,6 +248,70 @@ TEST_F(SchedulerTest, CancelClearsTheVariableAndTakesEffectAtTheNextStep) {
     EXPECT_EQ(none, nullptr);
 }
 
+TEST_F(SchedulerTest, ACancelledEventStartsAgain) {
+    // Cancel takes the event out without marking it stopped; a later start must still put it
+    // back in the walk, whether the removal has taken effect yet or not.
+    struct Case {
+        const char* what;
+        bool stepBeforeStart;
+        void (*start)(KScheduledEvent&);
+    };
+    const Case cases[] = {
+        {"Play after the removal", true, [](KScheduledEvent& e) { e.Play(); }},
+        {"Repeat after the removal", true, [](KScheduledEvent& e) { e.Repeat(); }},
+        {"Resume after the removal", true, [](KScheduledEvent& e) { e.Resume(); }},
+        {"Play before the removal", false, [](KScheduledEvent& e) { e.Play(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int calls = 0;
+        KScheduledEventPtr event = scheduler.Schedule(0.1f, [&] { ++calls; });
+        KScheduledEventPtr alias = event;
+        KScheduler::Cancel(event);
+        if (c.stepBeforeStart) {
+            world.Tick(0.05);
+            ASSERT_EQ(ActiveCount(alias), 0u);
+        }
+        c.start(*alias);
+        EXPECT_TRUE(alias->IsPlay());
+        EXPECT_EQ(ActiveCount(alias), 1u);
+        world.Tick(0.1);
+        EXPECT_EQ(calls, 1);
+        alias->Stop();
+        world.Tick();
+        EXPECT_TRUE(scheduler.ActiveEvents().empty());
+    }
+}
+
+TEST_F(SchedulerTest, AHugePlaySpeedFiresABoundedNumberOfTimesPerFrameAndWarnsOnce) {
+    // At this speed one frame adds about 1.7e6 s: subtracting 0.015 s no longer changes a float
+    // that large, so an unbounded catch-up would never end.
+    int calls = 0;
+    KScheduledEventPtr event;
+    event = scheduler.Repeat(0.015f, [&] {
+        if (++calls > 100000) event->Stop();  // keeps a broken catch-up from hanging the test
+    });
+    event->SetPlaySpeed(1e8f);
+    world.Tick();
+    EXPECT_EQ(calls, KScheduledEvent::MaxCatchUpFirings);
+    EXPECT_TRUE(event->IsPlay());
+    EXPECT_GE(event->CurrentTime(), 0.0f);
+    EXPECT_LT(event->CurrentTime(), 0.015f) << "the dropped intervals leave only the remainder";
+    const char* warning = "intervals behind in one frame";
+    EXPECT_EQ(world.Log().Count(engine::LogLevel::Warning, warning), 1u);
+    world.Frames(3);
+    EXPECT_EQ(calls, 4 * KScheduledEvent::MaxCatchUpFirings);
+    EXPECT_EQ(world.Log().Count(engine::LogLevel::Warning, warning), 1u) << "warned once per event";
+
+    event->SetPlaySpeed(1.0f);
+    event->ResetTime();
+    calls = 0;
+    world.Tick(0.033);
+    EXPECT_EQ(calls, 2);
+    EXPECT_NEAR(event->CurrentTime(), 0.003f, 1e-5f);
+    event.reset();
+}
+
 TEST_F(SchedulerTest, EventsHoldTheirArgumentsForEveryFiring) {
     std::vector<std::string> seen;
     auto event = scheduler.Repeat(

@@ -23,6 +23,8 @@ bool KAsset::IsLoadDone() const {
 
 void KAsset::Release() {
     if (_catalog_handle.IsValid()) engine::AssetCatalog::Release(_catalog_handle);
+    for (engine::AssetHandle& handle : _replaced_handles) engine::AssetCatalog::Release(handle);
+    _replaced_handles.clear();
 }
 
 engine::SceneObject* KAsset::Instantiate(engine::Vector3 pos, engine::Quaternion rot, engine::SceneObject* parent) {
@@ -35,23 +37,39 @@ engine::SceneObject* KAsset::Instantiate(engine::Vector3 pos, engine::Quaternion
 
 engine::Task<engine::Ref<engine::SceneObject>> KAsset::InstantiateAsync(engine::Vector3 pos, engine::Quaternion rot,
                                                                         engine::SceneObject* parent) {
-    return InstantiateAsyncOf(Self(), this, pos, rot, engine::Ref<engine::SceneObject>(parent));
+    return InstantiateAsyncOf(Self(), this, std::nullopt, pos, rot, engine::Ref<engine::SceneObject>(parent));
 }
 
-engine::Task<engine::Ref<engine::SceneObject>> KAsset::InstantiateAsyncOf(std::shared_ptr<KAsset> keep, KAsset* self,
-                                                                          engine::Vector3 pos, engine::Quaternion rot,
-                                                                          engine::Ref<engine::SceneObject> parent) {
+engine::Task<engine::Ref<engine::SceneObject>> KAsset::InstantiateAsync(std::shared_ptr<const engine::Template> loaded,
+                                                                        engine::Vector3 pos, engine::Quaternion rot,
+                                                                        engine::SceneObject* parent) {
+    return InstantiateAsyncOf(Self(), this, std::move(loaded), pos, rot, engine::Ref<engine::SceneObject>(parent));
+}
+
+engine::Task<engine::Ref<engine::SceneObject>> KAsset::InstantiateAsyncOf(
+    std::shared_ptr<KAsset> keep, KAsset* self, std::optional<std::shared_ptr<const engine::Template>> loaded,
+    engine::Vector3 pos, engine::Quaternion rot, engine::Ref<engine::SceneObject> parent) {
     (void)keep;
     try {
         switch (self->_assetType) {
             case eAssetType::CatalogAsset: {
-                engine::AnyAsset loaded = self->_catalog_handle.Result();
-                if (!loaded) throw std::runtime_error("The object to copy is missing.");
-                auto tmpl = loaded.As<engine::Template>();
-                if (!tmpl) co_return nullptr;
+                std::shared_ptr<const engine::Template> tmpl;
+                if (loaded) {
+                    tmpl = *loaded;
+                    if (!tmpl) throw std::runtime_error("The object to copy is missing.");
+                } else {
+                    engine::AnyAsset result = self->_catalog_handle.Result();
+                    if (!result) throw std::runtime_error("The object to copy is missing.");
+                    tmpl = result.As<engine::Template>();
+                    if (!tmpl) co_return nullptr;
+                }
                 co_return engine::Ref<engine::SceneObject>(engine::Instantiate(*tmpl, parent.Get(), pos, rot));
             }
             case eAssetType::BuiltinResources:
+                if (loaded) {
+                    if (!*loaded) co_return nullptr;
+                    co_return engine::Ref<engine::SceneObject>(engine::Instantiate(**loaded, parent.Get(), pos, rot));
+                }
                 co_return engine::Ref<engine::SceneObject>(self->Instantiate(pos, rot, parent.Get()));
             default:
                 co_return nullptr;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -75,7 +76,13 @@ public:
     void Release();
 
     engine::SceneObject* Instantiate(engine::Vector3 pos, engine::Quaternion rot, engine::SceneObject* parent);
+    // A copy of what the record's last load gave.
     engine::Task<engine::Ref<engine::SceneObject>> InstantiateAsync(engine::Vector3 pos, engine::Quaternion rot,
+                                                                    engine::SceneObject* parent);
+    // A copy of `loaded`, the template one of the record's loads gave its caller: a record
+    // shared by two requests may have a newer load under way, and each copies what it awaited.
+    engine::Task<engine::Ref<engine::SceneObject>> InstantiateAsync(std::shared_ptr<const engine::Template> loaded,
+                                                                    engine::Vector3 pos, engine::Quaternion rot,
                                                                     engine::SceneObject* parent);
 
     static bool CatalogResourceExists(const std::string& key);
@@ -98,15 +105,17 @@ private:
     std::shared_ptr<T> FromResources(const engine::AnyAsset& loaded);
     template <class T>
     static engine::Task<std::shared_ptr<T>> LoadAsyncOf(std::shared_ptr<KAsset> keep, KAsset* self);
-    static engine::Task<engine::Ref<engine::SceneObject>> InstantiateAsyncOf(std::shared_ptr<KAsset> keep, KAsset* self,
-                                                                             engine::Vector3 pos,
-                                                                             engine::Quaternion rot,
-                                                                             engine::Ref<engine::SceneObject> parent);
+    // Copies `loaded` when given, else the last load's result.
+    static engine::Task<engine::Ref<engine::SceneObject>> InstantiateAsyncOf(
+        std::shared_ptr<KAsset> keep, KAsset* self, std::optional<std::shared_ptr<const engine::Template>> loaded,
+        engine::Vector3 pos, engine::Quaternion rot, engine::Ref<engine::SceneObject> parent);
 
     eAssetType _assetType;
     std::string _assetName;
     engine::AnyAsset _implAsset;
     engine::AssetHandle _catalog_handle;
+    // Earlier loads a newer one replaced; each holds its asset until the record is released.
+    std::vector<engine::AssetHandle> _replaced_handles;
     static engine::AssetHandle _download_handler;
 };
 
@@ -145,8 +154,13 @@ engine::Task<std::shared_ptr<T>> KAsset::LoadAsyncOf(std::shared_ptr<KAsset> kee
             bool failed = false;
             std::string message;
             try {
-                self->_catalog_handle = engine::AssetCatalog::LoadAssetAsync<std::remove_cv_t<T>>(self->_assetName);
-                engine::AnyAsset loaded = co_await self->_catalog_handle.GetTask();
+                engine::AssetHandle handle =
+                    engine::AssetCatalog::LoadAssetAsync<std::remove_cv_t<T>>(self->_assetName);
+                if (self->_catalog_handle.IsValid()) self->_replaced_handles.push_back(self->_catalog_handle);
+                self->_catalog_handle = handle;
+                // This load's own result: a later load of the record may replace the handle
+                // before this one completes.
+                engine::AnyAsset loaded = co_await handle.GetTask();
                 result = loaded.As<T>();
             } catch (const std::exception& e) {
                 failed = true;

@@ -46,9 +46,12 @@ KAssetManager::ObjectTask KAssetManager::InstantiateAsync(eAssetType asset_type,
     if (assetName.empty()) co_return nullptr;
     engine::Ref<engine::SceneObject> parentRef(parent);
     KAssetPtr record = GetAsset(asset_type, assetName, caching);
-    if (!record->IsLoaded()) co_await record->LoadAsync<engine::Template>();
     // A parent destroyed during the load leaves the copy at the root, as no parent would.
-    co_return co_await record->InstantiateAsync(pos, rot, parentRef.Get());
+    if (record->IsLoaded()) co_return co_await record->InstantiateAsync(pos, rot, parentRef.Get());
+    // The copy comes from what this request's own load gave: another request for the same
+    // cached record may have started a load of its own meanwhile.
+    std::shared_ptr<const engine::Template> loaded = co_await record->LoadAsync<engine::Template>();
+    co_return co_await record->InstantiateAsync(std::move(loaded), pos, rot, parentRef.Get());
 }
 
 engine::Task<void> KAssetManager::DownloadAllAssets(std::vector<std::string> downloadAssetKeys) {

@@ -31,10 +31,13 @@ protected:
         engine::Resources::Add("Sound/Etc/Beep", engine::AudioClip::Create("Beep", 10, 1, 8000));
         engine::AssetCatalog::Add("UI/Box", "Prefabs/Box");
         engine::AssetCatalog::Add("UI/Beep", "Sound/Etc/Beep");
-        K7v::KEventHandler::RegisterEvent(K7v::KEvents::OnGameObjectAssetLoaded,
-                                          [this](std::shared_ptr<const engine::Template> t) { loaded.push_back(t); });
+        listener = K7v::KEventHandler::RegisterEvent(
+            K7v::KEvents::OnGameObjectAssetLoaded,
+            [this](std::shared_ptr<const engine::Template> t) { loaded.push_back(t); });
     }
     ~AssetManagerTest() override {
+        // The table is process-wide and the handler captures this fixture.
+        K7v::KEventHandler::UnregisterEvent(K7v::KEvents::OnGameObjectAssetLoaded, listener);
         KAssetManager::ReleaseCachingAssets();
         engine::AssetCatalog::Clear();
         engine::Resources::Clear();
@@ -48,6 +51,7 @@ protected:
     }
 
     yktest::World world;
+    K7v::KEventHandle listener;
     std::shared_ptr<const engine::Template> box;
     std::vector<std::shared_ptr<const engine::Template>> loaded;
 };
@@ -141,6 +145,43 @@ TEST_F(AssetManagerTest, CachedTemplatesLoadOnceAndEveryCopyComesFromThem) {
     Await(KAssetManager::InstantiateAsync("UI/Box"));
     Await(KAssetManager::InstantiateAsync("UI/Box"));
     EXPECT_EQ(loaded.size(), 3u) << "without caching every call loads anew";
+}
+
+TEST_F(AssetManagerTest, CopiesOfOneCachedTemplateStartedTogetherEachComeFromTheirOwnLoad) {
+    // Two opens of one window in the same frame: both find the shared record unloaded.
+    auto* parent = engine::CreateObject("Parent");
+    auto first = KAssetManager::InstantiateAsync("UI/Box", {1, 0, 0}, engine::Quaternion::Identity(), parent, true);
+    auto second = KAssetManager::InstantiateAsync("UI/Box", {2, 0, 0}, engine::Quaternion::Identity(), parent, true);
+    auto a = Await(first);
+    auto b = Await(second);
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(b);
+    EXPECT_NE(a.Get(), b.Get());
+    EXPECT_EQ(a->GetTransform().Position(), engine::Vector3(1, 0, 0));
+    EXPECT_EQ(b->GetTransform().Position(), engine::Vector3(2, 0, 0));
+    EXPECT_EQ(world.Log().Count(engine::LogLevel::Error), 0u);
+    EXPECT_EQ(engine::FindObjectsOfType<Marker>().size(), 2u);
+    EXPECT_EQ(loaded.size(), 2u);
+
+    auto third = Await(KAssetManager::InstantiateAsync("UI/Box", {}, engine::Quaternion::Identity(), parent, true));
+    ASSERT_TRUE(third);
+    EXPECT_EQ(loaded.size(), 2u) << "the loaded record serves later copies";
+    KAssetManager::ReleaseCachingAssets();
+    EXPECT_EQ(engine::AssetCatalog::HoldCount("UI/Box"), 0) << "every load's hold is given back";
+}
+
+TEST_F(AssetManagerTest, ARecordLoadedTwiceGivesBothHoldsBackOnRelease) {
+    auto record = KAssetManager::GetAsset("UI/Beep");
+    auto first = record->LoadAsync<engine::AudioClip>();
+    auto second = record->LoadAsync<engine::AudioClip>();
+    EXPECT_TRUE(Await(first));
+    EXPECT_TRUE(Await(second));
+    EXPECT_EQ(engine::AssetCatalog::HoldCount("UI/Beep"), 2);
+    record->Release();
+    EXPECT_EQ(engine::AssetCatalog::HoldCount("UI/Beep"), 0);
+    EXPECT_FALSE(record->IsLoaded());
+    record->Release();
+    EXPECT_EQ(engine::AssetCatalog::HoldCount("UI/Beep"), 0);
 }
 
 TEST_F(AssetManagerTest, EmptyNamesLoadNothing) {

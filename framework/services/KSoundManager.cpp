@@ -28,19 +28,38 @@ void KSoundManager::Awake() {
 
 void KSoundManager::Update() {
     const float dt = engine::Time::DeltaTime();
-    if (_fadeInOutBGM) {
-        engine::AudioSource* bgm = _bgmAudio.Get();
-        engine::AudioSource* bgm2 = _bgmAudio2.Get();
-        if (bgm) bgm->SetVolume(std::min(bgm->Volume() + 0.5f * dt, 1.0f));
-        if (bgm2) bgm2->SetVolume(std::max(bgm2->Volume() - 0.5f * dt, 0.0f));
-        if (!bgm || bgm->Volume() >= _fadeInOutVolume) {
-            _fadeInOutBGM = false;
-            if (bgm2) bgm2->Stop();
-        }
-    }
+    if (_fadeInOutBGM && dt > 0.0f) StepFade(dt);
     if (_envSoundName && static_cast<float>(engine::Time::TimeSinceStart()) - _envSoundPlayTime > _envSoundTime) {
         const std::string name = *_envSoundName;
         PlayEnvBGM3(name, _envSoundTime, 1.0f);
+    }
+}
+
+float KSoundManager::FadeEndVolume() const {
+    // What the new track ends on: the master volume as far as a source can play it.
+    return std::clamp(_fadeInOutVolume, 0.0f, 1.0f);
+}
+
+void KSoundManager::StepFade(float dt) {
+    // The fade raises the level the music will be heard at: the source's volume, or while muted
+    // the volume the unmute restores, so a muted track stays silent and still ends its fade.
+    // The level stops at the end volume, so the fade always ends there, never above it.
+    engine::AudioSource* bgm = _bgmAudio.Get();
+    engine::AudioSource* bgm2 = _bgmAudio2.Get();
+    const float end = FadeEndVolume();
+    bool reached = true;
+    if (bgm) {
+        const float level = std::min((_useMuteBGM ? _prevBGMVolume : bgm->Volume()) + 0.5f * dt, end);
+        if (_useMuteBGM)
+            _prevBGMVolume = level;
+        else
+            bgm->SetVolume(level);
+        reached = level >= end;
+    }
+    if (bgm2) bgm2->SetVolume(std::max(bgm2->Volume() - 0.5f * dt, 0.0f));
+    if (reached) {
+        _fadeInOutBGM = false;
+        if (bgm2) bgm2->Stop();
     }
 }
 
@@ -70,11 +89,17 @@ void KSoundManager::PlayBGM(const std::string& name, bool loop, bool fadeInOut) 
     bgm->Stop();
     bgm->SetClip(_bgms[name]);
     bgm->SetLoop(loop);
-    bgm->SetVolume(_useMuteBGM ? 0.0f : 0.1f);
-    if (!fadeInOut) bgm->SetVolume(_useMuteBGM ? 0.0f : _volume_);
-    bgm->Play();
     _fadeInOutBGM = fadeInOut;
     _fadeInOutVolume = _volume_;
+    if (fadeInOut) {
+        // A fade starts quiet, but never above where it is to end.
+        const float start = std::min(0.1f, FadeEndVolume());
+        if (_useMuteBGM) _prevBGMVolume = start;
+        bgm->SetVolume(_useMuteBGM ? 0.0f : start);
+    } else {
+        bgm->SetVolume(_useMuteBGM ? 0.0f : _volume_);
+    }
+    bgm->Play();
 }
 
 void KSoundManager::SetBGMPitch(float pitch) {
@@ -256,8 +281,23 @@ void KSoundManager::StopAll() {
 
 void KSoundManager::Set_volume(float value) {
     _volume_ = value;
-    for (auto* ref : {&_bgmAudio, &_envAudio, &_envAudio2, &_envAudio3, &_effectAudio})
+    for (auto* ref : {&_envAudio, &_envAudio2, &_envAudio3})
         if (engine::AudioSource* source = ref->Get()) source->SetVolume(value);
+    // A muted source stays silent and comes back at the new volume when unmuted.
+    if (engine::AudioSource* bgm = _bgmAudio.Get()) {
+        if (_useMuteBGM)
+            _prevBGMVolume = value;
+        else
+            bgm->SetVolume(value);
+    }
+    if (engine::AudioSource* effect = _effectAudio.Get()) {
+        if (_useMuteEffect)
+            _prevEffectVolume = value;
+        else
+            effect->SetVolume(value);
+    }
+    // A running fade now ends at this volume (which the track has just been given).
+    _fadeInOutVolume = value;
 }
 
 }  // namespace K7v

@@ -66,6 +66,8 @@ protected:
     void Update() override;
 
 private:
+    float FadeEndVolume() const;
+    void StepFade(float dt);
     bool LoadBGM(const std::string& name);
     engine::AudioClipPtr getEnvSound(const std::string& name);
     engine::AudioClipPtr getEffectSound(const std::string& name);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/assets/AssetCatalog.h"
@@ -322,16 +323,73 @@ TEST_F(SoundManagerTest, PositionalEffectsMoveTheManagerAndSetTheDistances) {
     EXPECT_FLOAT_EQ(effect->MaxDistance(), 10.0f);
 }
 
-TEST_F(SoundManagerTest, TheMasterVolumeSetsEverySourceButTheOutgoingTrack) {
+TEST_F(SoundManagerTest, TheMasterVolumeSetsEverySourceButTheOutgoingTrackAndMutesStaySilent) {
     bgm2->SetVolume(0.7f);
+    manager->Set_volume(0.6f);
+    for (auto* source : {bgm, env1, env3, effect}) EXPECT_FLOAT_EQ(source->Volume(), 0.6f);
     manager->SetMuteBGM(true);
+    manager->SetMuteEffect(true);
     manager->Set_volume(0.4f);
     EXPECT_FLOAT_EQ(manager->_volume(), 0.4f);
-    for (auto* source : {bgm, env1, env3, effect}) EXPECT_FLOAT_EQ(source->Volume(), 0.4f);
+    for (auto* source : {env1, env3}) EXPECT_FLOAT_EQ(source->Volume(), 0.4f);
+    EXPECT_EQ(bgm->Volume(), 0.0f);
+    EXPECT_EQ(effect->Volume(), 0.0f);
+    EXPECT_TRUE(manager->GetMuteBGM()) << "a new master volume is no unmute";
     EXPECT_FLOAT_EQ(bgm2->Volume(), 0.7f);
     manager->SetMuteBGM(false);
+    manager->SetMuteEffect(false);
+    EXPECT_FLOAT_EQ(bgm->Volume(), 0.4f) << "the unmute comes back at the master volume set meanwhile";
+    EXPECT_FLOAT_EQ(effect->Volume(), 0.4f);
     manager->PlayBGM("Lobby");
     EXPECT_FLOAT_EQ(bgm->Volume(), 0.4f);
+}
+
+TEST_F(SoundManagerTest, AMutedTrackStaysSilentThroughACrossFadeThatStillEnds) {
+    manager->PlayBGM("Lobby");
+    world.Frames(10);
+    manager->SetMuteBGM(true);
+    manager->PlayBGM("Stage", true, true);
+    ASSERT_TRUE(manager->IsFadingBGM());
+    float loudest = 0.0f;
+    for (int frame = 0; frame < 600 && manager->IsFadingBGM(); ++frame) {
+        world.Frames(1);
+        loudest = std::max({loudest, bgm->Volume(), bgm2->IsPlaying() ? bgm2->Volume() : 0.0f});
+    }
+    EXPECT_FALSE(manager->IsFadingBGM());
+    EXPECT_FALSE(bgm2->IsPlaying());
+    EXPECT_EQ(loudest, 0.0f);
+    EXPECT_TRUE(manager->GetMuteBGM());
+    EXPECT_LT(Listen(10).Rms, 1e-3);
+    manager->SetMuteBGM(false);
+    EXPECT_FLOAT_EQ(bgm->Volume(), 1.0f) << "unmuted at the level the fade reached";
+    EXPECT_NEAR(Listen(20).Hz, 500.0, 8.0);
+}
+
+TEST_F(SoundManagerTest, EveryCrossFadeEndsAtTheMasterVolumeAsTheSourceCanPlayIt) {
+    struct Case {
+        float master;
+        float end;  // a source plays at most at 1
+    };
+    for (const Case c : {Case{1.0f, 1.0f}, Case{0.5f, 0.5f}, Case{1.5f, 1.0f}, Case{0.05f, 0.05f}}) {
+        SCOPED_TRACE(c.master);
+        manager->StopBGM();
+        manager->Set_volume(c.master);
+        manager->PlayBGM("Lobby");
+        world.Frames(5);
+        manager->PlayBGM("Stage", true, true);
+        float loudest = 0.0f;
+        int frames = 0;
+        for (; frames < 600 && manager->IsFadingBGM(); ++frames) {
+            world.Frames(1);
+            loudest = std::max(loudest, bgm->Volume());
+        }
+        EXPECT_FALSE(manager->IsFadingBGM());
+        EXPECT_LE(frames, 120) << "about 1.8 s at most";
+        EXPECT_FALSE(bgm2->IsPlaying()) << "the outgoing track is stopped when the fade ends";
+        EXPECT_FLOAT_EQ(bgm->Volume(), c.end);
+        EXPECT_LE(loudest, c.end);
+        EXPECT_FLOAT_EQ(manager->_volume(), c.master);
+    }
 }
 
 TEST_F(SoundManagerTest, WithSoundOffNothingPlaysButMutePitchAndStopStillAct) {
