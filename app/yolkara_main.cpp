@@ -334,7 +334,9 @@ int main(int argc, char** argv) {
     if (options.Stage && options.Demo.empty())
         engine.RegisterScene("Game", [&options, &questions, &stageRun] { BuildStageScene(options, questions, stageRun); });
     else
-        engine.RegisterScene("Game", options.Demo == "ui" ? yolkara::app::BuildUiDemo : BuildGameScene);
+        engine.RegisterScene("Game", options.Demo == "ui"          ? yolkara::app::BuildUiDemo
+                                     : options.Demo == "framework" ? yolkara::app::BuildFrameworkDemo
+                                                                   : BuildGameScene);
     engine.LoadScene("Game");
     const int rc = options.Headless ? RunHeadless(engine, options) : RunWindow(engine, options);
     if (options.Summary && options.Stage) PrintSummary(stageRun, engine);
