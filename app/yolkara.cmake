@@ -57,6 +57,8 @@ if(YK_BUILD_TESTS)
                          ENVIRONMENT "SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null")
     add_test(NAME yolkara.ScreenshotAfterTheRunFails COMMAND yolkara --headless --frames 10 --screenshot late.png --at 5)
     set_tests_properties(yolkara.ScreenshotAfterTheRunFails PROPERTIES WILL_FAIL TRUE)
+    add_test(NAME yolkara.ScreenshotThatCannotBeWrittenFails COMMAND yolkara --headless --frames 3 --screenshot /dev/full)
+    set_tests_properties(yolkara.ScreenshotThatCannotBeWrittenFails PROPERTIES WILL_FAIL TRUE)
 endif()
 
 if(YK_BUILD_TESTS)

@@ -192,14 +192,14 @@ void KDataInfoManager::ReadAllBinaryDataInfos(const std::filesystem::path& filen
     if (!in) throw KDataCacheError("[DataInfoManager] cache " + filename.string() + " is missing or unreadable");
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) throw KDataCacheError("[DataInfoManager] cache " + filename.string() + ": read error");
-    ReadBinary(bytes, filename.string(), filename.string());
+    TakeOver(DecodeCache(bytes, filename.string()), filename.string());
 }
 
 void KDataInfoManager::ReadAllBinaryDataInfos(std::string_view data, std::string_view label) {
-    ReadBinary(data, label, "");
+    TakeOver(DecodeCache(data, label), "");
 }
 
-void KDataInfoManager::ReadBinary(std::string_view data, std::string_view label, std::string_view logName) {
+std::unique_ptr<KDataInfoManager> KDataInfoManager::DecodeCache(std::string_view data, std::string_view label) {
     auto fail = [&](const std::string& why) {
         return KDataCacheError("[DataInfoManager] cache " + std::string(label) + " " + why);
     };
@@ -228,6 +228,10 @@ void KDataInfoManager::ReadBinary(std::string_view data, std::string_view label,
     } catch (const std::exception& e) {
         throw fail(std::string("does not hold a data-table manager: ") + e.what());
     }
+    return read;
+}
+
+void KDataInfoManager::TakeOver(std::unique_ptr<KDataInfoManager> read, std::string_view logName) {
     if (_instance) {
         _instance->CloneDataInfos(*read);
         read->OnLoad();
