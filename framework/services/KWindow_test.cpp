@@ -89,6 +89,7 @@ protected:
         engine::AssetCatalog::Clear();
         engine::Resources::Clear();
         KWindow_base::OnFocusWindow = nullptr;
+        KWindow_base::GuiPath.clear();  // unset until a game root sets it
     }
     void Register(const std::string& address, const std::string& name,
                   std::function<void(engine::SceneObject&)> build) {
