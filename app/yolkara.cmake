@@ -1,6 +1,6 @@
 yk_program(yolkara SOURCES yolkara_main.cpp DemoUi.cpp
            DEPS app_cli app_game engine_core engine_async engine_ui engine_anim engine_audio engine_assets engine_props
-                engine_platform framework_runtime framework_utilities game_content game_stage game_scene engine_data
+                engine_platform framework_runtime framework_services framework_utilities game_content game_stage game_scene engine_data
                 nlohmann_json::nlohmann_json SDL2::SDL2)
 
 # The game's data: in the build tree as links beside bin/ (so the built game runs in place), and
@@ -51,6 +51,10 @@ if(YK_BUILD_TESTS)
              COMMAND yolkara --demo ui --headless --screenshot demo-ui.png --at 1 --screenshot demo-ui-start.png)
     set_tests_properties(yolkara.DemoUiScreenshot PROPERTIES
                          PASS_REGULAR_EXPRESSION "wrote demo-ui-start.png.*wrote demo-ui.png"
+                         ENVIRONMENT "SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null")
+    add_test(NAME yolkara.DemoFrameworkScreenshot
+             COMMAND yolkara --demo framework --headless --screenshot demo-framework.png --at 1)
+    set_tests_properties(yolkara.DemoFrameworkScreenshot PROPERTIES PASS_REGULAR_EXPRESSION "wrote demo-framework.png"
                          ENVIRONMENT "SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null")
     yk_expect_failure(NAME yolkara.ScreenshotAfterTheRunFails EXIT_CODE 1
                       EXPECT "the run ended before every screenshot's time"

@@ -373,6 +373,8 @@ int main(int argc, char** argv) {
                              [&options, &questions, &stageRun] { BuildStageScene(options, questions, stageRun); });
     } else if (options.Demo == "ui") {
         engine.RegisterScene("Game", yolkara::app::BuildUiDemo);
+    } else if (options.Demo == "framework") {
+        engine.RegisterScene("Game", yolkara::app::BuildFrameworkDemo);
     } else {
         // The shipped start: the splash, then the game's scene with the lobby.
         using K7v::Yolkara::YkGameSceneBuilder;
