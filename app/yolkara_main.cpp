@@ -303,7 +303,12 @@ int main(int argc, char** argv) {
     else
         engine.RegisterScene("Game", options.Demo == "ui" ? yolkara::app::BuildUiDemo : BuildGameScene);
     engine.LoadScene("Game");
-    const int rc = Run(engine, options);
+    int rc = Run(engine, options);
     if (options.Summary && options.Stage) PrintSummary(stageRun, engine);
+    if (const auto* game = stageRun.MainGame.Get(); game && !game->StartError().empty()) {
+        std::fprintf(stderr, "yolkara: grade %d stage %d sub-stage %d cannot start: %s\n", stageRun.Choice.Grade,
+                     stageRun.Choice.Stage, stageRun.Choice.SubStage, game->StartError().c_str());
+        rc = 1;
+    }
     return rc;
 }

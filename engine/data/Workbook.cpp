@@ -14,6 +14,8 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "engine/data/FileBytes.h"
+
 namespace engine {
 
 namespace {
@@ -22,6 +24,8 @@ constexpr unsigned XmlOptions = pugi::parse_default | pugi::parse_ws_pcdata_sing
 // The largest grid a spreadsheet program writes; a reference beyond it is a broken file.
 constexpr size_t MaxRows = 1048576;
 constexpr size_t MaxColumns = 16384;
+// The largest workbook file read; the shipped one is 42 KB.
+constexpr size_t MaxFileBytes = size_t{64} * 1024 * 1024;
 
 // Producers differ in namespace prefixes (x:sheet, sheet); only the local name matters.
 std::string_view LocalName(const char* name) {
@@ -195,10 +199,12 @@ Workbook& Workbook::operator=(Workbook&&) noexcept = default;
 Workbook::~Workbook() = default;
 
 Workbook Workbook::Open(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw WorkbookError("workbook " + path.string() + ": cannot open the file");
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw WorkbookError("workbook " + path.string() + ": read error");
+    std::string bytes;
+    try {
+        bytes = ReadFileBytes(path, MaxFileBytes);
+    } catch (const FileReadError& e) {
+        throw WorkbookError(std::string("workbook ") + e.what());
+    }
     return FromBytes(std::move(bytes), path.string());
 }
 

@@ -169,7 +169,10 @@ TEST(WorkbookTest, NotAWorkbookAtAll) {
     EXPECT_THAT([] { Workbook::FromBytes("plain text, no zip", "notes.txt"); },
                 testing::ThrowsMessage<WorkbookError>(HasSubstr("notes.txt: not a workbook")));
     EXPECT_THAT([] { Workbook::Open("/nonexistent/questions.xlsx"); },
-                testing::ThrowsMessage<WorkbookError>(HasSubstr("/nonexistent/questions.xlsx: cannot open")));
+                testing::ThrowsMessage<WorkbookError>(HasSubstr("workbook /nonexistent/questions.xlsx is missing")));
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    EXPECT_THAT([&] { Workbook::Open(folder); },
+                testing::ThrowsMessage<WorkbookError>(HasSubstr(folder.string() + " is a directory, not a file")));
     std::string bytes = Package({{"readme.xml", "<a/>"}});
     EXPECT_THAT([&] { Workbook::FromBytes(bytes, "other.zip"); },
                 testing::ThrowsMessage<WorkbookError>(HasSubstr("no part xl/workbook.xml")));

@@ -19,6 +19,7 @@
 #include "game/stage/YkStageQuiz.h"
 #include "game/stage/YkStageQuizBlock.h"
 #include "game/stage/YkStageQuizData.h"
+#include "tests/support/BuiltContent.h"
 #include "tests/support/World.h"
 
 namespace K7v::Yolkara {
@@ -29,7 +30,7 @@ using scenetest::ShippedQuestions;
 class FairPlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_GT(engine::MountContent(), 0u);
+        ASSERT_GT(engine::MountContent(yktest::BuiltContent()), 0u);
         KUtil::SeedRandom(21);
         YkNetDataCenter::Quizzes.clear();
         scene = YkStageSceneBuilder::Build({4, 2, 3}, ShippedQuestions());

@@ -12,12 +12,12 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"
 #include "engine/core/Transform.h"
-#include "engine/ui/RatioFitter.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RatioFitter.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
 #include "framework/runtime/KSceneManager.h"
@@ -25,6 +25,12 @@
 #include "framework/services/KSoundManager.h"
 #include "framework/services/KWindowManager.h"
 #include "game/content/YkNetDataCenter.h"
+#include "game/scene/YkBlockArt.h"
+#include "game/scene/YkBoardBacking.h"
+#include "game/scene/YkEggSceneArt.h"
+#include "game/scene/YkNotePadArt.h"
+#include "game/scene/YkResultSceneArt.h"
+#include "game/scene/YkSceneKit.h"
 #include "game/screens/YkScene_Rank.h"
 #include "game/screens/YkScene_Result.h"
 #include "game/screens/YkScreenPlainTemplates.h"
@@ -34,12 +40,6 @@
 #include "game/stage/YkScene_MainGame.h"
 #include "game/stage/YkStageCountDown.h"
 #include "game/stage/YkStageItem.h"
-#include "game/scene/YkBlockArt.h"
-#include "game/scene/YkBoardBacking.h"
-#include "game/scene/YkEggSceneArt.h"
-#include "game/scene/YkNotePadArt.h"
-#include "game/scene/YkResultSceneArt.h"
-#include "game/scene/YkSceneKit.h"
 #include "game/stage/YkStageQuiz.h"
 
 namespace K7v::Yolkara {
@@ -306,6 +306,21 @@ void BuildPanels(YkScene_MainGame* game, engine::SceneObject* screen) {
         popup->SetActive(false);
         (help ? gui.HelpPopup : gui.PausePopup) = popup;
     }
+
+    // A stage whose boards cannot be built: a word for the pupil to fetch the teacher, and a way out.
+    engine::SceneObject* failed = Full("LoadErrorPopup", screen);
+    AddImage(failed, Shade, true);
+    engine::SceneObject* failedCard = Box("Panel", failed, 0.0f, 0.0f, 1000.0f, 460.0f);
+    AddSlicedArt(failedCard, "ui/panel", 48.0f);
+    engine::Text* failedText = AddText(Box("Text", failedCard, 0.0f, 60.0f, 900.0f, 220.0f),
+                                       "문제를 불러오지 못했어요.\n선생님께 알려 주세요.", 56);
+    failedText->SetAlignment(engine::eTextAnchor::MiddleCenter);
+    engine::SceneObject* leave = Box("ExitButton", failedCard, 0.0f, -120.0f, 360.0f, 110.0f);
+    AddSlicedArt(leave, "ui/panel", 48.0f, true)->SetColor(Yolk);
+    AddText(Full("Label", leave), "나가기");
+    AddButton(leave, call(&YkScene_MainGame::OnClick_Exit));
+    failed->SetActive(false);
+    gui.LoadErrorPopup = failed;
 
     YkResultSceneArt::BuildResultPanel(game, screen);
 
