@@ -2,12 +2,15 @@
 // told, and a bot that ends its run with the round ends it at once.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "engine/assets/ContentFolders.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
+#include "engine/platform/SdlRenderer.h"
+#include "engine/ui/UiRenderSystem.h"
 #include "framework/utilities/KUtil.h"
 #include "game/content/YkDataInfoManager.h"
 #include "game/content/YkNetDataCenter.h"
@@ -56,6 +59,7 @@ protected:
         // Well past the countdown and the opening fade.
         for (int i = 0; i < 15 * 60 && !engine::Engine::Current().QuitRequested(); ++i) world.Tick();
     }
+    void TearDown() override { engine::UiRenderSystem::Current().SetRenderer(nullptr); }
     bool PopupShown() const {
         engine::SceneObject* popup = scene.MainGame->GuiSetting.LoadErrorPopup.Get();
         return popup && popup->ActiveInHierarchy();
@@ -67,7 +71,15 @@ protected:
 };
 
 TEST_F(StageStartRefused, TooFewQuestionsNeverStartsTheClockAndTellsThePupil) {
+    // YK_SHOT_DIR keeps a picture of what the pupil sees.
+    std::string error;
+    auto renderer = engine::SdlRenderer::Offscreen(960, 540, error);
+    ASSERT_TRUE(renderer) << error;
+    engine::UiRenderSystem::Current().SetRenderer(renderer.get());
     Open(4);
+    // Past the opening fade, which uncovers the message and starts nothing.
+    world.Advance(3.0);
+    if (const char* dir = std::getenv("YK_SHOT_DIR")) renderer->SavePng(std::string(dir) + "/stage_refused.png");
     EXPECT_EQ(scene.MainGame->StartError(), "grade 3 stage 1: 4 questions, its 3 x 3 boards need 5");
     EXPECT_TRUE(PopupShown());
     EXPECT_EQ(scene.Board->QuizCount(), 0);

@@ -168,7 +168,6 @@ void YkScene_MainGame::OnEnable() {
     resetStage();
     updateGameInfo();
     eggUpdate();
-    if (!_startError.empty()) return;
     engine::Ref<YkScene_MainGame> self(this);
     const auto install = [self] {
         if (YkScene_MainGame* scene = self.Get(); scene && scene->_startError.empty()) {
@@ -179,7 +178,8 @@ void YkScene_MainGame::OnEnable() {
             };
         }
     };
-    // The opening fade of the window manager's full-screen image; the play step starts with its end.
+    // The opening fade of the window manager's full-screen image; the play step starts with its end,
+    // unless the stage was refused meanwhile (then the fade only uncovers the message).
     KWindowManager* windows = KWindowManager::Instance();
     engine::Image* fade = windows ? windows->_fade_image.Get() : nullptr;
     if (fade) {
@@ -296,12 +296,12 @@ void YkScene_MainGame::initBoard(YkStageQuiz& quiz) {
     if (!quiz.InitStage(YkNetDataCenter::Quizzes)) refuseStage(quiz.BuildError());
 }
 
-// No board, so no round: the countdown goes, the clock never starts, nothing takes a tap, and
-// the pupil is told to fetch the teacher instead of facing an empty screen.
+// No board, so no round: the countdown goes, the clock never starts, no card takes a tap, and
+// the pupil is told to fetch the teacher instead of facing an empty screen. The opening fade
+// still runs, so that the message is seen.
 void YkScene_MainGame::refuseStage(const std::string& reason) {
     _startError = reason.empty() ? "the boards of the stage cannot be built" : reason;
     engine::Log::Error("The stage cannot start: " + _startError);
-    if (_startSE) _startSE->Stop();
     _updater = nullptr;
     TimeScale = 0.0f;
     setCanClick(false);
