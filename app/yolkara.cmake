@@ -53,6 +53,8 @@ if(YK_BUILD_TESTS)
                          ENVIRONMENT "SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null")
     add_test(NAME yolkara.ScreenshotAfterTheRunFails COMMAND yolkara --headless --frames 10 --screenshot late.png --at 5)
     set_tests_properties(yolkara.ScreenshotAfterTheRunFails PROPERTIES WILL_FAIL TRUE)
+    add_test(NAME yolkara.ScreenshotThatCannotBeWrittenFails COMMAND yolkara --headless --frames 3 --screenshot /dev/full)
+    set_tests_properties(yolkara.ScreenshotThatCannotBeWrittenFails PROPERTIES WILL_FAIL TRUE)
 endif()
 
 if(YK_BUILD_TESTS)
@@ -101,6 +103,24 @@ if(YK_BUILD_TESTS)
              COMMAND yolkara --stage 5 1 2 --autoplay --frames 30)
     set_tests_properties(yolkara.StageInAWindowOnDummyVideo PROPERTIES
                          ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null")
+    # The shipped start: the splash, then the lobby, through which a guest bot plays a round.
+    add_test(NAME yolkara.PlainStartShowsTheSplashThenTheSignIn COMMAND yolkara --headless --frames 20 --summary)
+    set_tests_properties(yolkara.PlainStartShowsTheSplashThenTheSignIn PROPERTIES
+                         PASS_REGULAR_EXPRESSION "\"screen\":\"splash\"")
+    add_test(NAME yolkara.PlainStartReachesTheSignIn COMMAND yolkara --headless --frames 240 --summary)
+    set_tests_properties(yolkara.PlainStartReachesTheSignIn PROPERTIES PASS_REGULAR_EXPRESSION "\"screen\":\"login\"")
+    add_test(NAME yolkara.GuestVisitFromTheSplash
+             COMMAND yolkara --headless --guest --pick 4 2 1 --autoplay=win --then exit --summary --seed 18)
+    set_tests_properties(yolkara.GuestVisitFromTheSplash PROPERTIES
+                         PASS_REGULAR_EXPRESSION
+                         "\"result\":\"success\",.*\"screen\":\"substage\",\"catalogue\":\\[{\"subStage\":1,\"locked\":false,\"stars\":3},{\"subStage\":2,\"locked\":false,\"stars\":0},{\"subStage\":3,\"locked\":true")
+    foreach(answer ok cancel)
+        add_test(NAME yolkara.GuestVisitWithTheTutorial_${answer}
+                 COMMAND yolkara --headless --guest --tutorial=${answer} --pick 3 1 1 --autoplay=win --then exit --summary
+                         --seed 19)
+        set_tests_properties(yolkara.GuestVisitWithTheTutorial_${answer} PROPERTIES TIMEOUT 120
+                             PASS_REGULAR_EXPRESSION "\"result\":\"success\",.*\"screen\":\"substage\"")
+    endforeach()
     add_test(NAME yolkara.StageScreenshot
              COMMAND yolkara --headless --stage 3 1 1 --autoplay --seed 15 --screenshot stage-play.png --at 12)
     set_tests_properties(yolkara.StageScreenshot PROPERTIES PASS_REGULAR_EXPRESSION "wrote stage-play.png")

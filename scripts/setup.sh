@@ -10,6 +10,7 @@ shift || true
 
 PACKAGES=(
     cmake ninja-build g++ pkg-config
+    clang libclang-rt-14-dev
     libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
     fonts-nanum fonts-nanum-extra librsvg2-bin
     libopenal-dev

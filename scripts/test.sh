@@ -5,6 +5,12 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$ROOT/scripts/setup.sh" asan
 cd "$ROOT"
+# ---- Fuzz block: the fuzz targets (fuzz preset: clang, libFuzzer, ASan+UBSan; only the targets and
+# what they link), each run 30 s on its seed corpus, two at a time; any crash, leak, timeout or
+# memory past 2 GB fails the run.
+"$ROOT/scripts/fuzz.sh" 30
+# ---- End of the fuzz block.
+
 ctest --preset asan -j "$(nproc)"
 
 # ---- ThreadSanitizer: the tests whose code runs on more than one thread -------------------------

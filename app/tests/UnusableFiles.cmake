@@ -15,10 +15,10 @@ endfunction()
 check("yolkara: the question cache ${DIR}/folder is a directory, not a file"
       "${GAME}" --headless --frames 1 --questions "${DIR}/folder")
 check("yolkara: the question cache /dev/zero is larger than 64 MiB" "${GAME}" --headless --frames 1 --questions /dev/zero)
-check("yolkara-import: workbook ${DIR}/folder is a directory, not a file" "${TOOL}" "${DIR}/folder" -o "${DIR}/q.bytes")
+check("yolkara-import: workbook ${DIR}/folder: is a directory" "${TOOL}" "${DIR}/folder" -o "${DIR}/q.bytes")
 check("yolkara-import: cache ${DIR}/folder is a directory, not a file" "${TOOL}" --dump "${DIR}/folder")
 check("yolkara-import: cache /dev/zero is larger than 64 MiB" "${TOOL}" --dump /dev/zero)
-check("yolkara-import: workbook /dev/zero is larger than 64 MiB" "${TOOL}" /dev/zero -o "${DIR}/q.bytes")
+check("yolkara-import: workbook /dev/zero: the file is larger than the limit" "${TOOL}" /dev/zero -o "${DIR}/q.bytes")
 
 # Without read permission (root reads every file, so only an ordinary user sees this).
 execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -31,6 +32,10 @@ public:
     bool PumpEvents();
     void Size(int32_t& width, int32_t& height) const;
     SDL_Window* Native() const { return _window; }
+
+    // Asked first when Escape is pressed outside a text field: true when the game took the key
+    // (it closed a popup), and the window stays open.
+    std::function<bool()> OnEscape;
 
     // Seconds on a steady clock, for feeding real time to the engine.
     static double Now();

@@ -195,14 +195,14 @@ void KDataInfoManager::ReadAllBinaryDataInfos(const std::filesystem::path& filen
     } catch (const engine::FileReadError& e) {
         throw KDataCacheError(std::string("[DataInfoManager] cache ") + e.what());
     }
-    ReadBinary(bytes, filename.string(), filename.string());
+    TakeOver(DecodeCache(bytes, filename.string()), filename.string());
 }
 
 void KDataInfoManager::ReadAllBinaryDataInfos(std::string_view data, std::string_view label) {
-    ReadBinary(data, label, "");
+    TakeOver(DecodeCache(data, label), "");
 }
 
-void KDataInfoManager::ReadBinary(std::string_view data, std::string_view label, std::string_view logName) {
+std::unique_ptr<KDataInfoManager> KDataInfoManager::DecodeCache(std::string_view data, std::string_view label) {
     auto fail = [&](const std::string& why) {
         return KDataCacheError("[DataInfoManager] cache " + std::string(label) + " " + why);
     };
@@ -231,6 +231,10 @@ void KDataInfoManager::ReadBinary(std::string_view data, std::string_view label,
     } catch (const std::exception& e) {
         throw fail(std::string("does not hold a data-table manager: ") + e.what());
     }
+    return read;
+}
+
+void KDataInfoManager::TakeOver(std::unique_ptr<KDataInfoManager> read, std::string_view logName) {
     if (_instance) {
         _instance->CloneDataInfos(*read);
         read->OnLoad();

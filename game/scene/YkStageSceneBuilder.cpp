@@ -361,6 +361,7 @@ YkStageScene YkStageSceneBuilder::Build(const YkStageChoice& choice, engine::Tex
 
         engine::SceneObject* canvas = engine::CreateUIObject("GameCanvas");
         canvas->AddComponent<engine::Canvas>();
+        out.Canvas = canvas;
         // The night sky covers a window of any shape: kept in its proportions, cut at the sides
         // of a tall window or at the top and bottom of a wide one.
         engine::SceneObject* backdrop = Full("Backdrop", canvas);

@@ -617,7 +617,7 @@ void YkScene_MainGame::OnClick_Replay() {
     Show(GuiSetting.PausePopup, false);
 }
 
-void YkScene_MainGame::leaveStage() {
+void YkScene_MainGame::leaveStage(bool toSubStage) {
     engine::Engine::Current().SetTimeScale(1.0f);
     exitStage();
     HideResultPopup();
@@ -632,26 +632,33 @@ void YkScene_MainGame::leaveStage() {
     KScene* lobby = root ? root->Scene_Lobby() : nullptr;
     KSceneManager* manager = root && root->Manager.SceneManager ? root->Manager.SceneManager.Get() : nullptr;
     if (lobby && manager) engine::Forget(manager->ChangeScene(lobby, {}, {}, false), "The change to the lobby");
+    if (auto* popups = dynamic_cast<IYkLobbyScreen*>(lobby)) {
+        if (toSubStage)
+            popups->ShowSubStageSelect();
+        else
+            popups->HideStageSelect();
+    }
     if (GetSceneObject()->ActiveSelf()) GetSceneObject()->SetActive(false);
 }
 
 void YkScene_MainGame::OnClick_Lobby() {
     YkBase::PlayEffect(YkBase::ButtonClickSoundFileName, 0.9f);
-    leaveStage();
+    leaveStage(false);
     YkNetDataCenter::ResetStageInfo();
 }
 
 void YkScene_MainGame::OnClick_Exit() {
     auto* panel = dynamic_cast<IYkResultPanel*>(GuiSetting.YkScene_Result.Get());
     if (!panel || !panel->IsSelectButton()) YkBase::PlayEffect(YkBase::ButtonClickSoundFileName, 0.9f);
-    leaveStage();
+    leaveStage(true);
 }
 
 void YkScene_MainGame::OnClick_Rank() {
     YkRoot* root = YkRoot::Instance();
     if (KScene* rank = root ? root->Scene_Rank() : nullptr) {
         rank->GetSceneObject()->SetActive(true);
-        if (auto* screen = dynamic_cast<IYkRankScreen*>(rank)) screen->initButton(true);
+        // Opened over the result panel, the rank screen offers the replay and the way back to it.
+        if (auto* screen = dynamic_cast<IYkRankScreen*>(rank)) screen->initButton(false);
     }
     if (auto* panel = dynamic_cast<IYkResultPanel*>(GuiSetting.YkScene_Result.Get())) panel->ResetSelectButton();
 }
