@@ -34,7 +34,9 @@ protected:
     void OnDestroy() override { g_calls.push_back(Tag + ".OnDestroy"); }
 };
 
-Probe* AddProbe(engine::SceneObject* obj, std::string tag) { return obj->AddComponent<Probe>(std::move(tag)); }
+Probe* AddProbe(engine::SceneObject* obj, std::string tag) {
+    return obj->AddComponent<Probe>(std::move(tag));
+}
 
 class LifecycleTest : public ::testing::Test {
 protected:
@@ -119,13 +121,12 @@ TEST_P(ActivationTable, EnableAndDisableFollowTheHierarchy) {
     EXPECT_FALSE(probe->IsActiveAndEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ActivationTable,
-    ::testing::Values(ActivationCase{"AllOn", true, true, true, true},
-                      ActivationCase{"ChildInactive", true, false, true, false},
-                      ActivationCase{"ComponentDisabled", true, true, false, false},
-                      ActivationCase{"ParentStaysOff", false, true, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ActivationTable,
+                         ::testing::Values(ActivationCase{"AllOn", true, true, true, true},
+                                           ActivationCase{"ChildInactive", true, false, true, false},
+                                           ActivationCase{"ComponentDisabled", true, true, false, false},
+                                           ActivationCase{"ParentStaysOff", false, true, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LifecycleTest, SetEnabledCallsHooksOnlyOnActiveObjects) {
     auto* obj = engine::CreateObject("a");
@@ -154,9 +155,9 @@ TEST_F(LifecycleTest, DeferredDestroyRunsAtTheEndOfTheFrameParentsFirst) {
     engine::Ref<Probe> probeRef(pp);
     world.Tick();
     // Everything of the frame runs first, then OnDisable of the tree, then OnDestroy.
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"p.Start", "c.Start", "p.Update", "c.Update", "p.LateUpdate",
-                                                 "c.LateUpdate", "p.OnDisable", "c.OnDisable", "p.OnDestroy",
-                                                 "c.OnDestroy"}));
+    EXPECT_EQ(g_calls,
+              (std::vector<std::string>{"p.Start", "c.Start", "p.Update", "c.Update", "p.LateUpdate", "c.LateUpdate",
+                                        "p.OnDisable", "c.OnDisable", "p.OnDestroy", "c.OnDestroy"}));
     EXPECT_FALSE(parentRef);
     EXPECT_FALSE(childRef);
     EXPECT_FALSE(probeRef);

@@ -29,7 +29,9 @@ SceneObject::~SceneObject() {
     _components.clear();
 }
 
-RectTransform* SceneObject::GetRectTransform() const { return dynamic_cast<RectTransform*>(_transform); }
+RectTransform* SceneObject::GetRectTransform() const {
+    return dynamic_cast<RectTransform*>(_transform);
+}
 
 void SceneObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
@@ -138,8 +140,12 @@ void SceneObject::SetSiblingIndex(size_t index) {
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
 }
 
-void SceneObject::SetAsLastSibling() { SetSiblingIndex(static_cast<size_t>(-1)); }
-void SceneObject::SetAsFirstSibling() { SetSiblingIndex(0); }
+void SceneObject::SetAsLastSibling() {
+    SetSiblingIndex(static_cast<size_t>(-1));
+}
+void SceneObject::SetAsFirstSibling() {
+    SetSiblingIndex(0);
+}
 
 bool SceneObject::IsChildOf(const SceneObject* ancestor) const {
     for (const SceneObject* o = this; o; o = o->_parent)
@@ -199,8 +205,8 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
         _transform->SetRotation(worldRotation);
         const Vector3 parentScale = parent ? parent->_transform->LossyScale() : Vector3::One();
         auto div = [](float a, float b) { return b == 0.0f ? a : a / b; };
-        _transform->SetLocalScale({div(worldScale.x, parentScale.x), div(worldScale.y, parentScale.y),
-                                   div(worldScale.z, parentScale.z)});
+        _transform->SetLocalScale(
+            {div(worldScale.x, parentScale.x), div(worldScale.y, parentScale.y), div(worldScale.z, parentScale.z)});
         _transform->SetPosition(worldPosition);
     }
     UpdateActiveFlags(parent ? parent->_activeInHierarchy : true);

@@ -53,7 +53,9 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
 void Transform::SetParent(Transform* parent, bool keepWorld) {
     Owner().SetParent(parent ? &parent->Owner() : nullptr, keepWorld);
 }
-size_t Transform::ChildCount() const { return Owner().ChildCount(); }
+size_t Transform::ChildCount() const {
+    return Owner().ChildCount();
+}
 Transform* Transform::GetChild(size_t index) const {
     SceneObject* c = Owner().Child(index);
     return c ? &c->GetTransform() : nullptr;
@@ -62,10 +64,18 @@ Transform* Transform::Find(std::string_view path) const {
     SceneObject* c = Owner().Find(path);
     return c ? &c->GetTransform() : nullptr;
 }
-size_t Transform::SiblingIndex() const { return Owner().SiblingIndex(); }
-void Transform::SetSiblingIndex(size_t index) { Owner().SetSiblingIndex(index); }
-void Transform::SetAsLastSibling() { Owner().SetAsLastSibling(); }
-void Transform::SetAsFirstSibling() { Owner().SetAsFirstSibling(); }
+size_t Transform::SiblingIndex() const {
+    return Owner().SiblingIndex();
+}
+void Transform::SetSiblingIndex(size_t index) {
+    Owner().SetSiblingIndex(index);
+}
+void Transform::SetAsLastSibling() {
+    Owner().SetAsLastSibling();
+}
+void Transform::SetAsFirstSibling() {
+    Owner().SetAsFirstSibling();
+}
 
 // ---- RectTransform ----
 

@@ -71,7 +71,10 @@ public:
     void SetAnchorMin(Vector2 v) { _anchorMin = v; }
     Vector2 AnchorMax() const { return _anchorMax; }
     void SetAnchorMax(Vector2 v) { _anchorMax = v; }
-    void SetAnchors(Vector2 min, Vector2 max) { _anchorMin = min; _anchorMax = max; }
+    void SetAnchors(Vector2 min, Vector2 max) {
+        _anchorMin = min;
+        _anchorMax = max;
+    }
     Vector2 Pivot() const { return _pivot; }
     void SetPivot(Vector2 v) { _pivot = v; }
     Vector2 AnchoredPosition() const { return _anchoredPosition; }
@@ -100,7 +103,10 @@ public:
     void SetLocalPosition(Vector3 p) override;
 
     // For a root rectangle (no rectangle above it): the area it lays out in, set by a canvas.
-    void SetRootSize(Vector2 size) { _rootSize = size; _hasRootSize = true; }
+    void SetRootSize(Vector2 size) {
+        _rootSize = size;
+        _hasRootSize = true;
+    }
 
 private:
     Vector2 AnchorReference(const Rect& parent) const;

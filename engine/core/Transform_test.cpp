@@ -1,9 +1,10 @@
 // Placement through parents, sibling order and the rectangle layout of UI objects.
+#include "engine/core/Transform.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/Transform.h"
 #include "tests/support/World.h"
 
 namespace {
@@ -97,8 +98,8 @@ TEST_P(EulerRoundTrip, EulerAnglesRecoverTheRotation) {
 
 INSTANTIATE_TEST_SUITE_P(Angles, EulerRoundTrip,
                          ::testing::Values(EulerCase{{0, 0, 0}}, EulerCase{{0, 90, 0}}, EulerCase{{0, 180, 0}},
-                                           EulerCase{{30, 45, 60}}, EulerCase{{90, 10, 0}},
-                                           EulerCase{{-20, 270, 15}}, EulerCase{{0, 0, 350}}));
+                                           EulerCase{{30, 45, 60}}, EulerCase{{90, 10, 0}}, EulerCase{{-20, 270, 15}},
+                                           EulerCase{{0, 0, 350}}));
 
 TEST(QuaternionTest, YawOfNinetyTurnsForwardToRight) {
     ExpectNear(Quaternion::Euler(0, 90, 0) * Vector3{0, 0, 1}, {1, 0, 0});

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "engine/core/ProcessReset.h"
 #include "engine/data/FileBytes.h"
 #include "engine/net/Json.h"
 #include "engine/net/WebRequest.h"
@@ -70,6 +71,12 @@ std::unique_ptr<KDataInfo> KExcelSheetReader::Next() {
     KLogger::ColorWrite(eLogColor::BLUE, "[Excel]Load [{0}]-{1}Rows", _sheetName, _count);
     return nullptr;
 }
+
+// The tables belong to one run; the next one loads its own.
+const bool KDataInfoManager::s_resetRegistered = engine::ProcessReset::Register("K7v::KDataInfoManager", [] {
+    _instance = nullptr;
+    OwnedInstance().reset();
+});
 
 KDataInfoManager::KDataInfoManager() {
     _instance = this;

@@ -170,6 +170,9 @@ protected:
     static void TakeOver(std::unique_ptr<KDataInfoManager> read, std::string_view logName);
 
     static KDataInfoManager* _instance;
+
+private:
+    static const bool s_resetRegistered;  // puts the statics above back for a new run
 };
 
 }  // namespace K7v

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/core/ProcessReset.h"
 #include "framework/utilities/KUtil.h"
 #include "game/content/YkDataInfoManager.h"
 
@@ -19,6 +20,11 @@ bool InPool(const YkQuestionPtr& q, int32_t stage) {
 }  // namespace
 
 std::deque<YkQuestionPtr> YkNetData_Quiz::s_CopyBlockDatas;
+
+namespace {
+const bool s_resetRegistered =
+    engine::ProcessReset::Register("YkNetData_Quiz question queue", [] { YkNetData_Quiz::s_CopyBlockDatas.clear(); });
+}  // namespace
 
 void YkNetData_Quiz::CopyAndShuffleBlockTexts(eGrade grade, int32_t stage) {
     CopyAndShuffleBlockTexts(grade, stage, YkDataInfoManager::QuestionDatas());

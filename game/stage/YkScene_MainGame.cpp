@@ -9,6 +9,7 @@
 #include "engine/anim/Tween.h"
 #include "engine/async/Task.h"
 #include "engine/core/Engine.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Image.h"
@@ -32,6 +33,13 @@
 #include "game/stage/YkStageSetting.h"
 
 namespace K7v::Yolkara {
+
+namespace {
+// The round's clock and outcome flags are shared by the whole process; a new run starts unpaused.
+const bool s_resetRegistered = engine::ProcessReset::RegisterInitial(
+    "YkScene_MainGame statics", YkScene_MainGame::TimeScale, YkScene_MainGame::DeltaTime, YkScene_MainGame::s_isFailed,
+    YkScene_MainGame::s_quitOnLeave);
+}  // namespace
 
 namespace {
 
