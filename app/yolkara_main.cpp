@@ -385,10 +385,15 @@ int main(int argc, char** argv) {
         first = YkGameSceneBuilder::SplashSceneName;
     }
     engine.LoadScene(first);
-    const int rc = Run(engine, options);
+    int rc = Run(engine, options);
     if (options.Summary && (options.Stage || (stageRun.FromLobby && options.Pick)))
         PrintSummary(stageRun, engine);
     else if (options.Summary && stageRun.FromLobby)
         PrintStartSummary(engine);
+    if (const auto* game = stageRun.MainGame.Get(); game && !game->StartError().empty()) {
+        // The reason names the grade and the stage.
+        std::fprintf(stderr, "yolkara: the stage cannot start: %s\n", game->StartError().c_str());
+        rc = 1;
+    }
     return rc;
 }

@@ -107,6 +107,11 @@ void YkStageBot::pressResultButton(YkScene_MainGame& scene) {
 
 void YkStageBot::Update() {
     YkScene_MainGame* scene = Scene_MainGame();
+    // A stage that cannot start has no round to finish: a run that ends with the round ends now.
+    if (scene && !scene->StartError().empty()) {
+        if (QuitWhenFinished) engine::Engine::Current().RequestQuit();
+        return;
+    }
     // A second on the result panel first, so that a run can picture it.
     if (scene && scene->IsResultShown()) {
         _sawResult = true;
