@@ -1,4 +1,4 @@
-// Locating and loading the question cache.
+// Locating the game's data, mounting its content and loading the question cache.
 #include "app/GameContent.h"
 
 #include <unistd.h>
@@ -8,17 +8,38 @@
 #include <iterator>
 #include <system_error>
 
+#include "engine/assets/ContentFolders.h"
 #include "game/content/KDataInfoManager.h"
 #include "game/content/YkDataInfoManager.h"
 
 namespace yolkara::app {
 
-std::filesystem::path DefaultQuestionCache() {
-    if (const char* env = std::getenv("YK_QUESTION_CACHE"); env && *env) return env;
+std::filesystem::path GameDataFolder() {
+    if (const char* env = std::getenv("YK_CONTENT_ROOT"); env && *env) return env;
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) return exe.parent_path().parent_path() / "assets" / "QuestionTable.bytes";
-    return std::filesystem::path("assets") / "QuestionTable.bytes";
+    // YK_DATA_FROM_BIN is the install's data folder relative to its bin folder (../share/yolkara).
+    const std::filesystem::path bin = ec ? std::filesystem::current_path(ec) : exe.parent_path();
+    return (bin / YK_DATA_FROM_BIN).lexically_normal();
+}
+
+std::filesystem::path DefaultQuestionCache() {
+    if (const char* env = std::getenv("YK_QUESTION_CACHE"); env && *env) return env;
+    return GameDataFolder() / "QuestionTable.bytes";
+}
+
+bool MountGameContent(const std::filesystem::path& folder, std::string& error) {
+    const engine::ContentPaths paths = engine::ContentPaths::Under(folder);
+    std::error_code ec;
+    for (const auto& needed : {paths.Sounds, paths.Art}) {
+        if (!std::filesystem::is_directory(needed, ec)) {
+            error = "the game's content folder " + needed.string() +
+                    " is missing; build the game (cmake --build --preset release) or install it (cmake --install)";
+            return false;
+        }
+    }
+    engine::MountContent(paths);
+    return true;
 }
 
 engine::TextAssetPtr LoadQuestionCache(const std::filesystem::path& requested, std::string& error) {

@@ -1,9 +1,57 @@
 // Option table of the game.
 #include "app/GameOptions.h"
 
+#include <array>
 #include <limits>
+#include <string_view>
+#include <utility>
 
 namespace yolkara::app {
+
+namespace {
+
+using K7v::Yolkara::YkStageBot;
+using K7v::Yolkara::YkStageItem;
+
+// The words of the command line and the values they stand for, in the order --help lists them.
+template <class E, size_t N>
+using NameTable = std::array<std::pair<std::string_view, E>, N>;
+
+constexpr NameTable<YkStageBot::eMode, 3> AutoplayNames{{
+    {"win", YkStageBot::eMode::Win},
+    {"idle", YkStageBot::eMode::Idle},
+    {"miss", YkStageBot::eMode::Miss},
+}};
+constexpr NameTable<YkStageItem::eItemType, 3> ItemNames{{
+    {"bonus", YkStageItem::eItemType::BonusScore},
+    {"stop", YkStageItem::eItemType::StopTimer},
+    {"hint", YkStageItem::eItemType::Hint},
+}};
+constexpr NameTable<YkStageBot::eResultButton, 3> ThenNames{{
+    {"rank", YkStageBot::eResultButton::Rank},
+    {"replay", YkStageBot::eResultButton::Replay},
+    {"exit", YkStageBot::eResultButton::Exit},
+}};
+
+// "a, b or c" for the error text.
+template <class E, size_t N>
+std::string Choices(const NameTable<E, N>& table) {
+    std::string out;
+    for (size_t i = 0; i < N; ++i) {
+        if (i > 0) out += i + 1 == N ? " or " : ", ";
+        out += table[i].first;
+    }
+    return out;
+}
+
+template <class E, size_t N>
+std::optional<E> Lookup(const NameTable<E, N>& table, std::string_view word) {
+    for (const auto& [name, value] : table)
+        if (name == word) return value;
+    return std::nullopt;
+}
+
+}  // namespace
 
 void DescribeGameOptions(CommandLine& cli, GameOptions& o) {
     cli.Flag("headless", "run without a window, in fixed steps of 1/60 s", &o.Headless);
@@ -25,19 +73,20 @@ void DescribeGameOptions(CommandLine& cli, GameOptions& o) {
         if (e.empty()) o.Seed = static_cast<uint32_t>(n);
         return e;
     });
-    cli.Option("window", "WxH", "size of the window (default 1280x720), or of headless screenshots (default 1920x1080)", [&o](const std::string& v) {
-        const size_t x = v.find('x');
-        if (x == std::string::npos) return std::string("expected WIDTHxHEIGHT, for example 1024x768");
-        int64_t w = 0;
-        int64_t h = 0;
-        std::string e = CommandLine::ReadInt(v.substr(0, x), 320, 16384, w);
-        if (e.empty()) e = CommandLine::ReadInt(v.substr(x + 1), 240, 16384, h);
-        if (!e.empty()) return e;
-        o.WindowWidth = static_cast<int32_t>(w);
-        o.WindowHeight = static_cast<int32_t>(h);
-        o.WindowSizeGiven = true;
-        return std::string();
-    });
+    cli.Option("window", "WxH", "size of the window (default 1280x720), or of headless screenshots (default 1920x1080)",
+               [&o](const std::string& v) {
+                   const size_t x = v.find('x');
+                   if (x == std::string::npos) return std::string("expected WIDTHxHEIGHT, for example 1024x768");
+                   int64_t w = 0;
+                   int64_t h = 0;
+                   std::string e = CommandLine::ReadInt(v.substr(0, x), 320, 16384, w);
+                   if (e.empty()) e = CommandLine::ReadInt(v.substr(x + 1), 240, 16384, h);
+                   if (!e.empty()) return e;
+                   o.WindowWidth = static_cast<int32_t>(w);
+                   o.WindowHeight = static_cast<int32_t>(h);
+                   o.WindowSizeGiven = true;
+                   return std::string();
+               });
     cli.Flag("fullscreen", "open the window full screen", &o.Fullscreen);
     cli.Option("screenshot", "FILE", "write a PNG of the frame at the time given by --at (repeatable)",
                [&o](const std::string& v) {
@@ -75,34 +124,28 @@ void DescribeGameOptions(CommandLine& cli, GameOptions& o) {
               });
     cli.OptionalValue("autoplay", "win|idle|miss", "a bot plays: wins, never taps, or taps wrong pairs (default win)",
                       [&o](const std::string& v) {
-                          const std::string mode = v.empty() ? "win" : v;
-                          if (mode != "win" && mode != "idle" && mode != "miss")
-                              return std::string("expected win, idle or miss");
-                          o.Autoplay = mode;
-                          return std::string();
+                          o.Autoplay = Lookup(AutoplayNames, v.empty() ? "win" : v);
+                          return o.Autoplay ? std::string() : "expected " + Choices(AutoplayNames);
                       });
     cli.Option("item", "NAME@S",
                "the bot presses an item (bonus, stop or hint) once it can from S seconds of game time on "
                "(repeatable; the bot then uses no items of its own)",
                [&o](const std::string& v) {
-                   static constexpr const char* Names[] = {"bonus", "stop", "hint"};
                    const size_t at = v.find('@');
                    if (at == std::string::npos) return std::string("expected NAME@SECONDS, for example hint@12");
                    const std::string name = v.substr(0, at);
-                   int32_t item = -1;
-                   for (int32_t i = 0; i < 3; ++i)
-                       if (name == Names[i]) item = i;
-                   if (item < 0) return "unknown item '" + name + "': expected bonus, stop or hint";
+                   const auto item = Lookup(ItemNames, name);
+                   if (!item) return "unknown item '" + name + "': expected " + Choices(ItemNames);
                    double s = 0;
                    std::string e = CommandLine::ReadDouble(v.substr(at + 1), 0.0, 1e7, s);
-                   if (e.empty()) o.Items.push_back({item, s});
+                   if (e.empty()) o.Items.push_back({*item, s});
                    return e;
                });
     cli.Option("then", "rank|replay|exit", "the bot presses that button of the result panel a second after it opens",
                [&o](const std::string& v) {
-                   if (v != "rank" && v != "replay" && v != "exit")
-                       return std::string("expected rank, replay or exit");
-                   o.Then = v;
+                   const auto button = Lookup(ThenNames, v);
+                   if (!button) return "expected " + Choices(ThenNames);
+                   o.Then = *button;
                    return std::string();
                });
     cli.Flag("summary", "print a JSON summary of the run on exit", &o.Summary);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "game/scene/YkStageBot.h"
+#include "game/stage/YkStageItem.h"
 
 namespace yolkara::app {
 
@@ -36,17 +38,17 @@ struct GameOptions {
     std::optional<Choice> DumpBoards;
     // --stage GRADE STAGE SUBSTAGE: start in that sub-stage as a guest.
     std::optional<Choice> Stage;
-    // --autoplay[=win|idle|miss]; empty: nobody plays.
-    std::string Autoplay;
+    // --autoplay[=win|idle|miss]; unset: nobody plays.
+    std::optional<K7v::Yolkara::YkStageBot::eMode> Autoplay;
     // --item NAME@SECONDS (repeatable): the bot presses that item at the first moment from then
     // on that the item takes a press; with any of them the bot uses no items of its own.
     struct ItemPress {
-        int32_t Item = 0;  // 0 double score, 1 stop timer, 2 hint
-        double At = 0.0;   // seconds of game time
+        K7v::Yolkara::YkStageItem::eItemType Item = K7v::Yolkara::YkStageItem::eItemType::BonusScore;
+        double At = 0.0;  // seconds of game time
     };
     std::vector<ItemPress> Items;
     // --then rank|replay|exit: the result panel's button pressed a second after it opens.
-    std::string Then;
+    K7v::Yolkara::YkStageBot::eResultButton Then = K7v::Yolkara::YkStageBot::eResultButton::None;
     bool Summary = false;
     std::string QuestionsFile;  // empty: the built question cache
 };

@@ -8,6 +8,8 @@ namespace {
 
 using yolkara::app::CommandLine;
 using yolkara::app::GameOptions;
+using Bot = K7v::Yolkara::YkStageBot;
+using Item = K7v::Yolkara::YkStageItem::eItemType;
 
 struct Result {
     bool ok;
@@ -59,10 +61,11 @@ TEST(GameStageOptions, StageBotAndSummary) {
     ASSERT_TRUE(r.options.Stage);
     EXPECT_EQ(r.options.Stage->Grade, 6);
     EXPECT_EQ(r.options.Stage->SubStage, 9);
-    EXPECT_EQ(r.options.Autoplay, "win") << "a bare --autoplay wins";
+    EXPECT_EQ(r.options.Autoplay, Bot::eMode::Win) << "a bare --autoplay wins";
     EXPECT_TRUE(r.options.Summary);
-    EXPECT_EQ(Parse({"--autoplay=idle"}).options.Autoplay, "idle");
-    EXPECT_EQ(Parse({"--autoplay=miss"}).options.Autoplay, "miss");
+    EXPECT_EQ(Parse({"--autoplay=idle"}).options.Autoplay, Bot::eMode::Idle);
+    EXPECT_EQ(Parse({"--autoplay=miss"}).options.Autoplay, Bot::eMode::Miss);
+    EXPECT_FALSE(Parse({"--headless"}).options.Autoplay) << "without --autoplay nobody plays";
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"--autoplay=lose"}, {"--stage", "2", "1", "1"}, {"--stage", "3", "7", "1"}, {"--stage", "3", "1"}}) {
         const Result bad = Parse(args);
@@ -72,17 +75,18 @@ TEST(GameStageOptions, StageBotAndSummary) {
 }
 
 TEST(GameStageOptions, ItemPressesAndTheResultButton) {
-    const Result r = Parse({"--stage", "5", "3", "4", "--item", "hint@12.5", "--item=bonus@0", "--item", "stop@40",
-                            "--then", "rank"});
+    const Result r = Parse(
+        {"--stage", "5", "3", "4", "--item", "hint@12.5", "--item=bonus@0", "--item", "stop@40", "--then", "rank"});
     ASSERT_TRUE(r.ok) << r.error;
     ASSERT_EQ(r.options.Items.size(), 3u);
-    EXPECT_EQ(r.options.Items[0].Item, 2);
+    EXPECT_EQ(r.options.Items[0].Item, Item::Hint);
     EXPECT_DOUBLE_EQ(r.options.Items[0].At, 12.5);
-    EXPECT_EQ(r.options.Items[1].Item, 0);
-    EXPECT_EQ(r.options.Items[2].Item, 1);
-    EXPECT_EQ(r.options.Then, "rank");
-    EXPECT_EQ(Parse({"--then=replay"}).options.Then, "replay");
-    EXPECT_EQ(Parse({"--then", "exit"}).options.Then, "exit");
+    EXPECT_EQ(r.options.Items[1].Item, Item::BonusScore);
+    EXPECT_EQ(r.options.Items[2].Item, Item::StopTimer);
+    EXPECT_EQ(r.options.Then, Bot::eResultButton::Rank);
+    EXPECT_EQ(Parse({"--then=replay"}).options.Then, Bot::eResultButton::Replay);
+    EXPECT_EQ(Parse({"--then", "exit"}).options.Then, Bot::eResultButton::Exit);
+    EXPECT_EQ(Parse({}).options.Then, Bot::eResultButton::None);
     const std::vector<std::pair<std::vector<std::string>, std::string>> bad = {
         {{"--item", "hint"}, "NAME@SECONDS"},
         {{"--item", "shield@3"}, "unknown item 'shield'"},
@@ -124,15 +128,13 @@ TEST_P(BadArguments, AreRefusedWithAMessageNamingTheProblem) {
     EXPECT_NE(p.error.find(GetParam().errorPart), std::string::npos) << p.error;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BadArguments,
-                         ::testing::Values(BadCase{{"--frames"}, "needs a value"},
-                                           BadCase{{"--frames", "ten"}, "not a whole number"},
-                                           BadCase{{"--frames", "-5"}, "out of range"},
-                                           BadCase{{"--seconds", "1e400"}, "not a number"},
-                                           BadCase{{"--headless=yes"}, "takes no value"},
-                                           BadCase{{"--window", "1024"}, "WIDTHxHEIGHT"},
-                                           BadCase{{"--speed", "2"}, "unknown option --speed"},
-                                           BadCase{{"stray"}, "unexpected argument 'stray'"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadArguments,
+    ::testing::Values(BadCase{{"--frames"}, "needs a value"}, BadCase{{"--frames", "ten"}, "not a whole number"},
+                      BadCase{{"--frames", "-5"}, "out of range"}, BadCase{{"--seconds", "1e400"}, "not a number"},
+                      BadCase{{"--headless=yes"}, "takes no value"}, BadCase{{"--window", "1024"}, "WIDTHxHEIGHT"},
+                      BadCase{{"--speed", "2"}, "unknown option --speed"},
+                      BadCase{{"stray"}, "unexpected argument 'stray'"}));
 
 TEST(GameCommandLine, HelpListsEveryOption) {
     GameOptions o;

@@ -28,6 +28,7 @@
 #include "game/stage/YkStageQuiz.h"
 #include "game/stage/YkStageQuizBlock.h"
 #include "game/stage/YkStageQuizData.h"
+#include "tests/support/BuiltContent.h"
 #include "tests/support/World.h"
 
 namespace K7v::Yolkara {
@@ -45,7 +46,7 @@ protected:
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
-        engine::MountContent();
+        engine::MountContent(yktest::BuiltContent());
         KUtil::SeedRandom(7);
         YkNetDataCenter::Quizzes.clear();
         std::string error;
@@ -109,9 +110,8 @@ protected:
     bool FindPair(YkStageQuizBlock*& expression, YkStageQuizBlock*& answer) const {
         for (const auto& a : scene.Board->Blocks())
             for (const auto& b : scene.Board->Blocks())
-                if (Tappable(a.Get()) && Tappable(b.Get()) && a.Get() != b.Get() &&
-                    a->BlockData()->IsExpression() && !b->BlockData()->IsExpression() &&
-                    YkStageQuizData::Compare(a->BlockData(), b->BlockData())) {
+                if (Tappable(a.Get()) && Tappable(b.Get()) && a.Get() != b.Get() && a->BlockData()->IsExpression() &&
+                    !b->BlockData()->IsExpression() && YkStageQuizData::Compare(a->BlockData(), b->BlockData())) {
                     expression = a.Get();
                     answer = b.Get();
                     return true;

@@ -1,6 +1,7 @@
 # The content tool: question workbook → checked binary question cache.
 yk_program(yolkara-import SOURCES yolkara_import_main.cpp
            DEPS game_content engine_data engine_core framework_utilities nlohmann_json::nlohmann_json)
+install(TARGETS yolkara-import RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
 if(YK_BUILD_TESTS)
     add_test(NAME yolkara-import.Help COMMAND yolkara-import --help)

@@ -3,6 +3,39 @@ yk_program(yolkara SOURCES yolkara_main.cpp DemoUi.cpp
                 engine_platform framework_runtime framework_utilities game_content game_stage game_scene engine_data
                 nlohmann_json::nlohmann_json SDL2::SDL2)
 
+# The game's data: in the build tree as links beside bin/ (so the built game runs in place), and
+# installed as files under the prefix (FHS: bin/yolkara, share/yolkara/).
+set(yk_game_data "${CMAKE_BINARY_DIR}/bin/${YK_DATA_FROM_BIN}")
+cmake_path(NORMAL_PATH yk_game_data)
+file(MAKE_DIRECTORY "${yk_game_data}")
+foreach(link IN ITEMS "sounds=${CMAKE_SOURCE_DIR}/content/sounds" "Art=${CMAKE_BINARY_DIR}/resources/Art"
+                      "QuestionTable.bytes=${YK_QUESTION_CACHE}")
+    string(REPLACE "=" ";" link "${link}")
+    list(GET link 0 name)
+    list(GET link 1 target)
+    if(NOT IS_SYMLINK "${yk_game_data}/${name}")
+        file(CREATE_LINK "${target}" "${yk_game_data}/${name}" SYMBOLIC)
+    endif()
+endforeach()
+add_dependencies(yolkara yk_art question_cache)
+
+install(TARGETS yolkara RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(DIRECTORY "${CMAKE_SOURCE_DIR}/content/sounds/" DESTINATION "${YK_INSTALL_DATADIR}/sounds"
+        FILES_MATCHING PATTERN "*.sound")
+install(DIRECTORY "${CMAKE_BINARY_DIR}/resources/Art/" DESTINATION "${YK_INSTALL_DATADIR}/Art"
+        FILES_MATCHING PATTERN "*.png")
+install(FILES "${YK_QUESTION_CACHE}" DESTINATION "${YK_INSTALL_DATADIR}")
+
+if(YK_BUILD_TESTS)
+    # The installed game is whole and relocatable: installed into a temporary prefix, it names no
+    # path of the source or build tree, and a copy of the prefix placed elsewhere wins a stage.
+    add_test(NAME yolkara.InstalledGameRunsFromAMovedPrefix
+             COMMAND "${CMAKE_COMMAND}" -DBUILD_DIR=${CMAKE_BINARY_DIR} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+                     -DWORK=${CMAKE_CURRENT_BINARY_DIR}/install-test -DBINDIR=${CMAKE_INSTALL_BINDIR}
+                     -DDATADIR=${YK_INSTALL_DATADIR} -P "${CMAKE_CURRENT_SOURCE_DIR}/tests/InstallRelocates.cmake")
+    set_tests_properties(yolkara.InstalledGameRunsFromAMovedPrefix PROPERTIES TIMEOUT 300)
+endif()
+
 if(YK_BUILD_TESTS)
     # The program as a user starts it: help, a bad option, a headless run, a window on the dummy
     # video driver, and the UI demo's screenshot.

@@ -1,11 +1,10 @@
 // The game: parses the command line, builds the engine and runs it in a window or headless.
-#include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,8 +15,8 @@
 #include "app/GameOptions.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
-#include "engine/assets/ContentFolders.h"
 #include "engine/core/Log.h"
+#include "engine/core/RunLoop.h"
 #include "engine/platform/SdlRenderer.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/ui/Screen.h"
@@ -33,8 +32,6 @@
 #include "game/stage/YkScene_MainGame.h"
 #include "game/stage/YkStageItem.h"
 #include "game/stage/YkStageQuiz.h"
-
-#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -54,30 +51,6 @@ constexpr int32_t ShotHeight = 1080;
 // it when game time stands still (a time scale of 0) and that picture never comes.
 constexpr double MaxShotWaitSeconds = 600.0;
 
-// Screenshots in order of time; each frame asks the renderer to keep the ones that fall in it.
-class Screenshots {
-public:
-    explicit Screenshots(std::vector<yolkara::app::Screenshot> shots) : _shots(std::move(shots)) {
-        std::stable_sort(_shots.begin(), _shots.end(), [](const auto& a, const auto& b) { return a.At < b.At; });
-    }
-    bool Pending() const { return _next < _shots.size(); }
-    // Before a frame: asks `renderer` to write the pictures due by the end of that frame.
-    bool Arm(engine::Engine& engine, engine::SdlRenderer& renderer, double step) {
-        const double end = engine.TimeSinceStart() + step * engine.TimeScale() + 1e-6;
-        bool any = false;
-        for (; _next < _shots.size() && _shots[_next].At <= end; ++_next) {
-            renderer.CaptureNextFrame(_shots[_next].File);
-            any = true;
-        }
-        return any;
-    }
-    const std::vector<yolkara::app::Screenshot>& All() const { return _shots; }
-
-private:
-    std::vector<yolkara::app::Screenshot> _shots;
-    size_t _next = 0;
-};
-
 // Prints what the renderer wrote; false when a picture could not be written.
 bool ReportCaptures(engine::SdlRenderer& renderer) {
     bool ok = true;
@@ -94,10 +67,14 @@ bool ReportCaptures(engine::SdlRenderer& renderer) {
 
 const char* RoleName(K7v::Yolkara::eBlockType role) {
     switch (role) {
-        case K7v::Yolkara::eBlockType::Trap: return "trap";
-        case K7v::Yolkara::eBlockType::Ice: return "ice";
-        case K7v::Yolkara::eBlockType::IceNeighbor: return "iceNeighbor";
-        default: return "none";
+        case K7v::Yolkara::eBlockType::Trap:
+            return "trap";
+        case K7v::Yolkara::eBlockType::Ice:
+            return "ice";
+        case K7v::Yolkara::eBlockType::IceNeighbor:
+            return "iceNeighbor";
+        default:
+            return "none";
     }
 }
 
@@ -111,7 +88,8 @@ int DumpBoards(const yolkara::app::GameOptions::Choice& choice) {
     out["subStage"] = choice.SubStage;
     out["boards"] = nlohmann::ordered_json::array();
     try {
-        for (const YkPreviewBoard& b : PreviewBoards(static_cast<eGrade>(choice.Grade), choice.Stage, choice.SubStage)) {
+        for (const YkPreviewBoard& b :
+             PreviewBoards(static_cast<eGrade>(choice.Grade), choice.Stage, choice.SubStage)) {
             nlohmann::ordered_json board;
             board["board"] = b.Index;
             board["columns"] = b.Columns;
@@ -134,6 +112,8 @@ int DumpBoards(const yolkara::app::GameOptions::Choice& choice) {
                 }
                 board["cells"].push_back(std::move(cell));
             }
+            board["accepts"] = nlohmann::ordered_json::array();
+            for (const auto& [expression, answer] : b.Accepts) board["accepts"].push_back({expression, answer});
             out["boards"].push_back(std::move(board));
         }
     } catch (const YkQuestionQueueEmpty&) {
@@ -156,24 +136,18 @@ struct StageRun {
 void BuildStageScene(const yolkara::app::GameOptions& o, const engine::TextAssetPtr& questions, StageRun& run) {
     using namespace K7v::Yolkara;
     const auto& c = *o.Stage;
-    YkStageScene scene =
-        YkStageSceneBuilder::Build({c.Grade, c.Stage, c.SubStage}, questions, !o.Headless);
+    YkStageScene scene = YkStageSceneBuilder::Build({c.Grade, c.Stage, c.SubStage}, questions, !o.Headless);
     YkScene_MainGame::s_quitOnLeave = true;
     run.Choice = c;
     run.MainGame = scene.MainGame;
     run.Board = scene.Board;
     // A headless stage always has a bot, if only an idle one, so that the run ends with the round.
-    if (!o.Autoplay.empty() || o.Headless || !o.Items.empty() || !o.Then.empty()) {
+    if (o.Autoplay || o.Headless || !o.Items.empty() || o.Then != YkStageBot::eResultButton::None) {
         auto* bot = engine::CreateObject("YkStageBot")->AddComponent<YkStageBot>();
-        bot->Mode = o.Autoplay == "miss"   ? YkStageBot::eMode::Miss
-                    : o.Autoplay == "win"  ? YkStageBot::eMode::Win
-                                           : YkStageBot::eMode::Idle;
+        bot->Mode = o.Autoplay.value_or(YkStageBot::eMode::Idle);
         bot->UseOwnItems = o.Items.empty();
-        for (const auto& press : o.Items) bot->ItemPresses.push_back({press.Item, press.At});
-        bot->Then = o.Then == "rank"     ? YkStageBot::eResultButton::Rank
-                    : o.Then == "replay" ? YkStageBot::eResultButton::Replay
-                    : o.Then == "exit"   ? YkStageBot::eResultButton::Exit
-                                         : YkStageBot::eResultButton::None;
+        for (const auto& press : o.Items) bot->ItemPresses.push_back({static_cast<int32_t>(press.Item), press.At});
+        bot->Then = o.Then;
         // With screenshots the run ends after the last one, which may come after the round.
         bot->QuitWhenFinished = o.Headless && o.Screenshots.empty();
         bot->Seed(o.Seed.value_or(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
@@ -191,8 +165,7 @@ void PrintSummary(const StageRun& run, const engine::Engine& engine) {
     const YkScene_MainGame* game = run.MainGame.Get();
     // A round is over once its result panel is shown; leaving from that panel keeps the result.
     const YkStageBot* bot = run.Bot.Get();
-    const bool finished =
-        game && game->RunRecord().Finished && (game->IsResultShown() || (bot && bot->SawResult()));
+    const bool finished = game && game->RunRecord().Finished && (game->IsResultShown() || (bot && bot->SawResult()));
     const bool success = finished && game->RunRecord().Success;
     out["result"] = !finished ? "unfinished" : success ? "success" : "timeout";
     out["score"] = game ? game->State.Score : 0;
@@ -201,8 +174,8 @@ void PrintSummary(const StageRun& run, const engine::Engine& engine) {
     out["feverCount"] = game ? game->RunRecord().FeverCount : 0;
     out["itemsUsed"] = YkStageItem::UseItemCount;
     out["timeLeft"] = game ? std::round(static_cast<double>(game->State.Timer) * 100.0) / 100.0 : 0.0;
-    const auto& row = YkNetDataCenter::StageInfos[static_cast<size_t>(run.Choice.Grade)]
-                                                 [static_cast<size_t>(run.Choice.Stage - 1)];
+    const auto& row =
+        YkNetDataCenter::StageInfos[static_cast<size_t>(run.Choice.Grade)][static_cast<size_t>(run.Choice.Stage - 1)];
     const auto& info = row[static_cast<size_t>(run.Choice.SubStage - 1)];
     out["stars"] = finished && info ? info->StarCount : 0;
     const bool hasNext = run.Choice.SubStage < YkNetDataCenter::MaxSubStage;
@@ -212,81 +185,69 @@ void PrintSummary(const StageRun& run, const engine::Engine& engine) {
     std::puts(out.dump().c_str());
 }
 
-int64_t FrameLimit(const yolkara::app::GameOptions& o) {
-    if (o.Frames) return *o.Frames;
-    if (o.Seconds) return static_cast<int64_t>(*o.Seconds / FixedStep + 0.5);
-    return -1;
-}
+// Opens the window or, for a headless run with screenshots, an off-screen target, and drives the
+// engine through the run loop until a stop condition holds.
+int Run(engine::Engine& engine, const yolkara::app::GameOptions& o) {
+    engine::RunLoopOptions loopOptions;
+    loopOptions.Clock = o.Headless ? engine::eRunClock::Fixed : engine::eRunClock::Real;
+    loopOptions.FixedStep = FixedStep;
+    loopOptions.MaxStep = MaxRealStep;
+    loopOptions.MaxFrames = o.Frames;
+    // Both clocks count --seconds in unscaled time; --frames wins when both are given.
+    if (!o.Frames) loopOptions.MaxSeconds = o.Seconds;
+    const bool limited = o.Frames || o.Seconds;
+    if (o.Headless && !limited && !o.Screenshots.empty()) {
+        loopOptions.StopAfterLastCapture = true;
+        loopOptions.MaxSeconds = MaxShotWaitSeconds;
+    }
 
-int RunHeadless(engine::Engine& engine, const yolkara::app::GameOptions& o) {
-    const int64_t limit = FrameLimit(o);
-    Screenshots shots(o.Screenshots);
-    std::unique_ptr<engine::SdlRenderer> offscreen;
-    auto& render = engine::UiRenderSystem::Current();
-    if (shots.Pending()) {
-        std::string error;
-        offscreen = engine::SdlRenderer::Offscreen(o.WindowSizeGiven ? o.WindowWidth : ShotWidth,
-                                                   o.WindowSizeGiven ? o.WindowHeight : ShotHeight, error);
-        if (!offscreen) {
+    engine::SdlWindow window;
+    std::unique_ptr<engine::SdlRenderer> renderer;
+    std::string error;
+    if (!o.Headless) {
+        if (!window.Open("Yolkara", o.WindowWidth, o.WindowHeight, o.Fullscreen)) {
+            std::fprintf(stderr, "yolkara: %s\n", window.Error().c_str());
+            std::fprintf(stderr, "yolkara: to play without a screen, use --headless\n");
+            return 1;
+        }
+        renderer = engine::SdlRenderer::ForWindow(window.Native(), error);
+        if (renderer)
+            engine::Screen::SetSize(renderer->Width(), renderer->Height());
+        else
+            engine::Log::Warning("yolkara: " + error + "; the window stays empty");
+    } else if (!o.Screenshots.empty()) {
+        renderer = engine::SdlRenderer::Offscreen(o.WindowSizeGiven ? o.WindowWidth : ShotWidth,
+                                                  o.WindowSizeGiven ? o.WindowHeight : ShotHeight, error);
+        if (!renderer) {
             std::fprintf(stderr, "yolkara: %s\n", error.c_str());
             return 1;
         }
-        render.SetRenderer(offscreen.get());
     }
-    bool ok = true;
-    for (int64_t frame = 0; (limit < 0 || frame < limit) && !engine.QuitRequested(); ++frame) {
-        if (limit < 0 && offscreen && !shots.Pending()) break;
-        if (limit < 0 && offscreen && engine.UnscaledTimeSinceStart() > MaxShotWaitSeconds) break;
-        // Only the frames that are kept are drawn: a long headless run stays fast.
-        render.SetDrawing(offscreen && shots.Arm(engine, *offscreen, FixedStep));
-        engine.Tick(FixedStep);
-        if (offscreen) ok = ReportCaptures(*offscreen) && ok;
-    }
-    render.SetRenderer(nullptr);
-    if (shots.Pending()) {
-        std::fprintf(stderr, "yolkara: the run ended before every screenshot's time\n");
-        return 1;
-    }
-    return ok ? 0 : 1;
-}
-
-int RunWindow(engine::Engine& engine, const yolkara::app::GameOptions& o) {
-    engine::SdlWindow window;
-    if (!window.Open("Yolkara", o.WindowWidth, o.WindowHeight, o.Fullscreen)) {
-        std::fprintf(stderr, "yolkara: %s\n", window.Error().c_str());
-        std::fprintf(stderr, "yolkara: to play without a screen, use --headless\n");
-        return 1;
-    }
-    std::string error;
-    std::unique_ptr<engine::SdlRenderer> renderer = engine::SdlRenderer::ForWindow(window.Native(), error);
     auto& render = engine::UiRenderSystem::Current();
-    if (renderer) {
-        render.SetRenderer(renderer.get());
-        engine::Screen::SetSize(renderer->Width(), renderer->Height());
-    } else {
-        engine::Log::Warning("yolkara: " + error + "; the window stays empty");
-    }
-    Screenshots shots(o.Screenshots);
+    render.SetRenderer(renderer.get());
+
+    engine::RunLoop loop(engine, loopOptions);
+    for (const auto& shot : o.Screenshots) loop.CaptureAt(shot.File, shot.At);
+    if (window.IsOpen()) loop.PumpEvents = [&window] { return window.PumpEvents(); };
     bool ok = true;
-    // Real time here: --seconds counts unscaled time, as the fixed steps of a headless run do.
-    const std::optional<int64_t> frames = o.Frames;
-    const std::optional<double> seconds = o.Frames ? std::nullopt : o.Seconds;
-    const double secondsLimit = seconds.value_or(0.0);
-    double last = engine::SdlWindow::Now();
-    for (int64_t frame = 0; (!frames || frame < *frames) &&
-                            (!seconds || engine.UnscaledTimeSinceStart() < secondsLimit - 1e-9) && !engine.QuitRequested();
-         ++frame) {
-        if (!window.PumpEvents()) break;
-        const double now = engine::SdlWindow::Now();
-        double dt = now - last;
-        last = now;
-        if (dt > MaxRealStep) dt = MaxRealStep;
-        if (renderer) shots.Arm(engine, *renderer, dt);
-        engine.Tick(dt);
+    loop.BeforeFrame = [&](const engine::FramePlan& plan) {
+        render.SetDrawing(renderer && plan.Draw);
+        for (const auto& capture : plan.Captures) {
+            if (renderer) {
+                renderer->CaptureNextFrame(capture.Name);
+            } else {
+                std::fprintf(stderr, "yolkara: %s: nothing draws in this window\n", capture.Name.c_str());
+                ok = false;
+            }
+        }
+    };
+    loop.AfterFrame = [&](const engine::FramePlan&) {
         if (renderer) ok = ReportCaptures(*renderer) && ok;
-        SDL_Delay(1);
-    }
-    if (shots.Pending() && (frames || seconds)) {
+    };
+    loop.Run();
+
+    // A window closed before its pictures only fails a run that was meant to reach them.
+    if (loop.PendingCaptures() > 0 && (o.Headless || limited)) {
         std::fprintf(stderr, "yolkara: the run ended before every screenshot's time\n");
         ok = false;
     }
@@ -311,15 +272,20 @@ int main(int argc, char** argv) {
         std::fputs(cli.Usage().c_str(), stdout);
         return 0;
     }
+    engine::Application::SetName("yolkara");
     engine::Application::SetArguments(args);
 
     engine::Engine engine(engine::EngineOptions{options.Seed.value_or(0), options.Headless});
     // A seeded run repeats exactly: the framework's shuffles have a generator of their own.
     if (options.Seed) K7v::KUtil::SeedRandom(*options.Seed);
     K7v::KMainContextUtil::Install();
-    engine::MountContent();
+    // The game refuses to start without its content or its questions, naming what it looked for.
+    std::string contentError;
+    if (!yolkara::app::MountGameContent(yolkara::app::GameDataFolder(), contentError)) {
+        std::fprintf(stderr, "yolkara: %s\n", contentError.c_str());
+        return 1;
+    }
 
-    // The game refuses to start without its questions, naming the file it looked for.
     engine::TextAssetPtr questions;
     if (options.Demo.empty()) {
         std::string error;
@@ -332,11 +298,12 @@ int main(int argc, char** argv) {
     if (options.DumpBoards) return DumpBoards(*options.DumpBoards);
     StageRun stageRun;
     if (options.Stage && options.Demo.empty())
-        engine.RegisterScene("Game", [&options, &questions, &stageRun] { BuildStageScene(options, questions, stageRun); });
+        engine.RegisterScene("Game",
+                             [&options, &questions, &stageRun] { BuildStageScene(options, questions, stageRun); });
     else
         engine.RegisterScene("Game", options.Demo == "ui" ? yolkara::app::BuildUiDemo : BuildGameScene);
     engine.LoadScene("Game");
-    const int rc = options.Headless ? RunHeadless(engine, options) : RunWindow(engine, options);
+    const int rc = Run(engine, options);
     if (options.Summary && options.Stage) PrintSummary(stageRun, engine);
     return rc;
 }

@@ -1,5 +1,5 @@
 # Runs the stage preview twice with one seed and once with another: the first two must agree,
-# hold 15 boards of 16 cells, and differ from the third.
+# hold 15 boards of 16 cells each accepting at least its own pairs, and differ from the third.
 foreach(run a b c)
     set(seed 7)
     if(run STREQUAL "c")
@@ -23,4 +23,12 @@ string(JSON role GET "${out_a}" boards 0 cells 0 role)
 if(NOT boards EQUAL 15 OR NOT cells EQUAL 16)
     message(FATAL_ERROR "expected 15 boards of 16 cells, got ${boards} boards of ${cells}")
 endif()
+# Every board accepts at least the pairs it was made of: eight expressions with their answers.
+math(EXPR last "${boards} - 1")
+foreach(b RANGE ${last})
+    string(JSON accepts LENGTH "${out_a}" boards ${b} accepts)
+    if(accepts LESS 8)
+        message(FATAL_ERROR "board ${b} accepts ${accepts} pairs, fewer than the 8 it was made of")
+    endif()
+endforeach()
 message(STATUS "15 boards of 16 cells; first cell's role: ${role}")

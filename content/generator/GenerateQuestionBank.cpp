@@ -69,6 +69,10 @@ int Digits(int64_t v) {
 struct Question {
     std::string Type;  // "Int", "Vf" or "Df"
     std::string Text;
+    std::string Left, Op, Right;
+    // A fraction result whose lowest terms differ from the form the sum or difference first
+    // takes (2/6 + 1/6 = 3/6, shown as 1/2): a pupil who has not learnt reducing cannot read it.
+    bool ShownReduced = false;
 };
 using Maker = std::function<std::optional<Question>(Draw&)>;
 
@@ -92,7 +96,7 @@ std::optional<Question> WholeQuestion(int64_t a, const char* op, int64_t b) {
         v = a / b;
     }
     if (v < 0 || Digits(a) > 5 || Digits(b) > 5 || Digits(v) > 5) return std::nullopt;
-    return Question{"Int", Expr(std::to_string(a), op, std::to_string(b))};
+    return Question{"Int", Expr(std::to_string(a), op, std::to_string(b)), std::to_string(a), op, std::to_string(b)};
 }
 
 // ---- fractions: an operand is a whole number w, a fraction a/b or a mixed number (w)a/b
@@ -138,7 +142,17 @@ std::optional<Question> FractionQuestion(const Operand& l, const char* op, const
         v = a / b;
     if (v.n < 0 || l.MaxDigits() > 5 || rt.MaxDigits() > 5) return std::nullopt;
     if (Digits(v.n / v.d) > 5 || Digits(v.n % v.d) > 5 || Digits(v.d) > 5) return std::nullopt;
-    return Question{"Vf", Expr(l.Text(), op, rt.Text())};
+    // The denominator the result has before any reducing: the common one of a sum or difference,
+    // the product of the denominators of a product, the left one times the right numerator of a
+    // quotient. A whole result is no reducing: 3/4 + 1/4 makes 1, as pupils learn it.
+    int64_t natural = l.Den * rt.Den;
+    if (o == "+" || o == "-")
+        natural = std::lcm(l.Den, rt.Den);
+    else if (o == Div)
+        natural = l.Den * (rt.Whole * rt.Den + rt.Num);
+    Question q{"Vf", Expr(l.Text(), op, rt.Text()), l.Text(), op, rt.Text()};
+    q.ShownReduced = v.d != 1 && v.d != natural;
+    return q;
 }
 
 // ---- decimals, held as a count of hundredths
@@ -184,7 +198,7 @@ std::optional<Question> DecimalQuestion(int64_t a, const char* op, int64_t b) {
         v = a * 100 / b;
     }
     if (v < 0 || DecimalDigits(a) > 5 || DecimalDigits(b) > 5 || DecimalDigits(v) > 5) return std::nullopt;
-    return Question{"Df", Expr(DecimalText(a), op, DecimalText(b))};
+    return Question{"Df", Expr(DecimalText(a), op, DecimalText(b)), DecimalText(a), op, DecimalText(b)};
 }
 
 // ---- the makers of each unit
@@ -428,11 +442,17 @@ std::vector<Unit> Curriculum() {
     };
 }
 
-std::string WithoutSpaces(const std::string& text) {
-    std::string out;
-    for (char c : text)
-        if (c != ' ') out += c;
-    return out;
+// The same sum or product in the other order is the same question to a pupil.
+std::string Key(const Question& q) {
+    const bool commutes = q.Op == "+" || q.Op == Mul;
+    const auto& [first, second] =
+        commutes && q.Right < q.Left ? std::pair{q.Right, q.Left} : std::pair{q.Left, q.Right};
+    return q.Type + "|" + first + q.Op + second;
+}
+
+// Grades 3 and 4 have not learnt reducing: their fraction answers must appear as they come.
+bool Readable(int grade, const Question& q) {
+    return grade > 4 || !q.ShownReduced;
 }
 
 }  // namespace
@@ -494,7 +514,7 @@ int main(int argc, char** argv) {
             int made = 0;
             for (int attempt = 0; made < perStage && attempt < 200000; ++attempt) {
                 auto q = unit.Make(draw);
-                if (!q || !seen.insert(q->Type + "|" + WithoutSpaces(q->Text)).second) continue;
+                if (!q || !Readable(grade, *q) || !seen.insert(Key(*q)).second) continue;
                 worksheet_write_number(sheet, row, 0, grade, nullptr);
                 worksheet_write_number(sheet, row, 1, unit.Stage, nullptr);
                 worksheet_write_string(sheet, row, 2, q->Type.c_str(), nullptr);

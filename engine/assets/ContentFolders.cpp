@@ -1,20 +1,10 @@
 // Mounting of the game's content folders.
 #include "engine/assets/ContentFolders.h"
 
-#include <cstdlib>
-
 #include "engine/assets/AssetCatalog.h"
 #include "engine/assets/Resources.h"
 
 namespace engine {
-
-ContentPaths DefaultContentPaths() {
-    if (const char* root = std::getenv("YK_CONTENT_ROOT"); root && *root) {
-        const std::filesystem::path base(root);
-        return {base / "sounds", base / "Art"};
-    }
-    return {std::filesystem::path(YK_CONTENT_SOUNDS_DIR), std::filesystem::path(YK_ART_BUILD_DIR)};
-}
 
 size_t MountContent(const ContentPaths& paths) {
     size_t added = 0;

@@ -12,6 +12,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Texture.h"
+#include "tests/support/BuiltContent.h"
 #include "tests/support/World.h"
 
 namespace {
@@ -22,7 +23,7 @@ const char* const Music[] = {"Casual Game Music 01", "Casual Game Music 03"};
 
 class GameContent : public ::testing::Test {
 protected:
-    GameContent() { added = engine::MountContent(); }
+    GameContent() { added = engine::MountContent(yktest::BuiltContent()); }
     ~GameContent() override {
         engine::AssetCatalog::Clear();
         engine::Resources::Clear();

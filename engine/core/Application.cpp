@@ -10,6 +10,7 @@ namespace engine {
 
 namespace {
 struct AppState {
+    std::string name;
     std::vector<std::string> args;
     std::filesystem::path data;
     std::filesystem::path config;
@@ -44,10 +45,16 @@ void Application::Quit() {
     if (Engine::HasCurrent()) Engine::Current().RequestQuit();
 }
 
-bool Application::IsQuitting() { return S().quitting || (Engine::HasCurrent() && Engine::Current().QuitRequested()); }
+bool Application::IsQuitting() {
+    return S().quitting || (Engine::HasCurrent() && Engine::Current().QuitRequested());
+}
 
-void Application::SetArguments(std::vector<std::string> args) { S().args = std::move(args); }
-const std::vector<std::string>& Application::Arguments() { return S().args; }
+void Application::SetArguments(std::vector<std::string> args) {
+    S().args = std::move(args);
+}
+const std::vector<std::string>& Application::Arguments() {
+    return S().args;
+}
 
 std::filesystem::path Application::DataPath() {
     if (S().data.empty()) S().data = XdgFolder("XDG_DATA_HOME", ".local/share");
@@ -64,9 +71,17 @@ void Application::SetUserFolders(std::filesystem::path data, std::filesystem::pa
     S().config = std::move(config);
 }
 
+void Application::SetName(std::string name) {
+    S().name = std::move(name);
+}
+
 const std::string& Application::Name() {
-    static const std::string name = "yolkara";
-    return name;
+    if (S().name.empty()) {
+        std::error_code ec;
+        const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        S().name = !ec && !exe.filename().empty() ? exe.filename().string() : "application";
+    }
+    return S().name;
 }
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 namespace {
 
 TEST(ApplicationFolders, FollowTheXdgVariablesAndAreCreated) {
+    engine::Application::SetName("yolkara");
     const auto base = std::filesystem::temp_directory_path() / ("yk-app-" + std::to_string(::getpid()));
     ::setenv("XDG_DATA_HOME", (base / "data").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
@@ -24,11 +25,20 @@ TEST(ApplicationFolders, FollowTheXdgVariablesAndAreCreated) {
 }
 
 TEST(ApplicationFolders, FallBackToHome) {
+    engine::Application::SetName("yolkara");
     const auto base = std::filesystem::temp_directory_path() / ("yk-home-" + std::to_string(::getpid()));
     ::unsetenv("XDG_DATA_HOME");
     ::setenv("HOME", base.c_str(), 1);
     EXPECT_EQ(engine::Application::DataPath(), base / ".local/share/yolkara");
     std::filesystem::remove_all(base);
+}
+
+TEST(ApplicationName, IsWhatTheProgramHandsOverElseItsFileName) {
+    engine::Application::SetName("");
+    EXPECT_EQ(engine::Application::Name(), "engine_core_tests");
+    engine::Application::SetName("some-game");
+    EXPECT_EQ(engine::Application::Name(), "some-game");
+    engine::Application::SetName("");
 }
 
 TEST(ApplicationQuit, NotifiesEveryComponentOnce) {

@@ -2,16 +2,23 @@
 #include "engine/core/Component.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Fault.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 
 namespace engine {
 
-Transform& Component::GetTransform() const { return _owner->GetTransform(); }
+Transform& Component::GetTransform() const {
+    return _owner->GetTransform();
+}
 
-const std::string& Component::Name() const { return _owner->Name(); }
+const std::string& Component::Name() const {
+    return _owner->Name();
+}
 
-bool Component::IsActiveAndEnabled() const { return _enabled && _enabledCalled && _owner && _owner->ActiveInHierarchy(); }
+bool Component::IsActiveAndEnabled() const {
+    return _enabled && _enabledCalled && _owner && _owner->ActiveInHierarchy();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
@@ -27,20 +34,26 @@ void Component::SetEnabled(bool enabled) {
     }
 }
 
+// A hook that throws is logged and counts as run: the component goes on through its lifecycle,
+// so the flags the frame reads stay true to what was called.
 void Component::CallAwake() {
     _awoken = true;
-    Awake();
+    Guarded(*this, "Awake", [this] { Awake(); });
 }
 
 void Component::CallEnable() {
     _enabledCalled = true;
-    OnEnable();
+    Guarded(*this, "OnEnable", [this] { OnEnable(); });
 }
 
 void Component::CallDisable() {
     _enabledCalled = false;
     ++_disableEpoch;
-    OnDisable();
+    Guarded(*this, "OnDisable", [this] { OnDisable(); });
+}
+
+void Component::CallDestroy() {
+    Guarded(*this, "OnDestroy", [this] { OnDestroy(); });
 }
 
 }  // namespace engine

@@ -68,6 +68,7 @@ private:
     void CallAwake();
     void CallEnable();
     void CallDisable();
+    void CallDestroy();
 
     SceneObject* _owner = nullptr;
     size_t _engineIndex = static_cast<size_t>(-1);

@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "engine/core/Fault.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
@@ -54,10 +55,27 @@ Engine& Engine::Current() {
     return *s_current;
 }
 
-bool Engine::HasCurrent() { return s_current != nullptr; }
+bool Engine::HasCurrent() {
+    return s_current != nullptr;
+}
+
+namespace {
+// Leaves the frame however Tick ends: an engine stuck "in frame" would defer every Destroy
+// for ever.
+class FrameScope {
+public:
+    explicit FrameScope(bool& inFrame) : _inFrame(inFrame) { _inFrame = true; }
+    ~FrameScope() { _inFrame = false; }
+    FrameScope(const FrameScope&) = delete;
+    FrameScope& operator=(const FrameScope&) = delete;
+
+private:
+    bool& _inFrame;
+};
+}  // namespace
 
 void Engine::Tick(double unscaledDelta) {
-    _inFrame = true;
+    FrameScope frame(_inFrame);
     ++_frameCount;
     _unscaledDeltaTime = static_cast<float>(unscaledDelta);
     _deltaTime = static_cast<float>(unscaledDelta * _timeScale);
@@ -78,14 +96,14 @@ void Engine::Tick(double unscaledDelta) {
         Component* c = _components[i];
         if (c && !c->_started && c->_enabledCalled) {
             c->_started = true;
-            c->Start();
+            Guarded(*c, "Start", [c] { c->Start(); });
         }
     }
 
     // 4. Update.
     for (size_t i = 0; i < count; ++i) {
         Component* c = _components[i];
-        if (c && c->_started && c->_enabledCalled) c->Update();
+        if (c && c->_started && c->_enabledCalled) Guarded(*c, "Update", [c] { c->Update(); });
     }
 
     // 5. Routines and waiting tasks resume after Update, as they would in a frame-based engine,
@@ -95,7 +113,7 @@ void Engine::Tick(double unscaledDelta) {
     // 6. LateUpdate, for what follows the results of Update (cameras, trailing gauges).
     for (size_t i = 0; i < count; ++i) {
         Component* c = _components[i];
-        if (c && c->_started && c->_enabledCalled) c->LateUpdate();
+        if (c && c->_started && c->_enabledCalled) Guarded(*c, "LateUpdate", [c] { c->LateUpdate(); });
     }
 
     // 7. Tweens and animators after all behaviours, so what they set is what gets drawn.
@@ -118,7 +136,6 @@ void Engine::Tick(double unscaledDelta) {
     }
     if (_needsCompaction) Compact();
     for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->OnEndOfFrame();
-    _inFrame = false;
 }
 
 void Engine::Advance(int frames, double step) {
@@ -136,6 +153,8 @@ void Engine::RunMainThreadQueue() {
             work();
         } catch (const std::exception& e) {
             Log::Error(std::string("Posted work failed: ") + e.what());
+        } catch (...) {
+            Log::Error("Posted work failed: an exception that is not a std::exception");
         }
     }
     _running.clear();
@@ -191,7 +210,9 @@ SceneObject* Engine::CreateUIObject(std::string name, SceneObject* parent) {
     return raw;
 }
 
-void Engine::BeginBuild() { ++_buildDepth; }
+void Engine::BeginBuild() {
+    ++_buildDepth;
+}
 
 void Engine::EndBuild() {
     if (_buildDepth == 0) return;
@@ -242,7 +263,7 @@ void Engine::DestroyImmediate(Component* component) {
     Ref<Component> alive(component);
     component->_destroying = true;
     if (component->_enabledCalled) component->CallDisable();
-    if (component->_awoken) component->OnDestroy();
+    if (component->_awoken) component->CallDestroy();
     if (!alive) return;
     Unregister(component);
     component->InvalidateRefs();
@@ -272,7 +293,7 @@ void Engine::DestroyNow(SceneObject* object) {
     object->ForEachInTree([](SceneObject& o) {
         for (size_t i = 0; i < o._components.size(); ++i) {
             Component* c = o._components[i].get();
-            if (c->IsBehaviour() && c->_awoken) c->OnDestroy();
+            if (c->IsBehaviour() && c->_awoken) c->CallDestroy();
         }
     });
     if (!alive) return;
@@ -299,7 +320,9 @@ void Engine::RunDestroyQueue() {
     }
 }
 
-void Engine::RegisterScene(const std::string& name, SceneBuilder builder) { _sceneBuilders[name] = std::move(builder); }
+void Engine::RegisterScene(const std::string& name, SceneBuilder builder) {
+    _sceneBuilders[name] = std::move(builder);
+}
 
 void Engine::LoadScene(const std::string& name) {
     if (!HasScene(name)) {
@@ -346,7 +369,7 @@ void Engine::RequestQuit() {
     if (_quitRequested) return;
     _quitRequested = true;
     for (size_t i = 0; i < _components.size(); ++i)
-        if (Component* c = _components[i]) c->OnApplicationQuit();
+        if (Component* c = _components[i]) Guarded(*c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
 }
 
 SceneObject* CreateObject(std::string name, SceneObject* parent) {
@@ -355,10 +378,20 @@ SceneObject* CreateObject(std::string name, SceneObject* parent) {
 SceneObject* CreateUIObject(std::string name, SceneObject* parent) {
     return Engine::Current().CreateUIObject(std::move(name), parent);
 }
-void Destroy(SceneObject* object) { Engine::Current().Destroy(object); }
-void Destroy(Component* component) { Engine::Current().Destroy(component); }
-void DestroyImmediate(SceneObject* object) { Engine::Current().DestroyImmediate(object); }
-void DestroyImmediate(Component* component) { Engine::Current().DestroyImmediate(component); }
-void DontDestroyOnLoad(SceneObject& object) { Engine::Current().DontDestroyOnLoad(object); }
+void Destroy(SceneObject* object) {
+    Engine::Current().Destroy(object);
+}
+void Destroy(Component* component) {
+    Engine::Current().Destroy(component);
+}
+void DestroyImmediate(SceneObject* object) {
+    Engine::Current().DestroyImmediate(object);
+}
+void DestroyImmediate(Component* component) {
+    Engine::Current().DestroyImmediate(component);
+}
+void DontDestroyOnLoad(SceneObject& object) {
+    Engine::Current().DontDestroyOnLoad(object);
+}
 
 }  // namespace engine

@@ -10,6 +10,9 @@
 // in the next frame, and entries destroyed during a pass are skipped, never dereferenced.
 // Destruction is last so that everything that ran this frame saw the same objects; the scene
 // load follows it because it destroys everything anyway.
+// A hook or UI handler that throws is logged with its component's type and object path (see
+// Fault.h) and its pass goes on with the next component; whatever ends Tick, it leaves the frame,
+// so a later Destroy is never deferred for ever.
 #pragma once
 
 #include <functional>

@@ -10,9 +10,12 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Fault.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 
@@ -27,7 +30,7 @@ struct PointerEventData {
     Vector2 Position;
     Vector2 Delta;
     Vector2 PressPosition;
-    Vector2 ScrollDelta;  // of a wheel event: y > 0 when the wheel turns away from the user
+    Vector2 ScrollDelta;               // of a wheel event: y > 0 when the wheel turns away from the user
     Ref<SceneObject> PointerPress;     // the object that took the press
     Ref<SceneObject> RawPointerPress;  // what was hit at the press
     Ref<SceneObject> PointerDrag;      // the object that takes the drag
@@ -192,6 +195,34 @@ public:
         if (target) Execute<T>(target, call);
         return target;
     }
+    // How a fault thrown by a handler of T is named in the log.
+    template <class T>
+    static constexpr std::string_view HandlerName() {
+        if constexpr (std::is_same_v<T, IPointerDownHandler>)
+            return "OnPointerDown";
+        else if constexpr (std::is_same_v<T, IPointerUpHandler>)
+            return "OnPointerUp";
+        else if constexpr (std::is_same_v<T, IPointerClickHandler>)
+            return "OnPointerClick";
+        else if constexpr (std::is_same_v<T, IInitializePotentialDragHandler>)
+            return "OnInitializePotentialDrag";
+        else if constexpr (std::is_same_v<T, IBeginDragHandler>)
+            return "OnBeginDrag";
+        else if constexpr (std::is_same_v<T, IDragHandler>)
+            return "OnDrag";
+        else if constexpr (std::is_same_v<T, IEndDragHandler>)
+            return "OnEndDrag";
+        else if constexpr (std::is_same_v<T, IScrollHandler>)
+            return "OnScroll";
+        else if constexpr (std::is_same_v<T, ISelectHandler>)
+            return "OnSelect";
+        else if constexpr (std::is_same_v<T, IDeselectHandler>)
+            return "OnDeselect";
+        else if constexpr (std::is_same_v<T, ITextInputHandler>)
+            return "text input";
+        else
+            return "UI event";
+    }
 };
 
 }  // namespace engine
@@ -210,10 +241,12 @@ template <class T, class F>
 bool engine::ExecuteEvents::Execute(SceneObject* object, F&& call) {
     if (!object) return false;
     // Handlers may add components or destroy the object; collect first, check each before use.
+    // A handler that throws is logged and the next one still gets the event.
     std::vector<Ref<Component>> targets;
     for (const auto& c : object->Components())
         if (dynamic_cast<T*>(c.get()) && c->IsActiveAndEnabled()) targets.emplace_back(c.get());
     for (const Ref<Component>& r : targets)
-        if (Component* c = r.Get(); c && c->IsActiveAndEnabled()) call(*dynamic_cast<T*>(c));
+        if (Component* c = r.Get(); c && c->IsActiveAndEnabled())
+            Guarded(*c, HandlerName<T>(), [&] { call(*dynamic_cast<T*>(c)); });
     return !targets.empty();
 }

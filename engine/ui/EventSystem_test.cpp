@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -221,6 +223,40 @@ TEST_F(PointerTest, PrimaryPointerStateForThePollingReaders) {
     EXPECT_TRUE(engine::Input::GetMouseButtonUp(0));
     EXPECT_FALSE(engine::Input::GetMouseButton(0));
     EXPECT_EQ(engine::Input::MousePosition().x, 110);
+}
+
+}  // namespace
+
+namespace {
+
+// A click handler that throws; the handler beside it on the same object still gets the click.
+struct ThrowingClick : engine::Component, engine::IPointerClickHandler {
+    void OnPointerClick(engine::PointerEventData&) override { throw std::runtime_error("click failed"); }
+};
+
+TEST_F(PointerTest, AClickHandlerThatThrowsIsLoggedAndTheFrameGoesOn) {
+    engine::SceneObject* buttonObj = Box("Button", nullptr);
+    buttonObj->AddComponent<ThrowingClick>();
+    auto* button = buttonObj->AddComponent<engine::Button>();
+    int clicks = 0;
+    button->OnClick.AddListener([&] {
+        ++clicks;
+        engine::Destroy(buttonObj);
+        throw std::logic_error("listener failed");
+    });
+    world.Tick();
+    engine::Ref<engine::SceneObject> buttonRef(buttonObj);
+    Tap(Centre);
+    EXPECT_EQ(clicks, 1) << "the second handler on the object got the click";
+    EXPECT_EQ(world.Log().Count(
+                  engine::LogLevel::Error,
+                  "OnPointerClick of (anonymous namespace)::ThrowingClick on Canvas/Button threw: click failed"),
+              1u);
+    EXPECT_EQ(world.Log().Count(engine::LogLevel::Error,
+                                "OnPointerClick of engine::Button on Canvas/Button threw: listener failed"),
+              1u);
+    EXPECT_FALSE(buttonRef) << "the destruction asked for in the handler happened at the end of the frame";
+    EXPECT_FALSE(world.Engine().InFrame());
 }
 
 }  // namespace

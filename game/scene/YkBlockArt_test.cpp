@@ -18,6 +18,7 @@
 #include "engine/ui/UiRenderSystem.h"
 #include "game/content/YkDataInfo_Question.h"
 #include "game/stage/YkStageTestWorld.h"
+#include "tests/support/BuiltContent.h"
 
 namespace K7v::Yolkara {
 namespace {
@@ -50,7 +51,7 @@ protected:
     std::unique_ptr<engine::SdlRenderer> renderer;
 
     void SetUp() override {
-        ASSERT_GT(engine::MountContent(), 0u);
+        ASSERT_GT(engine::MountContent(yktest::BuiltContent()), 0u);
         ASSERT_TRUE(engine::Resources::Exists("Art/stage/block_frame")) << "the art is rasterised by yk_art";
         std::string error;
         renderer = engine::SdlRenderer::Offscreen(GetParam().screenW, GetParam().screenH, error);

@@ -24,6 +24,7 @@
 #include "engine/ui/UiRenderSystem.h"
 #include "framework/utilities/KUtil.h"
 #include "game/content/YkNetDataCenter.h"
+#include "game/scene/YkSceneTestQuestions.h"
 #include "game/scene/YkStageBot.h"
 #include "game/scene/YkStageSceneBuilder.h"
 #include "game/stage/YkEggProgress.h"
@@ -31,7 +32,7 @@
 #include "game/stage/YkStageEffects.h"
 #include "game/stage/YkStageQuiz.h"
 #include "game/stage/YkStageQuizBlock.h"
-#include "game/scene/YkSceneTestQuestions.h"
+#include "tests/support/BuiltContent.h"
 #include "tests/support/World.h"
 
 namespace K7v::Yolkara {
@@ -112,7 +113,7 @@ bool Inside(const engine::Rect& inner, const engine::Rect& outer) {
 class EggSceneTest : public ::testing::Test {
 protected:
     void Start(int32_t width = 1920, int32_t height = 1080) {
-        ASSERT_GT(engine::MountContent(), 0u);
+        ASSERT_GT(engine::MountContent(yktest::BuiltContent()), 0u);
         ASSERT_TRUE(engine::Resources::Exists("Art/egg/altar")) << "the art is rasterised by yk_art";
         KUtil::SeedRandom(7);
         auto questions = ShippedQuestions();

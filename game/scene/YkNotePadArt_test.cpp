@@ -24,11 +24,12 @@
 #include "engine/ui/UiRenderSystem.h"
 #include "framework/utilities/KUtil.h"
 #include "game/content/YkNetDataCenter.h"
+#include "game/scene/YkSceneTestQuestions.h"
 #include "game/scene/YkStageSceneBuilder.h"
 #include "game/screens/YkPaint.h"
 #include "game/stage/YkRoot.h"
 #include "game/stage/YkScene_MainGame.h"
-#include "game/scene/YkSceneTestQuestions.h"
+#include "tests/support/BuiltContent.h"
 #include "tests/support/World.h"
 
 namespace K7v::Yolkara {
@@ -39,7 +40,7 @@ using scenetest::ShippedQuestions;
 class NotePadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_GT(engine::MountContent(), 0u);
+        ASSERT_GT(engine::MountContent(yktest::BuiltContent()), 0u);
         engine::PaintController::Instance() = {};
         KUtil::SeedRandom(5);
         YkNetDataCenter::Quizzes.clear();

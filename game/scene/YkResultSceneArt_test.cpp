@@ -24,13 +24,14 @@
 #include "engine/ui/UiRenderSystem.h"
 #include "framework/utilities/KUtil.h"
 #include "game/content/YkNetDataCenter.h"
+#include "game/scene/YkSceneTestQuestions.h"
 #include "game/scene/YkStageSceneBuilder.h"
 #include "game/screens/YkListItem_Rank.h"
 #include "game/screens/YkScene_Rank.h"
 #include "game/screens/YkScene_Result.h"
 #include "game/stage/YkRoot.h"
 #include "game/stage/YkScene_MainGame.h"
-#include "game/scene/YkSceneTestQuestions.h"
+#include "tests/support/BuiltContent.h"
 #include "tests/support/World.h"
 
 namespace K7v::Yolkara {
@@ -44,7 +45,7 @@ void KeepShot(engine::SdlRenderer& renderer, const char* name) {
 
 TEST(YkResultSceneArt, RankRowsShowTheFirstThreePlacesAsMedals) {
     yktest::World world{5};
-    ASSERT_GT(engine::MountContent(), 0u);
+    ASSERT_GT(engine::MountContent(yktest::BuiltContent()), 0u);
     const engine::TemplatePtr row = YkResultSceneArt::RankListItem();
     engine::SceneObject* parent = engine::CreateUIObject("List");
     for (const int32_t rank : {1, 2, 3, 4, 12}) {
@@ -70,7 +71,7 @@ TEST(YkResultSceneArt, RankRowsShowTheFirstThreePlacesAsMedals) {
 class ResultToRankTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_GT(engine::MountContent(), 0u);
+        ASSERT_GT(engine::MountContent(yktest::BuiltContent()), 0u);
         KUtil::SeedRandom(5);
         YkNetDataCenter::Quizzes.clear();
         scene = YkStageSceneBuilder::Build({4, 2, 3}, ShippedQuestions());

@@ -26,6 +26,7 @@
 #include "game/content/YkBlockData.h"
 #include "game/content/YkNetDataCenter.h"
 #include "game/content/YkNetData_StageInfo.h"
+#include "game/scene/YkSceneTestQuestions.h"
 #include "game/scene/YkStageBot.h"
 #include "game/screens/YkScene_Result.h"
 #include "game/stage/YkRoot.h"
@@ -34,7 +35,7 @@
 #include "game/stage/YkStageItem.h"
 #include "game/stage/YkStageQuiz.h"
 #include "game/stage/YkStageQuizBlock.h"
-#include "game/scene/YkSceneTestQuestions.h"
+#include "tests/support/BuiltContent.h"
 #include "tests/support/World.h"
 
 namespace K7v::Yolkara {
@@ -130,7 +131,7 @@ TEST_F(StageSceneTest, RankFromTheResultOpensTheRankScreen) {
 // it offers is large enough for a child's finger.
 TEST(StageSceneArt, EveryPictureLoadsAndEveryButtonIsAFingerWide) {
     yktest::World world{5};
-    ASSERT_GT(engine::MountContent(), 0u);
+    ASSERT_GT(engine::MountContent(yktest::BuiltContent()), 0u);
     ASSERT_TRUE(engine::Resources::Exists("Art/stage/background")) << "the art is rasterised by yk_art";
     KUtil::SeedRandom(5);
     YkNetDataCenter::Quizzes.clear();
@@ -149,7 +150,8 @@ TEST(StageSceneArt, EveryPictureLoadsAndEveryButtonIsAFingerWide) {
         EXPECT_NE(item->ItemDurationImage.Get()->GetSprite(), nullptr) << "the cool-down cover is drawn";
     }
     EXPECT_EQ(scene.MainGame->GuiSetting.FeverVignetting.size(), 4u) << "one glow per screen edge";
-    EXPECT_NE(scene.MainGame->GuiSetting.FeverFever.Get()->GetTexture(), nullptr) << "the fever strip scrolls a picture";
+    EXPECT_NE(scene.MainGame->GuiSetting.FeverFever.Get()->GetTexture(), nullptr)
+        << "the fever strip scrolls a picture";
 }
 
 // Tablets, phones and a tall window: the sky covers the window in its own proportions, the

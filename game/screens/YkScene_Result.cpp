@@ -12,6 +12,7 @@
 #include "game/content/YkNetDataCenter.h"
 #include "game/stage/YkBase.h"
 #include "game/stage/YkRoot.h"
+#include "game/stage/YkRound.h"
 #include "game/stage/YkScene_MainGame.h"
 #include "game/stage/YkStageQuiz.h"
 
@@ -83,12 +84,7 @@ void YkScene_Result::showStars(int32_t stars) {
 }
 
 int32_t YkScene_Result::FailureStars(int32_t correctCount, int32_t allAnswerCount) {
-    // A board without answers counts as nothing found rather than as a division by zero.
-    const float ratio =
-        allAnswerCount > 0 ? static_cast<float>(correctCount) / static_cast<float>(allAnswerCount) : 0.0f;
-    if (ratio <= 0.3f) return 0;
-    if (ratio <= 0.65f) return 1;
-    return 2;
+    return YkRound::Stars(false, correctCount, allAnswerCount);
 }
 
 void YkScene_Result::updateStageInfo(bool isSuccess, int32_t stars) {

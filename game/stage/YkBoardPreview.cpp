@@ -17,11 +17,16 @@ std::string FractionText(int32_t whole, std::pair<int32_t, int32_t> fraction) {
 
 std::string SeparatorText(char16_t c) {
     switch (c) {
-        case u'+': return "+";
-        case u'-': return "-";
-        case u'\u00D7': return "×";
-        case u'\u00F7': return "÷";
-        default: return "?";
+        case u'+':
+            return "+";
+        case u'-':
+            return "-";
+        case u'\u00D7':
+            return "×";
+        case u'\u00F7':
+            return "÷";
+        default:
+            return "?";
     }
 }
 
@@ -70,6 +75,13 @@ std::vector<YkPreviewBoard> PreviewBoards(eGrade grade, int32_t stage, int32_t s
                 cell.Partner = data.PartnerOf(cell.Cell);
             }
             board.Cells.push_back(std::move(cell));
+        }
+        const auto& cells = data.BlockDatas;
+        for (size_t e = 0; e < cells.size(); ++e) {
+            if (!cells[e] || !cells[e]->IsExpression()) continue;
+            for (size_t a = 0; a < cells.size(); ++a)
+                if (cells[a] && !cells[a]->IsExpression() && YkStageQuizData::Compare(cells[e], cells[a]))
+                    board.Accepts.emplace_back(static_cast<int32_t>(e), static_cast<int32_t>(a));
         }
         boards.push_back(std::move(board));
     }

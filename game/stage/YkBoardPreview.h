@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/content/YkBlockData.h"
@@ -30,6 +31,9 @@ struct YkPreviewBoard {
     int32_t TrapBlockCount = 0;
     int32_t IceBlockCount = 0;
     std::vector<YkPreviewCell> Cells;
+    // Every (expression cell, answer cell) that the game's matching takes, in cell order: more
+    // than the made pairs when two questions share a value, so a board's other readings show.
+    std::vector<std::pair<int32_t, int32_t>> Accepts;
 };
 
 // The face as text: "(2)1/3+3/4" for an expression, "36", "2 1/3", "3/4" or "0.05" for answers.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -53,10 +54,19 @@ TEST_P(StagePreview, EveryBoardIsFullAndPaired) {
                 EXPECT_TRUE(cell.IsExpression);
             } else {
                 EXPECT_NE(b.Cells[static_cast<size_t>(cell.Partner)].IsExpression, cell.IsExpression);
+                if (cell.IsExpression) {
+                    const std::pair<int32_t, int32_t> made{cell.Cell, cell.Partner};
+                    EXPECT_NE(std::find(b.Accepts.begin(), b.Accepts.end(), made), b.Accepts.end())
+                        << "a made pair is always accepted";
+                }
             }
             if (c.subStage == 1) {
                 EXPECT_EQ(cell.Role, eBlockType::None);
             }
+        }
+        for (const auto& [expression, answer] : b.Accepts) {
+            EXPECT_TRUE(b.Cells[static_cast<size_t>(expression)].IsExpression);
+            EXPECT_FALSE(b.Cells[static_cast<size_t>(answer)].IsExpression);
         }
         EXPECT_EQ(unpaired, (c.size * c.size) % 2);
         EXPECT_GE(b.AnswerCount, (c.size * c.size) / 2);
@@ -75,11 +85,11 @@ TEST(FaceTextOf, AnswersAndExpressionsReadAsAPupilWouldWriteThem) {
         const char* expression;
         const char* answer;
     };
-    for (const Case& c : {Case{eQuestionType::Int, "12 × 3", "12×3", "36"},
-                          Case{eQuestionType::Vf, "(1)1/3 + 1/3", "(1)1/3+1/3", "1 2/3"},
-                          Case{eQuestionType::Vf, "1/2 + 1/4", "1/2+1/4", "3/4"},
-                          Case{eQuestionType::Vf, "1/2 + 1/2", "1/2+1/2", "1"},
-                          Case{eQuestionType::Df, "0.02 + 0.03", "0.02+0.03", "0.05"}}) {
+    for (const Case& c :
+         {Case{eQuestionType::Int, "12 × 3", "12×3", "36"},
+          Case{eQuestionType::Vf, "(1)1/3 + 1/3", "(1)1/3+1/3", "1 2/3"},
+          Case{eQuestionType::Vf, "1/2 + 1/4", "1/2+1/4", "3/4"}, Case{eQuestionType::Vf, "1/2 + 1/2", "1/2+1/2", "1"},
+          Case{eQuestionType::Df, "0.02 + 0.03", "0.02+0.03", "0.05"}}) {
         YkDataInfo_Question q;
         q.QuestionType = c.type;
         q.Question = c.question;

@@ -25,8 +25,8 @@
 #include "game/stage/YkResultScreens.h"
 #include "game/stage/YkRoot.h"
 #include "game/stage/YkStageCountDown.h"
-#include "game/stage/YkStageItem.h"
 #include "game/stage/YkStageEffects.h"
+#include "game/stage/YkStageItem.h"
 #include "game/stage/YkStageQuiz.h"
 #include "game/stage/YkStageQuizBlock.h"
 #include "game/stage/YkStageSetting.h"
@@ -73,28 +73,6 @@ void AppendTwoDigits(std::string& out, int32_t value) {
 }  // namespace
 
 // ---- settings groups ----
-
-void YkScene_MainGame::NFever::Reset() {
-    IsFever = false;
-    BaseDelay = 0.0f;
-    BaseReductionDelay = 0.0f;
-    Combo = 0;
-    ComboDelay = 0.0f;
-    Rate = 0.1f;
-    ReductionDelay = 0.0f;
-}
-
-void YkScene_MainGame::NState::Reset() {
-    engine::Engine::Current().SetTimeScale(1.0f);
-    IsTracking = false;
-    GoalScore = 0;
-    ScoreLerpDelay = 0.0f;
-    Score = 0;
-    PrevScore = 0;
-    Timer = InitTimer;
-    TrackingDelay = 0.0f;
-    CorrectCount = 0;
-}
 
 void YkScene_MainGame::NGuiSetting::Reset() {
     if (auto* g = FeverMainGuage.Get()) g->SetFillAmount(0.0f);
@@ -242,14 +220,22 @@ bool YkScene_MainGame::IsResultShown() const {
     return result && result->GetSceneObject()->ActiveSelf();
 }
 
+YkStageQuiz* YkScene_MainGame::board() const {
+    YkRoot* root = YkRoot::Instance();
+    return root ? root->StageQuiz() : nullptr;
+}
+
 void YkScene_MainGame::resetStage() {
     TimeScale = 1.0f;
     DeltaTime = 0.0f;
+    engine::Engine::Current().SetTimeScale(1.0f);
     setCanClick(true);
     s_isFailed = false;
     SetBgmPitch(1.0f);
     if (YkEffectManager* effects = YkEffectManager::Instance()) effects->DestroyAll(true);
 
+    // A new round: whatever the last one left running (an item's effect, fever) ends with it.
+    _round.Start(YkRound::DefaultAnswerCount);
     if (GuiSetting.CountDownTemplate) {
         KWindowManager* windows = KWindowManager::Instance();
         engine::SceneObject* front = windows && windows->PostCanvas ? &windows->PostCanvas->Owner() : nullptr;
@@ -257,13 +243,13 @@ void YkScene_MainGame::resetStage() {
         if (front) countdown->SetAsFirstSibling();
         if (auto* cd = countdown->GetComponent<YkStageCountDown>()) {
             TimeScale = 0.0f;
-            State.IsStopTimer = true;
+            _round.SetCountdownHold(true);
             setCanClick(false);
             Show(GuiSetting.IgnoreInputPanel, true);
             engine::Ref<YkScene_MainGame> self(this);
             cd->OnComplete = [self] {
                 if (YkScene_MainGame* scene = self.Get()) {
-                    scene->State.IsStopTimer = false;
+                    scene->_round.SetCountdownHold(false);
                     Show(scene->GuiSetting.IgnoreInputPanel, false);
                 }
             };
@@ -272,8 +258,6 @@ void YkScene_MainGame::resetStage() {
 
     KEventHandler::ExecuteEvent(OnMainGameStart);
 
-    Fever.Reset();
-    State.Reset();
     GuiSetting.Reset();
     eggReset();
 
@@ -282,19 +266,19 @@ void YkScene_MainGame::resetStage() {
     if (_scoreSE) _scoreSE->Stop();
     if (_initSE) _initSE->Stop();
     _randomShuffleDelay = 0.0f;
-    _useRandomShuffle = StageSettingFor(YkRoot::Instance() ? YkRoot::Instance()->StageSetting : DefaultStageSettings(),
-                                        YkNetDataCenter::SubStage)
-                            .UseBlockShuffle;
-    _runRecord = {};
+    const YkRoot* root = YkRoot::Instance();
+    _useRandomShuffle =
+        StageSettingFor(root ? root->StageSetting : DefaultStageSettings(), YkNetDataCenter::SubStage).UseBlockShuffle;
+    _resultShown = false;
     _shownSeconds = _shownScore = _shownRate = -1;
 
     // A board inside this screen wakes just after it when the screen opens; it is handed the
     // stage at the next frame step then, unless someone has given it boards meanwhile.
-    YkStageQuiz* board = YkRoot::Instance() ? YkRoot::Instance()->StageQuiz() : nullptr;
-    if (board && board->HasAwoken()) {
-        board->InitStage(YkNetDataCenter::Quizzes);
-    } else if (board) {
-        engine::Ref<YkStageQuiz> boardRef(board);
+    YkStageQuiz* quiz = board();
+    if (quiz && quiz->HasAwoken()) {
+        quiz->InitStage(YkNetDataCenter::Quizzes);
+    } else if (quiz) {
+        engine::Ref<YkStageQuiz> boardRef(quiz);
         _initSE = KScheduler::Instance().Schedule(0.0f, [boardRef] {
             if (YkStageQuiz* b = boardRef.Get(); b && b->HasAwoken() && b->QuizCount() == 0)
                 b->InitStage(YkNetDataCenter::Quizzes);
@@ -302,19 +286,76 @@ void YkScene_MainGame::resetStage() {
     }
 }
 
-void YkScene_MainGame::updateTimer() {
-    const float dt = State.IsStopTimer || State.IsCorretionTimer ? 0.0f : DeltaTime;
-    State.Timer = std::max(State.Timer - dt, 0.0f);
-    if (IsResultShown() || _runRecord.Finished) return;
-    if (State.Timer <= 0.0f) {
-        ShowResultPopup(false);
-        return;
+YkScene_MainGame::NRunRecord YkScene_MainGame::RunRecord() const {
+    NRunRecord record;
+    record.ComboPeak = _round.ComboPeak();
+    record.FeverCount = _round.FeverCount();
+    record.Finished = _round.IsOver();
+    record.Success = _round.End() == YkRound::eEnd::Success;
+    return record;
+}
+
+bool YkScene_MainGame::UseItem(YkRound::eItemType type, float duration) {
+    if (_round.IsOver()) return false;
+    apply(_round.UseItem(type, duration));
+    return true;
+}
+
+// What the round did, shown: sounds aside, this is the only place the round's events reach the
+// screen, the board and the egg.
+void YkScene_MainGame::apply(const YkRound::Events& events) {
+    for (const YkRound::Event& e : events) {
+        switch (e.Kind) {
+            case YkRound::eEvent::Gain:
+                showCombo();
+                break;
+            case YkRound::eEvent::ComboEnd:
+                ShowOwner(GuiSetting.ComboImage, false);
+                break;
+            case YkRound::eEvent::FeverOn:
+                if (YkStageQuiz* quiz = board()) quiz->SetPoppingBlocks(true);
+                GuiSetting.StartFever();
+                eggSpeed(1.5f);
+                break;
+            case YkRound::eEvent::FeverOff:
+                if (YkStageQuiz* quiz = board()) quiz->SetPoppingBlocks(false);
+                GuiSetting.FinishFever();
+                eggSpeed(1.0f);
+                break;
+            case YkRound::eEvent::ItemOn:
+                if (e.Value == static_cast<int32_t>(YkRound::eItemType::Hint))
+                    if (YkStageQuiz* quiz = board()) quiz->SetHintBlocks(true);
+                break;
+            case YkRound::eEvent::ItemOff:
+                if (e.Value == static_cast<int32_t>(YkRound::eItemType::Hint))
+                    if (YkStageQuiz* quiz = board(); quiz && quiz->IsActiveHint) quiz->SetHintBlocks(false);
+                break;
+            case YkRound::eEvent::End:
+                // Nothing is tapped once the round is decided; a replay allows taps again.
+                setCanClick(false);
+                if (e.Value == static_cast<int32_t>(YkRound::eEnd::Success))
+                    ClearQuiz();
+                else
+                    ShowResultPopup(false);
+                break;
+            case YkRound::eEvent::Wrong:
+                break;
+        }
     }
+}
+
+void YkScene_MainGame::updateTimer() {
+    if (YkStageQuiz* quiz = board()) _round.SetTurning(quiz->HoldsTime());
+    const bool wasOver = _round.IsOver();
+    const float dt = _round.IsTimerHeld() ? 0.0f : DeltaTime;
+    apply(_round.Step(DeltaTime));
+    if (wasOver || _round.IsOver()) return;
+
     if (Fever.IsFever || !_useRandomShuffle) return;
     _randomShuffleDelay += dt;
     if (_randomShuffleDelay > _randomShuffleItv) {
         _randomShuffleDelay = 0.0f;
-        if (YkStageQuiz* board = YkRoot::Instance() ? YkRoot::Instance()->StageQuiz() : nullptr) board->BlockShuffle();
+        if (YkStageQuiz* quiz = board()) quiz->BlockShuffle();
     }
 }
 
@@ -326,48 +367,26 @@ void YkScene_MainGame::updateGameInfo() {
         if (engine::Text* t = GuiSetting.Timer.Get()) t->SetText(TimerText(State.Timer));
     }
 
-    // 2. counting score
+    // 2. counting score (the round counts it up)
     if (State.GoalScore != _shownScore) {
         _shownScore = State.GoalScore;
         if (engine::Text* t = GuiSetting.Score.Get()) t->SetText(std::to_string(State.GoalScore));
     }
-    State.ScoreLerpDelay = std::min(State.ScoreLerpDelay + 2.0f * DeltaTime, 1.0f);
-    State.GoalScore =
-        static_cast<int32_t>(static_cast<float>(State.PrevScore) + static_cast<float>(State.Score - State.PrevScore) *
-                                                                       std::clamp(State.ScoreLerpDelay, 0.0f, 1.0f));
 
     // 3. combo fading
     if (Fever.Combo > 0) {
-        if (!State.IsCorretionTimer) Fever.ComboDelay += DeltaTime;
         const float alpha = std::max((NFever::ComboRemainTime - Fever.ComboDelay) / NFever::ComboRemainTime, 0.0f);
         SetAlpha(GuiSetting.ComboImage.Get(), alpha);
         SetAlpha(GuiSetting.ComboText.Get(), alpha);
-        if (Fever.ComboDelay > NFever::ComboRemainTime) {
-            Fever.StopCombo();
-            ShowOwner(GuiSetting.ComboImage, false);
-        }
     }
 
-    // 4. fever time and the slow gauge decrease
-    if (!IsResultShown()) {
-        if (Fever.IsFever) {
-            if (!State.IsCorretionTimer) Fever.BaseDelay += DeltaTime;
-            if (Fever.BaseDelay > NFever::BaseRemainTime) {
-                endFever();
-            } else if (engine::RawImage* fever = GuiSetting.FeverFever.Get()) {
-                engine::Rect uv = fever->UvRect();
-                uv.x = std::fmod(uv.x + 0.1f * DeltaTime, 0.48f);
-                fever->SetUvRect(uv);
-            }
-        } else {
-            if (!State.IsCorretionTimer) Fever.ReductionDelay += DeltaTime;
-            if (Fever.ReductionDelay > NFever::ReductionItv) {
-                Fever.Rate = std::max(Fever.Rate - NFever::ReductionRate, 0.0f);
-                State.IsTracking = true;
-                Fever.ReductionDelay = 0.0f;
-            }
+    // 4. the fever banner scrolls
+    if (Fever.IsFever && !IsResultShown())
+        if (engine::RawImage* fever = GuiSetting.FeverFever.Get()) {
+            engine::Rect uv = fever->UvRect();
+            uv.x = std::fmod(uv.x + 0.1f * DeltaTime, 0.48f);
+            fever->SetUvRect(uv);
         }
-    }
 
     // 5. gauge
     engine::Image* mainGauge = GuiSetting.FeverMainGuage.Get();
@@ -405,11 +424,16 @@ void YkScene_MainGame::updateGameInfo() {
 // ---- judging and scoring ----
 
 bool YkScene_MainGame::CheckQuizAnswer() {
-    YkRoot* root = YkRoot::Instance();
-    YkStageQuiz* board = root ? root->StageQuiz() : nullptr;
-    if (!board) return false;
+    YkStageQuiz* quiz = board();
+    if (!quiz) return false;
+    // A decided round judges nothing: a tap that slipped through only loses its mark.
+    if (_round.IsOver()) {
+        for (const auto& block : quiz->Blocks())
+            if (YkStageQuizBlock* b = block.Get()) b->ResetSelection();
+        return false;
+    }
     bool isWrong = false;
-    if (board->CheckQuizAnswer(isWrong)) {
+    if (quiz->CheckQuizAnswer(isWrong)) {
         YkBase::PlayEffect(YkBase::AnswerSoundFileName, 0.9f);
         _randomShuffleDelay = 0.0f;
         setCanClick(false);
@@ -422,30 +446,12 @@ bool YkScene_MainGame::CheckQuizAnswer() {
     if (isWrong) {
         YkBase::PlayEffect(YkBase::WrongBlockSoundFileName, 0.9f);
         _randomShuffleDelay = 0.0f;
-        if (!Fever.IsFever) {
-            State.TrackingDelay = 0.0f;
-            State.IsTracking = true;
-            Fever.StopCombo();
-            Fever.Rate = std::max(Fever.Rate - NFever::WrongBonusRate, 0.0f);
-            ShowOwner(GuiSetting.ComboImage, false);
-        }
+        apply(_round.OnWrong());
     }
     return false;
 }
 
-void YkScene_MainGame::scoreStep() {
-    const int32_t previousCombo = Fever.Combo;
-    Fever.Combo += 1;
-    _runRecord.ComboPeak = std::max(_runRecord.ComboPeak, Fever.Combo);
-    State.CorrectCount += 1;
-    State.ScoreLerpDelay = 0.0f;
-    State.PrevScore = State.Score;
-    const auto base = static_cast<int32_t>(State.ScoreBonusRate * static_cast<float>(NState::ScoreBonus));
-    const int32_t bonus = previousCombo * base / 5;
-    State.Score +=
-        static_cast<int32_t>((Fever.IsFever ? NFever::ScoreBonusRate : 1.0f) * static_cast<float>(base + bonus));
-
-    Fever.ComboDelay = 0.0f;
+void YkScene_MainGame::showCombo() {
     SetAlpha(GuiSetting.ComboImage.Get(), 1.0f);
     SetAlpha(GuiSetting.ComboText.Get(), 1.0f);
     if (engine::Text* t = GuiSetting.ComboText.Get()) t->SetText(std::to_string(Fever.Combo));
@@ -455,55 +461,26 @@ void YkScene_MainGame::scoreStep() {
         engine::Tweens::ShakePosition(combo->GetTransform(), 0.75f, 10.0f, 20, 90.0f, false, true);
         ShowOwner(GuiSetting.ComboImage, true);
     }
-
-    YkStageQuiz* board = YkRoot::Instance() ? YkRoot::Instance()->StageQuiz() : nullptr;
-    if (!Fever.IsFever) {
-        _randomShuffleDelay = 0.0f;
-        Fever.Rate += NFever::BaseBonusRate +
-                      std::min(NFever::ComboBonusRate * static_cast<float>(Fever.Combo - 1), NFever::MaxComboBonusRate);
-        if (Fever.Rate >= 1.0f) startFever();
-    }
-    const int32_t allAnswers = board ? board->AllAnswerCount : 20;
-    eggProgress(allAnswers > 0 ? static_cast<float>(State.CorrectCount) / static_cast<float>(allAnswers) : 1.0f);
-    if (State.CorrectCount == allAnswers) {
-        ClearQuiz();
-        return;
-    }
-    if (board) board->BuildNextBlocks();
-    if (!State.IsCorretionTimer) setCanClick(true);
 }
 
-void YkScene_MainGame::startFever() {
-    Fever.IsFever = true;
-    _runRecord.FeverCount += 1;
-    if (YkStageQuiz* board = YkRoot::Instance() ? YkRoot::Instance()->StageQuiz() : nullptr)
-        board->SetPoppingBlocks(true);
-    Fever.BaseDelay = 0.0f;
-    Fever.Rate = 1.0f;
-    Fever.ReductionDelay = 0.0f;
-    GuiSetting.StartFever();
-    eggSpeed(1.5f);
-}
-
-void YkScene_MainGame::endFever() {
-    Fever.IsFever = false;
-    if (YkStageQuiz* board = YkRoot::Instance() ? YkRoot::Instance()->StageQuiz() : nullptr)
-        board->SetPoppingBlocks(false);
-    Fever.BaseDelay = 0.0f;
-    Fever.Rate = 0.0f;
-    Fever.ReductionDelay = 0.0f;
-    GuiSetting.FinishFever();
-    eggSpeed(1.0f);
+void YkScene_MainGame::scoreStep() {
+    // A round that ended while this match waited (the time ran out) keeps its end.
+    if (_round.IsOver()) return;
+    if (!Fever.IsFever) _randomShuffleDelay = 0.0f;
+    const YkRound::Events events = _round.OnMatch();
+    eggProgress(_round.Progress());
+    apply(events);
+    if (_round.IsOver()) return;
+    YkStageQuiz* quiz = board();
+    if (quiz) quiz->BuildNextBlocks();
+    if (!(quiz && quiz->HoldsTime())) setCanClick(true);
 }
 
 // ---- the end of a stage ----
 
 void YkScene_MainGame::ClearQuiz() {
     _setupTransform = false;
-    _runRecord.Finished = true;
-    if (YkStageQuiz* board = YkRoot::Instance() ? YkRoot::Instance()->StageQuiz() : nullptr)
-        board->SetPoppingBlocks(false);
-    State.IsStopTimer = true;
+    if (YkStageQuiz* quiz = board()) quiz->SetPoppingBlocks(false);
     if (engine::Image* combo = GuiSetting.ComboImage.Get()) {
         engine::Ref<engine::Image> ref(combo);
         engine::Tweens::Fade(*combo, 0.0f, 0.5f).OnComplete([ref] {
@@ -524,8 +501,8 @@ void YkScene_MainGame::eggOpeningStep() {
     eggHatch(true);
     if (_setupTransform) return;
     _setupTransform = true;
-    const YkStageQuiz* board = YkRoot::Instance() ? YkRoot::Instance()->StageQuiz() : nullptr;
-    YkStageEffects::ResultWin(board ? board->GetSceneObject() : nullptr);
+    const YkStageQuiz* quiz = board();
+    YkStageEffects::ResultWin(quiz ? quiz->GetSceneObject() : nullptr);
     engine::Ref<YkScene_MainGame> self(this);
     // The school service hears of a cleared sub-stage once the pupil is signed in; a guest's
     // progress stays in this session only.
@@ -535,12 +512,14 @@ void YkScene_MainGame::eggOpeningStep() {
 }
 
 void YkScene_MainGame::ShowResultPopup(bool isSuccess) {
+    // One result per round: the panel shows the round's own end, whoever asks.
+    if (_resultShown) return;
+    _resultShown = true;
+    if (_round.IsOver()) isSuccess = _round.End() == YkRound::eEnd::Success;
     SetBgmPitch(1.0f);
     eggSpeed(1.0f);
     if (YkRoot* root = YkRoot::Instance()) root->OnClick_ClosePaint();
     s_isFailed = !isSuccess;
-    _runRecord.Finished = true;
-    _runRecord.Success = isSuccess;
     if (_updateEggBrokenSE && !isSuccess) _updateEggBrokenSE->Stop();
     TimeScale = 0.0f;
     if (engine::Image* banner = GuiSetting.FeverImage.Get()) {

@@ -13,6 +13,7 @@
 #include "framework/runtime/KScene.h"
 #include "framework/runtime/KScheduledEvent.h"
 #include "game/stage/YkEggProgress.h"
+#include "game/stage/YkRound.h"
 
 namespace engine {
 class Animator;
@@ -24,7 +25,12 @@ class Text;
 
 namespace K7v::Yolkara {
 
+class YkStageQuiz;
+
 class YkScene_MainGame : public KScene {
+    // First: the records below name its fields.
+    YkRound _round;
+
 public:
     static inline const std::string OnMainGameStart = "OnMainGameStart";
 
@@ -64,56 +70,18 @@ public:
         void ShakeFeverGui();
     };
 
-    struct NFever {
-        bool IsFever = false;
-        float BaseDelay = 0.0f;
-        float BaseReductionDelay = 0.0f;
-        int32_t Combo = 0;
-        float ComboDelay = 0.0f;
-        float Rate = 0.1f;
-        float ReductionDelay = 0.0f;
-        static constexpr float BaseRemainTime = 6.0f;
-        static constexpr float BaseReductionItv = 1.0f;
-        static constexpr float BaseBonusRate = 0.12f;
-        static constexpr float ScoreBonusRate = 2.0f;
-        static constexpr float WrongBonusRate = 0.03f;
-        static constexpr float ComboRemainTime = 10.0f;
-        static constexpr float ComboBonusRate = 0.03f;
-        static constexpr float MaxComboBonusRate = 0.2f;
-        static constexpr float ReductionItv = 1.0f;
-        static constexpr float ReductionRate = 0.001f;
-
-        void Reset();
-        void StopCombo() { Combo = 0, ComboDelay = 0.0f, ReductionDelay = 0.0f; }
-        bool IsCombo() const { return Combo > 0; }
-    };
-
-    struct NState {
-        bool IsTracking = false;
-        float Timer = 300.0f;
-        float TrackingDelay = 0.0f;
-        int32_t Score = 0;
-        int32_t PrevScore = 0;
-        int32_t GoalScore = 0;
-        float ScoreLerpDelay = 0.0f;
-        int32_t CorrectCount = 0;
-        float ScoreBonusRate = 1.0f;
-        bool IsStopTimer = false;
-        // The board is turning: timer, combo idle time and fever time are held.
-        bool IsCorretionTimer = false;
-        static constexpr int32_t ScoreBonus = 100;
-        static constexpr float InitTimer = 300.0f;
-
-        void Reset();
-    };
+    // The round's records, under the names the rest of the stage knows them by.
+    using NFever = YkRound::NFever;
+    using NState = YkRound::NState;
 
     using NEggInfo = K7v::Yolkara::NEggInfo;
     using NDinoInfo = K7v::Yolkara::NDinoInfo;
     using NAltarInfo = K7v::Yolkara::NAltarInfo;
 
     NGuiSetting GuiSetting;
-    NFever Fever;
-    NState State;
+    // The round's combo and fever, timer and score: the round writes them, the screen shows them.
+    NFever& Fever = _round.Fever;
+    NState& State = _round.State;
     NEggInfo EggInfo;
     NDinoInfo DinoInfo;
     NAltarInfo AltarInfo;
@@ -130,8 +98,12 @@ public:
         bool Finished = false;
         bool Success = false;
     };
-    const NRunRecord& RunRecord() const { return _runRecord; }
+    NRunRecord RunRecord() const;
     bool IsResultShown() const;
+
+    const YkRound& Round() const { return _round; }
+    // An item's effect starts, unless the round is over (then the item keeps its use).
+    bool UseItem(YkRound::eItemType type, float duration);
 
     // Judges the blocks selected now; true for a correct match. Called after every tap.
     bool CheckQuizAnswer();
@@ -169,8 +141,9 @@ private:
     void scoreStep();
     void eggOpeningStep();
     void leaveStage();
-    void startFever();
-    void endFever();
+    void apply(const YkRound::Events& events);
+    void showCombo();
+    YkStageQuiz* board() const;
     void setCanClick(bool canClick);
 
     // The egg, dinosaur and altar calls of a stage.
@@ -192,7 +165,7 @@ private:
     KScheduledEventPtr _startSE;
     KScheduledEventPtr _resultSE;
     KScheduledEventPtr _initSE;
-    NRunRecord _runRecord;
+    bool _resultShown = false;
     // The last texts set, so that unchanged ones are not handed to the UI again every frame.
     int32_t _shownSeconds = -1;
     int32_t _shownScore = -1;

@@ -1,5 +1,6 @@
-// Stage screen tests: the scoring table, the fever gauge, the combo's idle end, the timer held
-// by a board turn, timed shuffles, the texts of the timer and the result panel, and the buttons.
+// Stage screen tests: the round as the screen shows it (the counting score, a wrong pair, the
+// end by success or time-out), timed shuffles, the texts of the timer and the result panel, and
+// the buttons. The round's own tables are in YkRound_test.
 #include "game/stage/YkScene_MainGame.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,8 @@ protected:
         w.World.Advance(0.5);
         ASSERT_TRUE(YkStageQuizBlock::s_canClick);
     }
+    // A stage opened from the command line is one test's setting only.
+    void TearDown() override { YkScene_MainGame::s_quitOnLeave = false; }
 
     // Selects an open pair and judges it; the scoring step follows 0.3 s later.
     bool MatchPair() {
@@ -45,37 +48,6 @@ protected:
     YkScene_MainGame::NState& state() { return w.Scene->State; }
 };
 
-struct ScoreCase {
-    const char* name;
-    int32_t comboBefore;
-    bool isFever;
-    float bonusRate;
-    int32_t gain;
-};
-
-class Scoring : public MainGameTest, public ::testing::WithParamInterface<ScoreCase> {};
-
-TEST_P(Scoring, GainFollowsRunFeverAndBonusItem) {
-    const ScoreCase& c = GetParam();
-    fever().Combo = c.comboBefore;
-    fever().IsFever = c.isFever;
-    state().ScoreBonusRate = c.bonusRate;
-    const int32_t before = state().Score;
-    ASSERT_TRUE(MatchPair());
-    EXPECT_EQ(state().Score - before, c.gain);
-    EXPECT_EQ(fever().Combo, c.comboBefore + 1);
-    EXPECT_EQ(state().CorrectCount, 1);
-    EXPECT_EQ(state().PrevScore, before);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, Scoring,
-    ::testing::Values(ScoreCase{"First", 0, false, 1.0f, 100}, ScoreCase{"Sixth", 5, false, 1.0f, 200},
-                      ScoreCase{"Eleventh", 10, false, 1.0f, 300}, ScoreCase{"FirstInFever", 0, true, 1.0f, 200},
-                      ScoreCase{"SixthInFever", 5, true, 1.0f, 400}, ScoreCase{"FirstWithBonus", 0, false, 2.0f, 200},
-                      ScoreCase{"EleventhInFeverWithBonus", 10, true, 2.0f, 1200}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 TEST_F(MainGameTest, ScoreDisplayCountsUpOverHalfASecond) {
     ASSERT_TRUE(MatchPair());
     // 0.05 s of the count have passed with the 0.35 s wait.
@@ -94,72 +66,6 @@ TEST_F(MainGameTest, WrongPairOutsideFeverCostsGaugeAndCombo) {
     EXPECT_EQ(w.Sounds["WrongBlock"], 1);
 }
 
-TEST_F(MainGameTest, WrongPairDuringFeverCostsNothing) {
-    fever().IsFever = true;
-    fever().Rate = 1.0f;
-    fever().Combo = 4;
-    WrongPair();
-    EXPECT_EQ(fever().Rate, 1.0f);
-    EXPECT_EQ(fever().Combo, 4);
-    EXPECT_EQ(w.Sounds["WrongBlock"], 1) << "the sound still plays";
-}
-
-TEST_F(MainGameTest, ExactlyFullGaugeStartsSixSecondsOfFever) {
-    fever().Rate = 0.88f;  // + 0.12 for the first match of a run
-    ASSERT_TRUE(MatchPair());
-    ASSERT_TRUE(fever().IsFever);
-    EXPECT_EQ(fever().Rate, 1.0f);
-    EXPECT_EQ(w.Scene->RunRecord().FeverCount, 1);
-    w.World.Advance(5.8);
-    EXPECT_TRUE(fever().IsFever);
-    w.World.Advance(0.3);
-    EXPECT_FALSE(fever().IsFever);
-    EXPECT_EQ(fever().Rate, 0.0f);
-}
-
-TEST_F(MainGameTest, FeverTimeIsHeldWhileTheBoardTurns) {
-    fever().IsFever = true;
-    state().IsCorretionTimer = true;
-    w.World.Advance(8.0);
-    EXPECT_TRUE(fever().IsFever);
-    state().IsCorretionTimer = false;
-    w.World.Advance(6.1);
-    EXPECT_FALSE(fever().IsFever);
-}
-
-TEST_F(MainGameTest, GaugeSlowlyDecreasesOutsideFever) {
-    fever().Rate = 0.5f;
-    w.World.Advance(10.05);
-    EXPECT_NEAR(fever().Rate, 0.49f, 1e-4f);
-}
-
-TEST_F(MainGameTest, IdleComboEndsAfterTenSecondsButNotWhileTheBoardTurns) {
-    ASSERT_TRUE(MatchPair());
-    ASSERT_EQ(fever().Combo, 1);
-    state().IsCorretionTimer = true;
-    w.World.Advance(12.0);
-    EXPECT_EQ(fever().Combo, 1) << "the turn holds the idle time";
-    state().IsCorretionTimer = false;
-    w.World.Advance(9.5);
-    EXPECT_EQ(fever().Combo, 1);
-    w.World.Advance(0.7);
-    EXPECT_EQ(fever().Combo, 0);
-}
-
-TEST_F(MainGameTest, TimeOutWaitsForARunningBoardTurn) {
-    state().Timer = 0.5f;
-    state().IsCorretionTimer = true;
-    w.World.Advance(2.0);
-    EXPECT_FLOAT_EQ(state().Timer, 0.5f);
-    EXPECT_FALSE(w.Scene->RunRecord().Finished);
-    state().IsCorretionTimer = false;
-    w.World.Advance(0.6);
-    EXPECT_TRUE(w.Scene->RunRecord().Finished);
-    EXPECT_FALSE(w.Scene->RunRecord().Success);
-    EXPECT_TRUE(YkScene_MainGame::s_isFailed);
-    EXPECT_EQ(YkScene_MainGame::TimeScale, 0.0f);
-}
-
 TEST_F(MainGameTest, TwentiethMatchClearsTheStageAndHoldsTheTimer) {
     state().CorrectCount = w.Board->AllAnswerCount - 1;
     ASSERT_TRUE(MatchPair());
@@ -169,6 +75,27 @@ TEST_F(MainGameTest, TwentiethMatchClearsTheStageAndHoldsTheTimer) {
     EXPECT_TRUE(w.Scene->RunRecord().Success);
     EXPECT_EQ(state().Timer, timer);
     EXPECT_EQ(YkScene_MainGame::TimeScale, 0.0f);
+}
+
+// A match judged in the last moments scores 0.3 s later; when the time has run out meanwhile,
+// the round stays lost: no success, no hatching, no score after the end.
+TEST_F(MainGameTest, AMatchScoredAfterTheTimeOutKeepsTheFailure) {
+    state().CorrectCount = w.Board->AllAnswerCount - 1;
+    state().Timer = 0.1f;
+    const int32_t score = state().Score;
+    const auto [a, b] = w.FindPair();
+    w.Select(a);
+    w.Select(b);
+    ASSERT_TRUE(w.Scene->CheckQuizAnswer());
+    w.World.Advance(0.2);
+    ASSERT_TRUE(w.Scene->RunRecord().Finished);
+    ASSERT_TRUE(YkScene_MainGame::s_isFailed);
+    w.World.Advance(5.0);
+    EXPECT_FALSE(w.Scene->RunRecord().Success);
+    EXPECT_TRUE(YkScene_MainGame::s_isFailed) << "the failure stands";
+    EXPECT_EQ(state().Score, score);
+    EXPECT_EQ(state().CorrectCount, w.Board->AllAnswerCount - 1);
+    EXPECT_FALSE(YkStageQuizBlock::s_canClick) << "a decided round takes no taps";
 }
 
 TEST_F(MainGameTest, ResultPanelTextsAgainstTheTimer) {

@@ -62,7 +62,6 @@ void YkStageCountDown::countStep() {
         if (frac < 0.1f && s <= 0) {
             engine::Tweens::Kill(*text);
             engine::Tweens::Kill(text->GetTransform());
-            if (YkScene_MainGame* scene = Scene_MainGame()) scene->State.IsCorretionTimer = true;
             YkScene_MainGame::TimeScale = 1.0f;
             if (YkStageQuiz* board = StageQuiz()) board->ReverseAllBlocks(true, nullptr);
             _updater = nullptr;

@@ -33,10 +33,6 @@ void YkStageItem::OnDestroy() {
     Show(EffectRoot, false);
 }
 
-void YkStageItem::Update() {
-    if (_updater) _updater();
-}
-
 void YkStageItem::showCount() {
     if (engine::Text* t = ItemCountText.Get()) t->SetText(std::to_string(std::max(_itemCount, 0)));
     const bool usable = _itemCount > 0;
@@ -64,6 +60,8 @@ void YkStageItem::OnSelectItem(int32_t index) {
     YkBase::PlayEffect(YkBase::ItemClickSoundFileName, 0.9f);
     if (index < 0 || index >= static_cast<int32_t>(eItemType::Max)) return;
     if (!YkStageQuizBlock::s_canClick || _coolTime > 0.0f) return;
+    YkScene_MainGame* scene = Scene_MainGame();
+    if (scene && scene->Round().IsOver()) return;
     if (_itemCount <= 0) {
         _itemCount = 0;
         return;
@@ -75,33 +73,12 @@ void YkStageItem::OnSelectItem(int32_t index) {
     UseItemCount += 1;
     Show(EffectRoot, true);
 
-    const auto type = static_cast<eItemType>(index);
-    YkScene_MainGame* scene = Scene_MainGame();
-    switch (type) {
-        case eItemType::BonusScore:
-            if (scene) scene->State.ScoreBonusRate = 2.0f;
-            break;
-        case eItemType::StopTimer:
-            if (scene) scene->State.IsStopTimer = true;
-            break;
-        case eItemType::Hint:
-            if (YkStageQuiz* board = StageQuiz()) board->SetHintBlocks(true);
-            break;
-        default:
-            break;
-    }
-    bool effectOn = true;
-    _updater = [this, type, effectOn]() mutable {
-        const float dt = YkScene_MainGame::DeltaTime;
-        _coolTime -= dt;
-        _duration -= dt;
+    _type = static_cast<eItemType>(index);
+    // The effect itself belongs to the round, which ends it after Duration or with the round.
+    if (scene) scene->UseItem(_type, Duration);
+    _updater = [this] {
+        _coolTime -= YkScene_MainGame::DeltaTime;
         showCoolTime();
-        if (_duration <= 0.0f && effectOn) {
-            effectOn = false;
-            _duration = 0.0f;
-            endEffect(type);
-            Show(EffectRoot, false);
-        }
         if (_coolTime <= 0.0f) {
             _coolTime = 0.0f;
             _updater = nullptr;
@@ -109,22 +86,17 @@ void YkStageItem::OnSelectItem(int32_t index) {
     };
 }
 
-void YkStageItem::endEffect(eItemType type) {
-    YkScene_MainGame* scene = Scene_MainGame();
-    switch (type) {
-        case eItemType::BonusScore:
-            if (scene && scene->State.ScoreBonusRate > 1.0f) scene->State.ScoreBonusRate = 1.0f;
-            break;
-        case eItemType::StopTimer:
-            // A finished stage holds its timer for the hatching; the item must not release it.
-            if (scene && scene->State.IsStopTimer && !scene->RunRecord().Finished) scene->State.IsStopTimer = false;
-            break;
-        case eItemType::Hint:
-            if (YkStageQuiz* board = StageQuiz(); board && board->IsActiveHint) board->SetHintBlocks(false);
-            break;
-        default:
-            break;
+void YkStageItem::Update() {
+    if (_updater) _updater();
+    // The glow shows while the round runs this item's effect.
+    if (engine::SceneObject* glow = EffectRoot.Get(); glow && glow->ActiveSelf()) {
+        YkScene_MainGame* scene = Scene_MainGame();
+        if (!scene || !scene->Round().IsItemOn(_type)) {
+            glow->SetActive(false);
+            _duration = 0.0f;
+        }
     }
+    if (_duration > 0.0f) _duration = std::max(_duration - YkScene_MainGame::DeltaTime, 0.0f);
 }
 
 }  // namespace K7v::Yolkara

@@ -8,6 +8,7 @@
 #include "engine/core/Ref.h"
 #include "framework/runtime/KEventHandler.h"
 #include "game/stage/YkBaseObject.h"
+#include "game/stage/YkRound.h"
 
 namespace engine {
 class Image;
@@ -19,7 +20,7 @@ namespace K7v::Yolkara {
 
 class YkStageItem : public YkBaseObject {
 public:
-    enum class eItemType : int32_t { BonusScore = 0, StopTimer = 1, Hint = 2, Max = 3 };
+    using eItemType = YkRound::eItemType;
 
     // Set in the scene. Two uses of five seconds each, fifteen seconds apart: a pupil feels
     // every item (five seconds covers two or three matches, doubled; or a board turn's worth of
@@ -62,12 +63,12 @@ protected:
 private:
     void showCount();
     void showCoolTime();
-    void endEffect(eItemType type);
 
     int32_t _itemCount = 0;
     float _coolTime = 0.0f;
     float _duration = 0.0f;
     std::function<void()> _updater;
+    eItemType _type = eItemType::BonusScore;
     KEventHandle _startHandle;
 };
 

@@ -7,6 +7,7 @@
 
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/content/YkDataInfo_Question.h"
 #include "game/stage/YkStageTestWorld.h"
 
 namespace K7v::Yolkara {
@@ -153,6 +154,48 @@ TEST_F(ItemTest, StopTimerEndingAfterSuccessKeepsTheStageTimerHeld) {
     w.World.Advance(item(eItemType::StopTimer).Duration);
     EXPECT_TRUE(w.Scene->State.IsStopTimer);
     EXPECT_EQ(w.Scene->State.Timer, timer);
+}
+
+// A replay started while an effect runs starts a round without it: doubled points, a held
+// timer or a marked pair never carry into the next round.
+TEST_F(ItemTest, EveryEffectEndsWithItsRound) {
+    Use(eItemType::BonusScore);
+    Use(eItemType::StopTimer);
+    Use(eItemType::Hint);
+    ASSERT_TRUE(w.Board->IsActiveHint);
+    w.Scene->OnClick_Replay();
+    w.StartStage({StageWorld::Record(4, 4), StageWorld::Record(4, 4)});
+    w.World.Advance(0.5);
+    EXPECT_FALSE(w.Board->IsActiveHint);
+    for (size_t i = 0; i < w.BlockCount(); ++i) EXPECT_FALSE(w.Block(i)->IsShowHint());
+    for (YkStageItem* it : items) EXPECT_FALSE(it->EffectRoot->ActiveSelf());
+    EXPECT_LT(w.Scene->State.Timer, 300.0f) << "the timer runs";
+
+    const auto [a, b] = w.FindPair();
+    w.Select(a);
+    w.Select(b);
+    ASSERT_TRUE(w.Scene->CheckQuizAnswer());
+    w.World.Advance(0.4);
+    EXPECT_EQ(w.Scene->State.Score, 100) << "the first match of the new round is not doubled";
+}
+
+// The hint reads the game's matching: a fraction and a decimal of one value are a pair to it.
+TEST_F(ItemTest, HintFindsAPairOfTwoKindsOfNumbers) {
+    const auto blocks = [](eQuestionType type, const char* text) {
+        YkDataInfo_Question q;
+        q.QuestionType = type;
+        q.Question = text;
+        YkBlockDataPtr expression, answer;
+        q.MakeAnswerText(expression, answer, true);
+        return std::pair{expression, answer};
+    };
+    // Every card frozen but a fraction sum and the answer of a decimal sum of the same value.
+    for (size_t i = 0; i < w.BlockCount(); ++i) w.Block(i)->BlockData()->BlockType = eBlockType::Ice;
+    w.Block(0)->ChangeBlockData(blocks(eQuestionType::Vf, "1/2+1/4").first);
+    w.Block(5)->ChangeBlockData(blocks(eQuestionType::Df, "0.5+0.25").second);
+    Use(eItemType::Hint);
+    EXPECT_TRUE(w.Block(0)->IsShowHint());
+    EXPECT_TRUE(w.Block(5)->IsShowHint());
 }
 
 TEST_F(ItemTest, HintSkipsPairsWithAFrozenBlock) {

@@ -58,11 +58,11 @@ YkStageQuizBlock* YkStageQuiz::BlockAt(size_t index) const {
 
 bool YkStageQuiz::feverActive() const {
     YkScene_MainGame* scene = Scene_MainGame();
-    return scene && scene->Fever.IsFever;
+    return scene && scene->Round().Fever.IsFever;
 }
 
 void YkStageQuiz::setCorrectionTimer(bool hold) {
-    if (YkScene_MainGame* scene = Scene_MainGame()) scene->State.IsCorretionTimer = hold;
+    _holdTime = hold;
 }
 
 void YkStageQuiz::InitStage(const std::vector<std::shared_ptr<YkNetData_Quiz>>& quizzes) {
@@ -70,6 +70,10 @@ void YkStageQuiz::InitStage(const std::vector<std::shared_ptr<YkNetData_Quiz>>& 
     _stageQuizBlockGroupList.clear();
     _poppingBlockSE->Stop();
     _trapColorDelay = 0.0f;
+    // A new round starts with its own board: nothing held, no hint left from the last one.
+    _holdTime = false;
+    IsActiveHint = false;
+    _hintBlocks = {};
     AllAnswerCount = 20;
     _createBlock = true;
     _changeBlock = true;
@@ -222,8 +226,9 @@ bool YkStageQuiz::CheckQuizAnswer(bool& isWrong) {
     isWrong = false;
     _selectBlocks = {};
     std::vector<std::pair<YkStageQuizBlock*, int32_t>> selected;
+    // A matched block is out of play, whatever mark it may carry.
     for (size_t i = 0; i < _blocks.size(); ++i)
-        if (YkStageQuizBlock* b = _blocks[i].Get(); b && b->IsSelected())
+        if (YkStageQuizBlock* b = _blocks[i].Get(); b && b->IsSelected() && !b->IsAnswer)
             selected.emplace_back(b, static_cast<int32_t>(i));
     if (selected.size() != 2) return false;
     YkStageQuizBlock* first = selected[0].first;
@@ -290,6 +295,9 @@ void YkStageQuiz::ReverseAllBlocks(bool isFront, YkStageQuizDataPtr quizData) {
 
     engine::Ref<YkStageQuiz> self(this);
     YkStageQuizBlock* last = nullptr;
+    // Any turn holds the round's time, the countdown's turn to the front included, until the
+    // front-done action releases it.
+    setCorrectionTimer(true);
     if (isFront) {
         for (int32_t r = y - 1; r >= 0; --r)
             for (int32_t c = 0; c < x; ++c)
@@ -304,7 +312,6 @@ void YkStageQuiz::ReverseAllBlocks(bool isFront, YkStageQuizDataPtr quizData) {
             };
     } else {
         YkStageQuizBlock::s_canClick = false;
-        setCorrectionTimer(true);
         for (int32_t r = 0; r < y; ++r)
             for (int32_t c = x - 1; c >= 0; --c)
                 if (YkStageQuizBlock* b = BlockAt(static_cast<size_t>(r * x + c))) {
@@ -497,9 +504,7 @@ void YkStageQuiz::poppingStep() {
 
 void YkStageQuiz::trapColorStep() {
     _trapColorDelay += 0.015f;
-    YkScene_MainGame* scene = Scene_MainGame();
-    const bool turning = scene && scene->State.IsCorretionTimer;
-    YkStageQuizBlock::TrapBlockAlpha = turning ? 0.0f : std::clamp(std::fabs(std::cos(_trapColorDelay)), 0.1f, 0.4f);
+    YkStageQuizBlock::TrapBlockAlpha = _holdTime ? 0.0f : std::clamp(std::fabs(std::cos(_trapColorDelay)), 0.1f, 0.4f);
 }
 
 }  // namespace K7v::Yolkara

@@ -53,6 +53,9 @@ public:
     const std::vector<engine::Ref<engine::Text>>& BlankTexts() const { return _blankTexts; }
     // A board turn is under way (its groups are still being started).
     bool IsTurningBoard() const { return static_cast<bool>(_updateLateActiveBlocks); }
+    // A turn or a shuffle is under way: the round's timer, combo idle time and fever time stand
+    // still until the blocks are back on their fronts.
+    bool HoldsTime() const { return _holdTime; }
     std::array<engine::Ref<YkStageQuizBlock>, 2>& HintBlocks() { return _hintBlocks; }
 
     void InitStage(const std::vector<std::shared_ptr<YkNetData_Quiz>>& quizzes);
@@ -113,6 +116,7 @@ private:
     int32_t _prevBlockCountY = 1;
     KScheduledEventPtr _resetSelectionSE;
     KScheduledEventPtr _shuffleSE;
+    bool _holdTime = false;
 };
 
 }  // namespace K7v::Yolkara

@@ -309,6 +309,9 @@ void YkStageQuizBlock::Shake(float duration, float strength, int32_t vibrato) {
 
 void YkStageQuizBlock::OnClick_Item() {
     if (!s_canClick) return;
+    // A matched card is out of play: a tap on its back must neither score it again nor join
+    // the next pair.
+    if (IsAnswer) return;
     if (_blockData && _blockData->BlockType == eBlockType::Ice) return;
     SetShown(Selection, !IsSelected());
     if (YkScene_MainGame* scene = Scene_MainGame()) scene->CheckQuizAnswer();

@@ -43,6 +43,35 @@ YkNetData_Quiz Record(int32_t x, int32_t y, int32_t traps, int32_t ice, int32_t 
     return r;
 }
 
+// Plays the board as a pupil could: any pair of two unfrozen blocks may be matched, and a
+// matched neighbour melts the ice beside it. True when every pair gets matched in some order.
+bool EveryPairMatchable(const YkStageQuizData& board) {
+    const auto n = static_cast<int32_t>(board.BlockDatas.size());
+    std::vector<eBlockType> type(static_cast<size_t>(n));
+    std::vector<bool> matched(static_cast<size_t>(n), false);
+    for (int32_t i = 0; i < n; ++i) type[static_cast<size_t>(i)] = board.BlockDatas[static_cast<size_t>(i)]->BlockType;
+    for (bool progress = true; progress;) {
+        progress = false;
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t j = board.PartnerOf(i);
+            if (j < 0 || matched[static_cast<size_t>(i)] || type[static_cast<size_t>(i)] == eBlockType::Ice ||
+                type[static_cast<size_t>(j)] == eBlockType::Ice)
+                continue;
+            for (int32_t cell : {i, j}) {
+                matched[static_cast<size_t>(cell)] = true;
+                if (type[static_cast<size_t>(cell)] != eBlockType::IceNeighbor) continue;
+                for (int32_t nb : YkStageQuizData::NeighbourCells(cell, board.BlockCountX, n))
+                    if (type[static_cast<size_t>(nb)] == eBlockType::Ice)
+                        type[static_cast<size_t>(nb)] = eBlockType::None;
+            }
+            progress = true;
+        }
+    }
+    for (int32_t i = 0; i < n; ++i)
+        if (board.PartnerOf(i) >= 0 && !matched[static_cast<size_t>(i)]) return false;
+    return true;
+}
+
 struct BoardCase {
     const char* name;
     int32_t x, y, traps, ice;
@@ -56,7 +85,9 @@ protected:
 
 TEST_P(BoardConstruction, HoldsItsPairsIceAndTraps) {
     const BoardCase& c = GetParam();
-    for (uint32_t seed = 1; seed <= 25; ++seed) {
+    // Enough seeds to meet the rare layouts: two ice passes once left about one board in a
+    // hundred with a pair that no order of matches could free.
+    for (uint32_t seed = 1; seed <= 400; ++seed) {
         KUtil::SeedRandom(seed);
         engine::Random::InitState(seed);
         const int32_t n = c.x * c.y;
@@ -92,21 +123,21 @@ TEST_P(BoardConstruction, HoldsItsPairsIceAndTraps) {
         const int32_t iceWanted = c.rule.UseIceBlock ? c.ice : 0;
         EXPECT_EQ(board.IceBlockCount, iceWanted);
         EXPECT_EQ(board.TrapBlockCount, c.rule.UseTrapBlock ? c.traps : 0);
-        EXPECT_LE(ice, iceWanted);
-        if (iceWanted == 1) {
-            ASSERT_EQ(ice, 1) << "seed " << seed;
-            // The one ice block: every neighbour marked, and one of them belongs to another pair.
-            for (int32_t i = 0; i < n; ++i) {
-                const auto& b = board.BlockDatas[static_cast<size_t>(i)];
-                if (b->BlockType != eBlockType::Ice) continue;
-                bool otherPair = false;
-                for (int32_t nb : YkStageQuizData::NeighbourCells(i, c.x, n)) {
-                    EXPECT_EQ(board.BlockDatas[static_cast<size_t>(nb)]->BlockType, eBlockType::IceNeighbor);
-                    otherPair |= nb != board.PartnerOf(i) && board.PartnerOf(nb) >= 0;
-                }
-                EXPECT_TRUE(otherPair) << "seed " << seed;
+        // The catalogue's count of ice, whenever the board has room for it (these all have).
+        EXPECT_EQ(ice, iceWanted) << "seed " << seed;
+        for (int32_t i = 0; i < n; ++i) {
+            if (board.BlockDatas[static_cast<size_t>(i)]->BlockType != eBlockType::Ice) continue;
+            // Every neighbour marked; one of them belongs to another pair, free of ice.
+            bool melter = false;
+            for (int32_t nb : YkStageQuizData::NeighbourCells(i, c.x, n)) {
+                EXPECT_EQ(board.BlockDatas[static_cast<size_t>(nb)]->BlockType, eBlockType::IceNeighbor);
+                const int32_t mate = board.PartnerOf(nb);
+                melter |= nb != board.PartnerOf(i) && mate >= 0 &&
+                          board.BlockDatas[static_cast<size_t>(mate)]->BlockType != eBlockType::Ice;
             }
+            EXPECT_TRUE(melter) << "seed " << seed << ", ice in cell " << i;
         }
+        EXPECT_TRUE(EveryPairMatchable(board)) << "seed " << seed;
         // Traps take plain blocks only, as many as asked for while plain ones last.
         EXPECT_EQ(traps, std::min(board.TrapBlockCount, traps + plain));
         EXPECT_EQ(board.AnswerCount, std::max(YkStageQuizData::CountMatches(board.BlockDatas), 2));
@@ -127,15 +158,14 @@ INSTANTIATE_TEST_SUITE_P(Shapes, BoardConstruction,
                                            BoardCase{"MoreTrapsThanBlocks", 2, 2, 9, 0, Traps}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BoardConstructionRules, SecondIcePassStopsWithFewerThanTwoPairsLeft) {
+TEST(BoardConstructionRules, IceWithoutRoomIsLeftOut) {
     yktest::World world;
-    for (uint32_t seed = 1; seed <= 10; ++seed) {
+    for (uint32_t seed = 1; seed <= 50; ++seed) {
         KUtil::SeedRandom(seed);
-        FillQueue(3);
-        YkStageQuizData board(Record(3, 2, 0, 2), TrapsAndIce);
-        int ice = 0;
-        for (const auto& b : board.BlockDatas) ice += b->BlockType == eBlockType::Ice;
-        EXPECT_EQ(ice, 1);
+        FillQueue(1);
+        // One pair on two cells: no other pair could ever melt an ice block.
+        YkStageQuizData board(Record(2, 1, 0, 1), TrapsAndIce);
+        for (const auto& b : board.BlockDatas) EXPECT_EQ(b->BlockType, eBlockType::None);
     }
 }
 
@@ -180,13 +210,13 @@ TEST_P(Neighbours, StayOnTheBoardAndInTheirRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, Neighbours,
-                         ::testing::Values(NeighbourCase{0, 4, 16, {4, 1}},            // corner
-                                           NeighbourCase{5, 4, 16, {1, 9, 4, 6}},      // middle
-                                           NeighbourCase{15, 4, 16, {11, 14}},         // far corner
-                                           NeighbourCase{4, 4, 16, {0, 8, 5}},         // left column
-                                           NeighbourCase{2, 4, 4, {1, 3}},             // one row
-                                           NeighbourCase{0, 1, 1, {}},                 // one cell
-                                           NeighbourCase{8, 3, 9, {5, 7}}));           // last of 3 x 3
+                         ::testing::Values(NeighbourCase{0, 4, 16, {4, 1}},        // corner
+                                           NeighbourCase{5, 4, 16, {1, 9, 4, 6}},  // middle
+                                           NeighbourCase{15, 4, 16, {11, 14}},     // far corner
+                                           NeighbourCase{4, 4, 16, {0, 8, 5}},     // left column
+                                           NeighbourCase{2, 4, 4, {1, 3}},         // one row
+                                           NeighbourCase{0, 1, 1, {}},             // one cell
+                                           NeighbourCase{8, 3, 9, {5, 7}}));       // last of 3 x 3
 
 struct CompareCase {
     const char* name;
@@ -218,10 +248,25 @@ INSTANTIATE_TEST_SUITE_P(
         CompareCase{"DecimalSum", eQuestionType::Df, "0.5+0.25", eQuestionType::Df, "0.7+0.05", true},
         CompareCase{"DecimalProduct", eQuestionType::Df, "0.5×0.5", eQuestionType::Df, "0.2+0.05", true},
         CompareCase{"DecimalWithWholeAnswer", eQuestionType::Df, "1.25+0.75", eQuestionType::Df, "1.5+0.5", true},
-        CompareCase{"DecimalAgainstWholeNumberAnswer", eQuestionType::Df, "1.25+0.75", eQuestionType::Int, "1+1",
+        CompareCase{"DecimalAgainstWholeNumberAnswer", eQuestionType::Df, "1.25+0.75", eQuestionType::Int, "1+1", true},
+        // By value, whatever the kinds of the two blocks.
+        CompareCase{"FractionAgainstADecimalWithItsDigits", eQuestionType::Vf, "7/10-3/10", eQuestionType::Df, "2+0.5",
                     false},
-        CompareCase{"DecimalRoundedToTwoPlaces", eQuestionType::Df, "0.1×0.1", eQuestionType::Df, "0.005+0.005",
+        CompareCase{"FractionAgainstADecimalWithItsDigitsToo", eQuestionType::Vf, "1/2+1/4", eQuestionType::Df, "3+0.4",
+                    false},
+        CompareCase{"DecimalAgainstAFractionsWholeAnswer", eQuestionType::Df, "1.4-0.4", eQuestionType::Vf, "1/2+1/2",
                     true},
+        CompareCase{"DecimalAgainstADecimalsWholeAnswer", eQuestionType::Df, "1.4-0.4", eQuestionType::Df, "0.5+0.5",
+                    true},
+        CompareCase{"FractionAgainstADecimalOfItsValue", eQuestionType::Vf, "1/2+1/4", eQuestionType::Df, "0.5+0.25",
+                    true},
+        CompareCase{"DecimalAgainstAFractionOfItsValue", eQuestionType::Df, "0.5+0.25", eQuestionType::Vf, "1/2+1/4",
+                    true},
+        CompareCase{"DecimalAgainstAFractionOfAnotherValue", eQuestionType::Df, "0.3+0.03", eQuestionType::Vf, "1/3+0",
+                    false},
+        CompareCase{"WholeAgainstADecimalsWholeAnswer", eQuestionType::Int, "1+1", eQuestionType::Df, "1.5+0.5", true},
+        CompareCase{"WholeAgainstAMixedNumber", eQuestionType::Int, "7÷2", eQuestionType::Vf, "(3)1/2+0", false},
+        CompareCase{"DecimalRoundedToTwoPlaces", eQuestionType::Df, "0.1×0.1", eQuestionType::Df, "0.005+0.005", true},
         CompareCase{"DecimalMiss", eQuestionType::Df, "0.5+0.25", eQuestionType::Df, "0.5+0.5", false},
         CompareCase{"FractionToWhole", eQuestionType::Vf, "1/2+1/2", eQuestionType::Vf, "3/4+1/4", true},
         CompareCase{"FractionToZero", eQuestionType::Vf, "1/2-1/2", eQuestionType::Vf, "1/3-1/3", true},
@@ -234,6 +279,43 @@ INSTANTIATE_TEST_SUITE_P(
         CompareCase{"WholeMiss", eQuestionType::Int, "12×3", eQuestionType::Int, "30+5", false},
         CompareCase{"WholeAgainstFractionAnswer", eQuestionType::Int, "1+1", eQuestionType::Vf, "1/2+1/3", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The board's count of matches reads the same rule: a fraction 2/5 and a decimal 2.5 are no
+// pair, a fraction 3/4 and a decimal 0.75 are.
+TEST(CompareRule, TheAnswerCountMatchesByValue) {
+    yktest::World world;
+    const auto cells = [](const char* fraction, const char* decimal) {
+        YkBlockDataPtr e1, a1, e2, a2;
+        MakeQuestion(eQuestionType::Vf, fraction)->MakeAnswerText(e1, a1, true);
+        MakeQuestion(eQuestionType::Df, decimal)->MakeAnswerText(e2, a2, true);
+        return std::vector<YkBlockDataPtr>{e1, a2};
+    };
+    EXPECT_EQ(YkStageQuizData::CountMatches(cells("7/10-3/10", "2+0.5")), 0);
+    EXPECT_EQ(YkStageQuizData::CountMatches(cells("1/2+1/4", "0.5+0.25")), 1);
+}
+
+// A decimal expression's value is read as its answer shows it: each question's own answer always
+// matches, up to the five digits the bank allows and far past them, and within the bank's
+// numbers an answer a hundredth off never does (beyond them single precision itself runs out).
+TEST(CompareRule, EveryDecimalMatchesItsOwnAnswerAndNoNeighbour) {
+    yktest::World world;
+    const auto blocks = [](int64_t hundredths, const char* plus) {
+        const std::string text = std::to_string(hundredths / 100) + "." + std::to_string(hundredths % 100 / 10) +
+                                 std::to_string(hundredths % 10);
+        YkBlockDataPtr e, a;
+        MakeQuestion(eQuestionType::Df, text + plus)->MakeAnswerText(e, a, true);
+        return std::pair{e, a};
+    };
+    for (int64_t h = 1; h < 20000000; h += 7919) {
+        const auto [e, a] = blocks(h, "+0");
+        ASSERT_TRUE(YkStageQuizData::Compare(e, a)) << h;
+    }
+    for (int64_t h = 1; h < 100000; h += 37) {
+        const auto [e, a] = blocks(h, "+0");
+        ASSERT_TRUE(YkStageQuizData::Compare(e, a)) << h;
+        ASSERT_FALSE(YkStageQuizData::Compare(e, blocks(h, "+0.01").second)) << h;
+    }
+}
 
 TEST(CompareRule, TwoExpressionsOrTwoAnswersNeverMatch) {
     yktest::World world;

@@ -237,8 +237,7 @@ struct TurnRecorder {
                 if (data[i] && data[i] != b->BlockData() && !b->IsBack()) dataChangedOnFront = true;
                 data[i] = b->BlockData();
             }
-            if (expectHeld && starts.size() < w.BlockCount() && !w.Scene->State.IsCorretionTimer)
-                timerReleasedEarly = true;
+            if (expectHeld && starts.size() < w.BlockCount() && !w.Board->HoldsTime()) timerReleasedEarly = true;
         }
     }
 };
@@ -251,7 +250,7 @@ TEST_F(BoardTest, BoardTurnRunsInDiagonalWavesAndHoldsTheTimer) {
     ASSERT_TRUE(w.Board->BuildNextBlocks());
     EXPECT_EQ(w.Board->QuizIndex(), 1);
     EXPECT_FALSE(YkStageQuizBlock::s_canClick);
-    EXPECT_TRUE(w.Scene->State.IsCorretionTimer);
+    EXPECT_TRUE(w.Board->HoldsTime());
 
     TurnRecorder rec;
     w.World.Tick();
@@ -282,7 +281,7 @@ TEST_F(BoardTest, BoardTurnRunsInDiagonalWavesAndHoldsTheTimer) {
         EXPECT_FALSE(w.Block(i)->IsBack());
     }
     EXPECT_TRUE(YkStageQuizBlock::s_canClick);
-    EXPECT_FALSE(w.Scene->State.IsCorretionTimer);
+    EXPECT_FALSE(w.Board->HoldsTime());
 }
 
 TEST_F(BoardTest, BoardOfAnotherSizeIsRebuiltAfterTheBackTurn) {
@@ -298,7 +297,7 @@ TEST_F(BoardTest, BoardOfAnotherSizeIsRebuiltAfterTheBackTurn) {
         EXPECT_FALSE(w.Block(i)->IsBack());
     }
     EXPECT_TRUE(YkStageQuizBlock::s_canClick);
-    EXPECT_FALSE(w.Scene->State.IsCorretionTimer);
+    EXPECT_FALSE(w.Board->HoldsTime());
 }
 
 struct ShuffleCase {
@@ -328,7 +327,7 @@ TEST_P(Shuffle, TurnsHalfTheEligibleBlocksAndPermutesThem) {
     size_t turning = 0;
     for (size_t i = 0; i < 9; ++i) turning += w.Block(i)->IsTurning() ? 1 : 0;
     EXPECT_EQ(turning, c.turned);
-    EXPECT_EQ(w.Scene->State.IsCorretionTimer, c.turned > 0);
+    EXPECT_EQ(w.Board->HoldsTime(), c.turned > 0);
     w.World.Advance(3.0);
 
     const std::vector<YkBlockDataPtr> after = Datas();
@@ -342,7 +341,7 @@ TEST_P(Shuffle, TurnsHalfTheEligibleBlocksAndPermutesThem) {
     EXPECT_EQ(std::multiset<YkBlockDataPtr>(after.begin(), after.end()),
               std::multiset<YkBlockDataPtr>(before.begin(), before.end()));
     EXPECT_TRUE(YkStageQuizBlock::s_canClick);
-    EXPECT_FALSE(w.Scene->State.IsCorretionTimer);
+    EXPECT_FALSE(w.Board->HoldsTime());
     for (size_t i : eligible) EXPECT_FALSE(w.Block(i)->IsBack());
 }
 

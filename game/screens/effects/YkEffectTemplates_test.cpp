@@ -23,6 +23,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/UiRenderSystem.h"
 #include "game/screens/effects/YkEffectWrong.h"
+#include "tests/support/BuiltContent.h"
 #include "tests/support/World.h"
 
 namespace {
@@ -52,7 +53,7 @@ protected:
     std::vector<engine::Color> backdrop;
 
     void SetUp() override {
-        ASSERT_GT(engine::MountContent(), 0u);
+        ASSERT_GT(engine::MountContent(yktest::BuiltContent()), 0u);
         ASSERT_TRUE(engine::Resources::Exists("Art/effects/click_burst")) << "the art is rasterised by yk_art";
         std::string error;
         renderer = engine::SdlRenderer::Offscreen(Width, Height, error);
@@ -139,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(YkEffectTemplatesArt, TheWrongMarkPicksAmongTheFourArtPictures) {
     yktest::World world;
-    ASSERT_GT(engine::MountContent(), 0u);
+    ASSERT_GT(engine::MountContent(yktest::BuiltContent()), 0u);
     const auto sprites = YkEffectTemplates::WrongSprites();
     ASSERT_EQ(sprites.size(), 4u);
     for (const auto& sprite : sprites) {
