@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -44,7 +45,8 @@ std::string QuestionBytes() {
 
 // The content is mounted once for the process, as the game does at start.
 bool ContentMounted() {
-    static const bool mounted = engine::MountContent() > 0;
+    static const bool mounted = engine::MountContent({std::filesystem::path(YK_SOURCE_DIR) / "content/sounds",
+                                                      std::filesystem::path(YK_BINARY_DIR) / "resources/Art"}) > 0;
     return mounted;
 }
 
