@@ -149,6 +149,36 @@ void DescribeGameOptions(CommandLine& cli, GameOptions& o) {
                    return std::string();
                });
     cli.Flag("summary", "print a JSON summary of the run on exit", &o.Summary);
+    cli.Flag("guest", "the bot goes through the splash and the lobby as a guest", &o.Guest);
+    cli.Option("sign-in", "LOGIN", "the bot signs in as LOGIN (the password comes from YOLKARA_PASSWORD)",
+               [&o](const std::string& v) {
+                   if (v.empty()) return std::string("expected a login");
+                   o.SignIn = v;
+                   return std::string();
+               });
+    cli.Multi("pick", {"GRADE", "STAGE", "SUBSTAGE"}, "the lobby bot picks that grade, stage and sub-stage",
+              [&o](const std::vector<std::string>& v) {
+                  GameOptions::Choice choice;
+                  std::string e = ReadChoice(v, choice);
+                  if (e.empty()) o.Pick = choice;
+                  return e;
+              });
+    cli.OptionalValue("tutorial", "ok|cancel", "the bot answers the tutorial's question and walks its pages (ok)",
+                      [&o](const std::string& v) {
+                          const std::string answer = v.empty() ? "ok" : v;
+                          if (answer != "ok" && answer != "cancel") return std::string("expected ok or cancel");
+                          o.Tutorial = answer;
+                          return std::string();
+                      });
+    cli.Option("open", "info|options|soon|notepad",
+               "the lobby bot opens that panel for two seconds before choosing a grade (for pictures)",
+               [&o](const std::string& v) {
+                   if (v != "info" && v != "options" && v != "soon" && v != "notepad")
+                       return std::string("expected info, options, soon or notepad");
+                   o.Open = v;
+                   return std::string();
+               });
+    cli.Flag("fps", "show the frame rate in a corner", &o.Fps);
     cli.Option("questions", "FILE", "the question cache to load (default: the one the build made)",
                [&o](const std::string& v) {
                    if (v.empty()) return std::string("expected a file name");

@@ -50,6 +50,18 @@ struct GameOptions {
     // --then rank|replay|exit: the result panel's button pressed a second after it opens.
     K7v::Yolkara::YkStageBot::eResultButton Then = K7v::Yolkara::YkStageBot::eResultButton::None;
     bool Summary = false;
+    // --guest: the bot goes through the splash and the lobby as a guest.
+    bool Guest = false;
+    // --sign-in LOGIN: the bot signs in (the password comes from YOLKARA_PASSWORD).
+    std::string SignIn;
+    // --pick GRADE STAGE SUBSTAGE: what the lobby bot chooses.
+    std::optional<Choice> Pick;
+    // --tutorial=ok|cancel: the bot answers the tutorial's question; empty: it is skipped.
+    std::string Tutorial;
+    // --open info|options|soon|notepad: the lobby bot opens that panel for a while on its way.
+    std::string Open;
+    // --fps: the frame-rate read-out is shown.
+    bool Fps = false;
     std::string QuestionsFile;  // empty: the built question cache
 };
 

@@ -41,8 +41,9 @@ if(YK_BUILD_TESTS)
     # video driver, and the UI demo's screenshot.
     add_test(NAME yolkara.Help COMMAND yolkara --help)
     set_tests_properties(yolkara.Help PROPERTIES PASS_REGULAR_EXPRESSION "--headless")
-    add_test(NAME yolkara.BadOptionExitsWithUsageHint COMMAND yolkara --frames ten)
-    set_tests_properties(yolkara.BadOptionExitsWithUsageHint PROPERTIES WILL_FAIL TRUE)
+    yk_expect_failure(NAME yolkara.BadOptionExitsWithUsageHint EXIT_CODE 2
+                      EXPECT "--frames: 'ten' is not a whole number.*Try 'yolkara --help'"
+                      COMMAND yolkara --frames ten)
     add_test(NAME yolkara.HeadlessFrames COMMAND yolkara --headless --frames 120)
     add_test(NAME yolkara.WindowOnDummyVideo COMMAND yolkara --frames 5)
     set_tests_properties(yolkara.WindowOnDummyVideo PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy")
@@ -51,8 +52,12 @@ if(YK_BUILD_TESTS)
     set_tests_properties(yolkara.DemoUiScreenshot PROPERTIES
                          PASS_REGULAR_EXPRESSION "wrote demo-ui-start.png.*wrote demo-ui.png"
                          ENVIRONMENT "SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null")
-    add_test(NAME yolkara.ScreenshotAfterTheRunFails COMMAND yolkara --headless --frames 10 --screenshot late.png --at 5)
-    set_tests_properties(yolkara.ScreenshotAfterTheRunFails PROPERTIES WILL_FAIL TRUE)
+    yk_expect_failure(NAME yolkara.ScreenshotAfterTheRunFails EXIT_CODE 1
+                      EXPECT "the run ended before every screenshot's time"
+                      COMMAND yolkara --headless --frames 10 --screenshot late.png --at 5)
+    yk_expect_failure(NAME yolkara.ScreenshotThatCannotBeWrittenFails EXIT_CODE 1
+                      EXPECT "No space left on device"
+                      COMMAND yolkara --headless --frames 3 --screenshot /dev/full)
 endif()
 
 if(YK_BUILD_TESTS)
@@ -60,11 +65,12 @@ if(YK_BUILD_TESTS)
     add_test(NAME yolkara.DumpBoardsIsRepeatable
              COMMAND "${CMAKE_COMMAND}" -DGAME=$<TARGET_FILE:yolkara> -DOUT=${CMAKE_CURRENT_BINARY_DIR}/dump
                      -P "${CMAKE_CURRENT_SOURCE_DIR}/tests/CheckDumpBoards.cmake")
-    add_test(NAME yolkara.DumpBoardsRefusesAGradeOutOfRange COMMAND yolkara --dump-boards 7 1 1)
-    set_tests_properties(yolkara.DumpBoardsRefusesAGradeOutOfRange PROPERTIES WILL_FAIL TRUE)
-    add_test(NAME yolkara.RefusesToStartWithoutItsQuestions
-             COMMAND yolkara --headless --frames 1 --questions ${CMAKE_CURRENT_BINARY_DIR}/no-such-cache.bytes)
-    set_tests_properties(yolkara.RefusesToStartWithoutItsQuestions PROPERTIES WILL_FAIL TRUE)
+    yk_expect_failure(NAME yolkara.DumpBoardsRefusesAGradeOutOfRange EXIT_CODE 2
+                      EXPECT "--dump-boards: GRADE '7' is out of range \\(3 to 6\\)"
+                      COMMAND yolkara --dump-boards 7 1 1)
+    yk_expect_failure(NAME yolkara.RefusesToStartWithoutItsQuestions EXIT_CODE 1
+                      EXPECT "the question cache [^ ]*/no-such-cache\\.bytes is missing"
+                      COMMAND yolkara --headless --frames 1 --questions ${CMAKE_CURRENT_BINARY_DIR}/no-such-cache.bytes)
 endif()
 
 if(YK_BUILD_TESTS)
@@ -101,6 +107,24 @@ if(YK_BUILD_TESTS)
              COMMAND yolkara --stage 5 1 2 --autoplay --frames 30)
     set_tests_properties(yolkara.StageInAWindowOnDummyVideo PROPERTIES
                          ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null")
+    # The shipped start: the splash, then the lobby, through which a guest bot plays a round.
+    add_test(NAME yolkara.PlainStartShowsTheSplashThenTheSignIn COMMAND yolkara --headless --frames 20 --summary)
+    set_tests_properties(yolkara.PlainStartShowsTheSplashThenTheSignIn PROPERTIES
+                         PASS_REGULAR_EXPRESSION "\"screen\":\"splash\"")
+    add_test(NAME yolkara.PlainStartReachesTheSignIn COMMAND yolkara --headless --frames 240 --summary)
+    set_tests_properties(yolkara.PlainStartReachesTheSignIn PROPERTIES PASS_REGULAR_EXPRESSION "\"screen\":\"login\"")
+    add_test(NAME yolkara.GuestVisitFromTheSplash
+             COMMAND yolkara --headless --guest --pick 4 2 1 --autoplay=win --then exit --summary --seed 18)
+    set_tests_properties(yolkara.GuestVisitFromTheSplash PROPERTIES
+                         PASS_REGULAR_EXPRESSION
+                         "\"result\":\"success\",.*\"screen\":\"substage\",\"catalogue\":\\[{\"subStage\":1,\"locked\":false,\"stars\":3},{\"subStage\":2,\"locked\":false,\"stars\":0},{\"subStage\":3,\"locked\":true")
+    foreach(answer ok cancel)
+        add_test(NAME yolkara.GuestVisitWithTheTutorial_${answer}
+                 COMMAND yolkara --headless --guest --tutorial=${answer} --pick 3 1 1 --autoplay=win --then exit --summary
+                         --seed 19)
+        set_tests_properties(yolkara.GuestVisitWithTheTutorial_${answer} PROPERTIES TIMEOUT 120
+                             PASS_REGULAR_EXPRESSION "\"result\":\"success\",.*\"screen\":\"substage\"")
+    endforeach()
     add_test(NAME yolkara.StageScreenshot
              COMMAND yolkara --headless --stage 3 1 1 --autoplay --seed 15 --screenshot stage-play.png --at 12)
     set_tests_properties(yolkara.StageScreenshot PROPERTIES PASS_REGULAR_EXPRESSION "wrote stage-play.png")

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -26,8 +27,12 @@
 #include "game/content/YkNetDataCenter.h"
 #include "game/content/YkNetData_Quiz.h"
 #include "game/content/YkNetData_StageInfo.h"
+#include "game/scene/YkGameSceneBuilder.h"
+#include "game/scene/YkLobbyBot.h"
 #include "game/scene/YkStageBot.h"
 #include "game/scene/YkStageSceneBuilder.h"
+#include "game/screens/YkRankBook.h"
+#include "game/screens/YkScene_Lobby.h"
 #include "game/stage/YkBoardPreview.h"
 #include "game/stage/YkScene_MainGame.h"
 #include "game/stage/YkStageItem.h"
@@ -38,11 +43,6 @@ namespace {
 constexpr double FixedStep = 1.0 / 60.0;
 // A stalled window (dragged, minimised) must not hand the game one enormous frame.
 constexpr double MaxRealStep = 0.1;
-
-void BuildGameScene() {
-    // The game's screens arrive with the game root; until then the scene holds its root alone.
-    engine::CreateObject("Yolkara");
-}
 
 // Headless screenshots are drawn at the reference size of the canvas unless --window says otherwise.
 constexpr int32_t ShotWidth = 1920;
@@ -131,7 +131,28 @@ struct StageRun {
     engine::Ref<K7v::Yolkara::YkScene_MainGame> MainGame;
     engine::Ref<K7v::Yolkara::YkStageQuiz> Board;
     engine::Ref<K7v::Yolkara::YkStageBot> Bot;
+    engine::Ref<K7v::Yolkara::YkLobbyBot> LobbyBot;
+    bool FromLobby = false;
 };
+
+// The stage bot of a run; `lobby`: the round is reached through the lobby, which ends the run.
+void AddStageBot(const yolkara::app::GameOptions& o, const K7v::Yolkara::YkStageScene& scene, StageRun& run,
+                 bool lobby) {
+    using namespace K7v::Yolkara;
+    {
+        auto* bot = engine::CreateObject("YkStageBot")->AddComponent<YkStageBot>();
+        bot->Mode = o.Autoplay.value_or(YkStageBot::eMode::Idle);
+        bot->UseOwnItems = o.Items.empty();
+        for (const auto& press : o.Items) bot->ItemPresses.push_back({static_cast<int32_t>(press.Item), press.At});
+        bot->Then = o.Then;
+        // With screenshots the run ends after the last one, which may come after the round.
+        bot->QuitWhenFinished =
+            o.Headless && o.Screenshots.empty() && (!lobby || o.Then != YkStageBot::eResultButton::Exit);
+        bot->Seed(o.Seed.value_or(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
+        for (size_t i = 0; i < scene.Items.size(); ++i) bot->Items[i] = scene.Items[i];
+        run.Bot = bot;
+    }
+}
 
 void BuildStageScene(const yolkara::app::GameOptions& o, const engine::TextAssetPtr& questions, StageRun& run) {
     using namespace K7v::Yolkara;
@@ -142,18 +163,44 @@ void BuildStageScene(const yolkara::app::GameOptions& o, const engine::TextAsset
     run.MainGame = scene.MainGame;
     run.Board = scene.Board;
     // A headless stage always has a bot, if only an idle one, so that the run ends with the round.
-    if (o.Autoplay || o.Headless || !o.Items.empty() || o.Then != YkStageBot::eResultButton::None) {
-        auto* bot = engine::CreateObject("YkStageBot")->AddComponent<YkStageBot>();
-        bot->Mode = o.Autoplay.value_or(YkStageBot::eMode::Idle);
-        bot->UseOwnItems = o.Items.empty();
-        for (const auto& press : o.Items) bot->ItemPresses.push_back({static_cast<int32_t>(press.Item), press.At});
-        bot->Then = o.Then;
-        // With screenshots the run ends after the last one, which may come after the round.
-        bot->QuitWhenFinished = o.Headless && o.Screenshots.empty();
-        bot->Seed(o.Seed.value_or(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
-        for (size_t i = 0; i < scene.Items.size(); ++i) bot->Items[i] = scene.Items[i];
-        run.Bot = bot;
+    if (o.Autoplay || o.Headless || !o.Items.empty() || o.Then != YkStageBot::eResultButton::None)
+        AddStageBot(o, scene, run, false);
+}
+
+// The game as it ships, from the lobby; with --guest or --sign-in a bot goes through it.
+void BuildLobbyScene(const yolkara::app::GameOptions& o, const engine::TextAssetPtr& questions, StageRun& run) {
+    using namespace K7v::Yolkara;
+    YkGameScene scene = YkGameSceneBuilder::Build(questions, !o.Headless);
+    run.MainGame = scene.Stage.MainGame;
+    run.Board = scene.Stage.Board;
+    if (o.Pick) run.Choice = *o.Pick;
+    if (o.Fps) YkGameSceneBuilder::AddFpsReadOut();
+    // A pupil's best scores stay on this device; a bot's rounds are not the pupil's and stay in memory.
+    if (!o.Guest && o.SignIn.empty()) {
+        YkRankBook::Open(engine::Application::DataPath() / YkRankBook::FileName);
+        return;
     }
+    AddStageBot(o, scene.Stage, run, true);
+    auto* lobbyBot = engine::CreateObject("YkLobbyBot")->AddComponent<YkLobbyBot>();
+    lobbyBot->Guest = o.Guest;
+    lobbyBot->SignIn = o.SignIn;
+    if (const char* password = std::getenv("YOLKARA_PASSWORD")) lobbyBot->Password = password;
+    if (o.Pick) {
+        lobbyBot->Grade = o.Pick->Grade;
+        lobbyBot->Stage = o.Pick->Stage;
+        lobbyBot->SubStage = o.Pick->SubStage;
+    }
+    lobbyBot->Tutorial = o.Tutorial == "ok"       ? YkLobbyBot::eTutorial::Ok
+                         : o.Tutorial == "cancel" ? YkLobbyBot::eTutorial::Cancel
+                                                  : YkLobbyBot::eTutorial::Skip;
+    lobbyBot->Visit = o.Open == "info"      ? YkLobbyBot::eVisit::Info
+                      : o.Open == "options" ? YkLobbyBot::eVisit::Options
+                      : o.Open == "soon"    ? YkLobbyBot::eVisit::ComingSoon
+                      : o.Open == "notepad" ? YkLobbyBot::eVisit::NotePad
+                                            : YkLobbyBot::eVisit::None;
+    lobbyBot->StageBot = run.Bot;
+    lobbyBot->QuitWhenDone = o.Headless && o.Screenshots.empty() && o.Then == YkStageBot::eResultButton::Exit;
+    run.LobbyBot = lobbyBot;
 }
 
 void PrintSummary(const StageRun& run, const engine::Engine& engine) {
@@ -181,6 +228,27 @@ void PrintSummary(const StageRun& run, const engine::Engine& engine) {
     const bool hasNext = run.Choice.SubStage < YkNetDataCenter::MaxSubStage;
     const auto& next = hasNext ? row[static_cast<size_t>(run.Choice.SubStage)] : info;
     out["nextUnlocked"] = success && hasNext && next && !next->IsLock;
+    out["frames"] = engine.FrameCount();
+    if (run.FromLobby) {
+        out["screen"] = YkLobbyBot::VisibleScreen();
+        nlohmann::ordered_json catalogue = nlohmann::ordered_json::array();
+        for (int32_t i = 0; i < YkNetDataCenter::MaxSubStage; ++i) {
+            const auto& entry = row[static_cast<size_t>(i)];
+            nlohmann::ordered_json e;
+            e["subStage"] = i + 1;
+            e["locked"] = entry ? entry->IsLock : true;
+            e["stars"] = entry ? entry->StarCount : 0;
+            catalogue.push_back(std::move(e));
+        }
+        out["catalogue"] = std::move(catalogue);
+    }
+    std::puts(out.dump().c_str());
+}
+
+// Where a plain start-up stands: the screen on top after the run's frames.
+void PrintStartSummary(const engine::Engine& engine) {
+    nlohmann::ordered_json out;
+    out["screen"] = K7v::Yolkara::YkLobbyBot::VisibleScreen();
     out["frames"] = engine.FrameCount();
     std::puts(out.dump().c_str());
 }
@@ -212,6 +280,8 @@ int Run(engine::Engine& engine, const yolkara::app::GameOptions& o) {
             std::fprintf(stderr, "yolkara: to play without a screen, use --headless\n");
             return 1;
         }
+        // Escape closes the lobby's top popup first; with none open it closes the window.
+        window.OnEscape = [] { return K7v::Yolkara::YkScene_Lobby::OnBackKey(); };
         renderer = engine::SdlRenderer::ForWindow(window.Native(), error);
         if (renderer)
             engine::Screen::SetSize(renderer->Width(), renderer->Height());
@@ -301,13 +371,26 @@ int main(int argc, char** argv) {
     }
     if (options.DumpBoards) return DumpBoards(*options.DumpBoards);
     StageRun stageRun;
-    if (options.Stage && options.Demo.empty())
+    std::string first = "Game";
+    if (options.Stage && options.Demo.empty()) {
         engine.RegisterScene("Game",
                              [&options, &questions, &stageRun] { BuildStageScene(options, questions, stageRun); });
-    else
-        engine.RegisterScene("Game", options.Demo == "ui" ? yolkara::app::BuildUiDemo : BuildGameScene);
-    engine.LoadScene("Game");
+    } else if (options.Demo == "ui") {
+        engine.RegisterScene("Game", yolkara::app::BuildUiDemo);
+    } else {
+        // The shipped start: the splash, then the game's scene with the lobby.
+        using K7v::Yolkara::YkGameSceneBuilder;
+        stageRun.FromLobby = true;
+        engine.RegisterScene(YkGameSceneBuilder::SplashSceneName, YkGameSceneBuilder::BuildSplash);
+        engine.RegisterScene(YkGameSceneBuilder::GameSceneName,
+                             [&options, &questions, &stageRun] { BuildLobbyScene(options, questions, stageRun); });
+        first = YkGameSceneBuilder::SplashSceneName;
+    }
+    engine.LoadScene(first);
     const int rc = Run(engine, options);
-    if (options.Summary && options.Stage) PrintSummary(stageRun, engine);
+    if (options.Summary && (options.Stage || (stageRun.FromLobby && options.Pick)))
+        PrintSummary(stageRun, engine);
+    else if (options.Summary && stageRun.FromLobby)
+        PrintStartSummary(engine);
     return rc;
 }

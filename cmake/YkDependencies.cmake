@@ -4,6 +4,12 @@
 if(YK_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        # Clang's function-type check cannot lay out the split halves of a coroutine under
+        # coverage instrumentation ("Cannot represent a difference across sections"); gcc has
+        # no such check, so both compilers check the same.
+        add_compile_options(-fno-sanitize=function)
+    endif()
 endif()
 if(YK_SANITIZE_THREAD)
     if(YK_SANITIZE)

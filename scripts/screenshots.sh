@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Regenerates the pictures in docs/screens/ from a release build: each a seeded headless run of a
-# sub-stage played by the bot, photographed at a moment of game time, at 1920x1080 and 1024x768.
+# Regenerates the pictures in docs/screens/ from a release build: each a seeded headless run (from
+# the splash through the lobby, or a sub-stage opened directly) played by the bots, photographed at
+# a moment of game time, at 1920x1080 and 1024x768.
 #   scripts/screenshots.sh                        (builds the release preset first)
 #   YK_BUILD_DIR=build/mine scripts/screenshots.sh  (builds and uses that build directory)
 set -euo pipefail
@@ -34,12 +35,37 @@ SHOTS=(
     "result-failure|--stage 4 2 3 --autoplay=idle|311"
     "rank|--stage 5 3 4 --autoplay=win --then rank|53"
 )
+# From the splash: it fades out by 2.4 s and the sign-in shows; the lobby bot taps every half
+# second and each popup changes 0.3 s after its tap: guest at 2.9 s, grade 3.4 s, stage 4.2 s,
+# sub-stage 5.0 s. A won round of 4 2 1 brings the sub-stage popup back at about 59 s. The
+# tutorial's pages follow its letter-by-letter texts: the wrong pair's verdict at about 11.6 s,
+# the fever page written out by 18.7 s, then the items, the block kinds and the end by 22.7 s.
+LOBBY="--guest --pick 4 2 1"
+SHOTS+=(
+    "splash||1.2"
+    "login||3.5"
+    "lobby-grade|$LOBBY|3.2"
+    "lobby-stage|$LOBBY|3.95"
+    "lobby-substage-locked|$LOBBY|4.75"
+    "lobby-substage-stars|$LOBBY --autoplay=win --then exit|61"
+    "information|$LOBBY --open info|4.6"
+    "options|$LOBBY --open options|4.6"
+    "coming-soon|$LOBBY --open soon|4.6"
+    "message-no-school-service|--sign-in pupil7 --pick 4 2 1|3.5"
+    "notepad-drawing|$LOBBY --open notepad|5.1"
+    "tutorial-question|$LOBBY --tutorial=ok|3.6"
+    "tutorial-example-quiz|$LOBBY --tutorial=ok|11.6"
+    "tutorial-fever|$LOBBY --tutorial=ok|18.7"
+    "tutorial-items|$LOBBY --tutorial=ok|21.6"
+    "tutorial-block-kinds|$LOBBY --tutorial=ok|22.2"
+    "tutorial-end|$LOBBY --tutorial=ok|22.7"
+)
 
 for size in 1920x1080 1024x768; do
     for shot in "${SHOTS[@]}"; do
         IFS='|' read -r name options at <<<"$shot"
         # shellcheck disable=SC2086
-        if ! err=$("$GAME" --headless --seed 3 --window "$size" $options \
+        if ! err=$(YOLKARA_PASSWORD=demo "$GAME" --headless --seed 3 --window "$size" $options \
                    --screenshot "$OUT/$name-$size.png" --at "$at" 2>&1 >/dev/null); then
             echo "$err" >&2
             exit 1

@@ -10,6 +10,7 @@ shift || true
 
 PACKAGES=(
     cmake ninja-build g++ pkg-config
+    clang libclang-rt-14-dev
     libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
     fonts-nanum fonts-nanum-extra librsvg2-bin
     libopenal-dev
@@ -19,7 +20,12 @@ PACKAGES=(
     libsqlite3-dev libsqlitecpp-dev libsodium-dev libpq-dev
     libfmt-dev libutfcpp-dev
     libgtest-dev libgmock-dev libbenchmark-dev python3 python3-openpyxl
+    clang-format ccache git
 )
+# The school service's tests: curl is the game's stand-in, postgresql the throwaway cluster.
+PACKAGES+=(curl postgresql)
+# The school service's load benchmark.
+if [[ $PRESET == bench ]]; then PACKAGES+=(wrk nginx); fi
 
 missing=()
 for pkg in "${PACKAGES[@]}"; do

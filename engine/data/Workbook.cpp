@@ -5,11 +5,14 @@
 #include <strings.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <pugixml.hpp>
 #include <sstream>
@@ -153,39 +156,100 @@ bool ParseRowNumber(const char* text, size_t& row) {
     return true;
 }
 
+std::string MiB(uint64_t bytes) {
+    return std::to_string(bytes >> 20) + " MiB";
+}
+
 struct ZipCloser {
     void operator()(zip_t* z) const { zip_discard(z); }
 };
 
+struct ZipFileCloser {
+    void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+
 }  // namespace
 
-Sheet::Sheet(std::string name, std::vector<std::vector<std::string>> rows)
-    : _name(std::move(name)), _rows(std::move(rows)) {}
+const std::string& SheetRow::const_iterator::operator*() const {
+    static const std::string empty;
+    return _next != _end && _next->Column == _column ? _next->Text : empty;
+}
 
-const std::vector<std::string>& Sheet::Row(size_t row) const {
-    static const std::vector<std::string> empty;
-    return row < _rows.size() ? _rows[row] : empty;
+SheetRow::const_iterator& SheetRow::const_iterator::operator++() {
+    if (_next != _end && _next->Column == _column) ++_next;
+    ++_column;
+    return *this;
+}
+
+const std::string& SheetRow::Cell(size_t column) const {
+    static const std::string empty;
+    auto it = std::lower_bound(_cells.begin(), _cells.end(), column,
+                               [](const SheetCell& c, size_t col) { return c.Column < col; });
+    return it != _cells.end() && it->Column == column ? it->Text : empty;
+}
+
+Sheet::Sheet(std::string name, size_t rowCount, std::vector<SheetCell> cells, std::vector<WrittenRow> rows)
+    : _name(std::move(name)), _rowCount(rowCount), _cells(std::move(cells)), _rows(std::move(rows)) {}
+
+SheetRow Sheet::Row(size_t row) const {
+    auto it = std::lower_bound(_rows.begin(), _rows.end(), row,
+                               [](const WrittenRow& r, size_t index) { return r.Row < index; });
+    if (it == _rows.end() || it->Row != row) return {};
+    return SheetRow(std::span<const SheetCell>(_cells).subspan(it->First, it->Count));
 }
 
 const std::string& Sheet::Cell(size_t row, size_t column) const {
-    static const std::string empty;
-    const auto& cells = Row(row);
-    return column < cells.size() ? cells[column] : empty;
+    return Row(row).Cell(column);
 }
 
 struct Workbook::Parts {
-    std::map<std::string, std::string> entries;                  // part name → bytes (XML parts only)
+    // The container stays in memory while the workbook lives: sheets are inflated only when asked
+    // for. Declared before the archive, which reads from it, so that it is released after it.
+    std::string bytes;
+    std::unique_ptr<zip_t, ZipCloser> archive;
+    std::map<std::string, zip_uint64_t> entries;                 // part name → entry index
     std::map<std::string, std::string, std::less<>> sheetParts;  // sheet name → part name
     std::vector<std::string> sharedStrings;
     mutable std::map<std::string, std::unique_ptr<engine::Sheet>, std::less<>> sheets;
 
-    const std::string* Find(const std::string& name) const {
+    const zip_uint64_t* Find(const std::string& name) const {
         auto it = entries.find(name);
         if (it != entries.end()) return &it->second;
         // Part names are case-insensitive in the package format.
         for (const auto& [key, value] : entries)
             if (key.size() == name.size() && strncasecmp(key.c_str(), name.c_str(), key.size()) == 0) return &value;
         return nullptr;
+    }
+
+    // The inflated bytes of one part. Neither the size the container declares nor the one the data
+    // turns out to have may pass MaxPartBytes: the declared size is checked first, and the data
+    // is inflated in chunks so that a part that lies about its size stops at the limit too.
+    std::string Read(const std::string& name, zip_uint64_t index,
+                     const std::function<WorkbookError(std::string)>& fail) const {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive.get(), index, 0, &st) != 0)
+            throw fail("cannot read part " + name + ": " + zip_strerror(archive.get()));
+        if ((st.valid & ZIP_STAT_SIZE) && st.size > MaxPartBytes)
+            throw fail("part " + name + " declares " + std::to_string(st.size) + " bytes, more than the limit of " +
+                       MiB(MaxPartBytes));
+        std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(archive.get(), index, 0));
+        if (!file) throw fail("cannot open part " + name + ": " + zip_strerror(archive.get()));
+        std::string data;
+        char chunk[64 * 1024];
+        for (;;) {
+            zip_int64_t got = zip_fread(file.get(), chunk, sizeof chunk);
+            if (got < 0) throw fail("part " + name + " is damaged (" + zip_file_strerror(file.get()) + ")");
+            if (got == 0) break;
+            if (data.size() + static_cast<uint64_t>(got) > MaxPartBytes)
+                throw fail("part " + name + " inflates past the limit of " + MiB(MaxPartBytes));
+            data.append(chunk, static_cast<size_t>(got));
+        }
+        // The container reader checks the checksum but not the length.
+        if ((st.valid & ZIP_STAT_SIZE) && st.size != data.size())
+            throw fail("part " + name + " is damaged (it declares " + std::to_string(st.size) + " bytes and holds " +
+                       std::to_string(data.size()) + ")");
+        return data;
     }
 };
 
@@ -195,27 +259,41 @@ Workbook& Workbook::operator=(Workbook&&) noexcept = default;
 Workbook::~Workbook() = default;
 
 Workbook Workbook::Open(const std::filesystem::path& path) {
+    auto fail = [&](const std::string& what) { return WorkbookError("workbook " + path.string() + ": " + what); };
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) throw fail("is a directory, not a workbook file");
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw WorkbookError("workbook " + path.string() + ": cannot open the file");
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw WorkbookError("workbook " + path.string() + ": read error");
+    if (!in) throw fail(std::string("cannot open the file (") + std::strerror(errno) + ")");
+    // Read in chunks up to the limit, so that an endless or growing file stops there.
+    std::string bytes;
+    char chunk[64 * 1024];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        if (bytes.size() + static_cast<uint64_t>(in.gcount()) > MaxFileBytes)
+            throw fail("the file is larger than the limit of " + MiB(MaxFileBytes));
+        bytes.append(chunk, static_cast<size_t>(in.gcount()));
+    }
+    if (in.bad()) throw fail("read error");
     return FromBytes(std::move(bytes), path.string());
 }
 
 Workbook Workbook::FromBytes(std::string bytes, std::string label) {
     Workbook book;
     book._label = std::move(label);
-    auto fail = [&](const std::string& what) { return WorkbookError("workbook " + book._label + ": " + what); };
+    Parts& parts = *book._parts;
+    parts.bytes = std::move(bytes);
+    const std::function<WorkbookError(std::string)> fail = [&book](std::string what) {
+        return WorkbookError("workbook " + book._label + ": " + what);
+    };
 
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    zip_source_t* source = zip_source_buffer_create(parts.bytes.data(), parts.bytes.size(), 0, &error);
     if (!source) {
         zip_error_fini(&error);
         throw fail("cannot read the data");
     }
-    std::unique_ptr<zip_t, ZipCloser> archive(zip_open_from_source(source, ZIP_RDONLY, &error));
-    if (!archive) {
+    parts.archive.reset(zip_open_from_source(source, ZIP_RDONLY, &error));
+    if (!parts.archive) {
         zip_source_free(source);
         std::string reason = zip_error_strerror(&error);
         zip_error_fini(&error);
@@ -223,35 +301,25 @@ Workbook Workbook::FromBytes(std::string bytes, std::string label) {
     }
     zip_error_fini(&error);
 
-    zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    zip_int64_t count = zip_get_num_entries(parts.archive.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char* name = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0);
+        const char* name = zip_get_name(parts.archive.get(), static_cast<zip_uint64_t>(i), 0);
         if (!name) continue;
         std::string_view n(name);
-        if (!EndsWith(n, ".xml") && !EndsWith(n, ".rels")) continue;
-        zip_stat_t st;
-        if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-            throw fail(std::string("cannot read part ") + name);
-        zip_file_t* file = zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), 0);
-        if (!file) throw fail(std::string("cannot open part ") + name + ": " + zip_strerror(archive.get()));
-        std::string data(static_cast<size_t>(st.size), '\0');
-        zip_int64_t got = data.empty() ? 0 : zip_fread(file, data.data(), data.size());
-        zip_fclose(file);
-        if (got < 0 || static_cast<zip_uint64_t>(got) != st.size)
-            throw fail(std::string("part ") + name + " is damaged");
-        book._parts->entries.emplace(std::string(n.starts_with('/') ? n.substr(1) : n), std::move(data));
+        parts.entries.emplace(std::string(n.starts_with('/') ? n.substr(1) : n), static_cast<zip_uint64_t>(i));
     }
 
     auto parse = [&](const std::string& part, pugi::xml_document& doc) {
-        const std::string* data = book._parts->Find(part);
-        if (!data) return false;
-        auto result = doc.load_buffer(data->data(), data->size(), XmlOptions);
+        const zip_uint64_t* index = parts.Find(part);
+        if (!index) return false;
+        std::string data = parts.Read(part, *index, fail);
+        auto result = doc.load_buffer(data.data(), data.size(), XmlOptions);
         if (!result)
             throw fail("part " + part + " is not valid XML (" + result.description() + " at byte " +
                        std::to_string(result.offset) + ")");
         return true;
     };
-    // Relationship id → resolved target part, for the relationships of `part`.
+    // Relationship id → (type, resolved target part), for the relationships of `part`.
     auto relationships = [&](const std::string& part, std::map<std::string, std::pair<std::string, std::string>>& out) {
         pugi::xml_document doc;
         if (!parse(RelationshipsPartOf(part), doc)) return false;
@@ -284,7 +352,7 @@ Workbook Workbook::FromBytes(std::string bytes, std::string label) {
         auto it = rels.find(id);
         if (it == rels.end()) throw fail("sheet \"" + name + "\" names relationship \"" + id + "\", which is missing");
         book._sheetNames.push_back(name);
-        book._parts->sheetParts[name] = it->second.second;
+        parts.sheetParts[name] = it->second.second;
     }
 
     for (const auto& [id, rel] : rels) {
@@ -293,7 +361,7 @@ Workbook Workbook::FromBytes(std::string bytes, std::string label) {
         if (!parse(rel.second, doc)) throw fail("shared strings part " + rel.second + " is missing");
         for (auto si : Child(doc, "sst").children())
             if (si.type() == pugi::node_element && LocalName(si.name()) == "si")
-                book._parts->sharedStrings.push_back(StringItemText(si));
+                parts.sharedStrings.push_back(StringItemText(si));
     }
     return book;
 }
@@ -304,29 +372,38 @@ bool Workbook::HasSheet(std::string_view name) const {
 
 const Sheet& Workbook::GetSheet(std::string_view name) const {
     if (auto cached = _parts->sheets.find(name); cached != _parts->sheets.end()) return *cached->second;
-    auto fail = [&](const std::string& what) { return WorkbookError("workbook " + _label + ": " + what); };
+    const std::function<WorkbookError(std::string)> fail = [this](std::string what) {
+        return WorkbookError("workbook " + _label + ": " + what);
+    };
+    const std::string sheetName(name);
     auto partIt = _parts->sheetParts.find(name);
-    if (partIt == _parts->sheetParts.end()) throw fail("no sheet named \"" + std::string(name) + "\"");
+    if (partIt == _parts->sheetParts.end()) throw fail("no sheet named \"" + sheetName + "\"");
     const std::string& part = partIt->second;
-    const std::string* data = _parts->Find(part);
-    if (!data) throw fail("sheet \"" + std::string(name) + "\": part " + part + " is missing");
+    const zip_uint64_t* index = _parts->Find(part);
+    if (!index) throw fail("sheet \"" + sheetName + "\": part " + part + " is missing");
     pugi::xml_document doc;
-    auto result = doc.load_buffer(data->data(), data->size(), XmlOptions);
-    if (!result)
-        throw fail("sheet \"" + std::string(name) + "\": part " + part + " is not valid XML (" + result.description() +
-                   " at byte " + std::to_string(result.offset) + ")");
+    {
+        std::string data = _parts->Read(part, *index, fail);
+        auto result = doc.load_buffer(data.data(), data.size(), XmlOptions);
+        if (!result)
+            throw fail("sheet \"" + sheetName + "\": part " + part + " is not valid XML (" + result.description() +
+                       " at byte " + std::to_string(result.offset) + ")");
+    }
 
-    std::vector<std::vector<std::string>> rows;
+    std::vector<SheetCell> cells;
+    std::vector<Sheet::WrittenRow> rows;
+    std::vector<SheetCell> rowCells;
+    size_t rowCount = 0;
     size_t nextRow = 0;
     for (auto rowNode : Child(Child(doc, "worksheet"), "sheetData").children()) {
         if (rowNode.type() != pugi::node_element || LocalName(rowNode.name()) != "row") continue;
         size_t rowIndex = nextRow;
         if (auto r = rowNode.attribute("r"); r && !ParseRowNumber(r.value(), rowIndex))
-            throw fail("sheet \"" + std::string(name) + "\": bad row number \"" + r.value() + "\"");
-        if (rowIndex < rows.size())
-            throw fail("sheet \"" + std::string(name) + "\": row " + std::to_string(rowIndex + 1) + " is out of order");
-        rows.resize(rowIndex + 1);
-        auto& cells = rows[rowIndex];
+            throw fail("sheet \"" + sheetName + "\": bad row number \"" + r.value() + "\"");
+        if (rowIndex < rowCount)
+            throw fail("sheet \"" + sheetName + "\": row " + std::to_string(rowIndex + 1) + " is out of order");
+        rowCount = rowIndex + 1;
+        rowCells.clear();
         size_t nextColumn = 0;
         for (auto c : rowNode.children()) {
             if (c.type() != pugi::node_element || LocalName(c.name()) != "c") continue;
@@ -334,8 +411,11 @@ const Sheet& Workbook::GetSheet(std::string_view name) const {
             if (auto r = c.attribute("r")) {
                 size_t refRow = 0;
                 if (!ParseReference(r.value(), refRow, column) || refRow != rowIndex)
-                    throw fail("sheet \"" + std::string(name) + "\": bad cell reference \"" + r.value() + "\" in row " +
+                    throw fail("sheet \"" + sheetName + "\": bad cell reference \"" + r.value() + "\" in row " +
                                std::to_string(rowIndex + 1));
+            } else if (column >= MaxColumns) {
+                throw fail("sheet \"" + sheetName + "\": row " + std::to_string(rowIndex + 1) + " has more than " +
+                           std::to_string(MaxColumns) + " cells");
             }
             nextColumn = column + 1;
             std::string_view type = c.attribute("t").value();
@@ -348,7 +428,7 @@ const Sheet& Workbook::GetSheet(std::string_view name) const {
                     char* end = nullptr;
                     unsigned long long index = std::strtoull(raw, &end, 10);
                     if (end == raw || *end != '\0' || index >= _parts->sharedStrings.size())
-                        throw fail("sheet \"" + std::string(name) + "\": cell " + c.attribute("r").value() +
+                        throw fail("sheet \"" + sheetName + "\": cell " + c.attribute("r").value() +
                                    " refers to shared string " + raw + ", which does not exist");
                     text = _parts->sharedStrings[static_cast<size_t>(index)];
                 } else if (type == "b") {
@@ -360,14 +440,24 @@ const Sheet& Workbook::GetSheet(std::string_view name) const {
                 }
             }
             if (text.empty()) continue;
-            if (cells.size() <= column) cells.resize(column + 1);
-            cells[column] = std::move(text);
+            rowCells.push_back({static_cast<uint32_t>(column), std::move(text)});
         }
         nextRow = rowIndex + 1;
+        if (rowCells.empty()) continue;
+        // Cells may come in any column order; of two for the same column the later one holds.
+        std::stable_sort(rowCells.begin(), rowCells.end(),
+                         [](const SheetCell& a, const SheetCell& b) { return a.Column < b.Column; });
+        Sheet::WrittenRow written{static_cast<uint32_t>(rowIndex), cells.size(), 0};
+        for (size_t i = 0; i < rowCells.size(); ++i) {
+            if (i + 1 < rowCells.size() && rowCells[i + 1].Column == rowCells[i].Column) continue;
+            cells.push_back(std::move(rowCells[i]));
+        }
+        written.Count = cells.size() - written.First;
+        rows.push_back(written);
     }
-    auto sheet = std::make_unique<engine::Sheet>(std::string(name), std::move(rows));
+    auto sheet = std::make_unique<engine::Sheet>(sheetName, rowCount, std::move(cells), std::move(rows));
     const auto& ref = *sheet;
-    _parts->sheets.emplace(std::string(name), std::move(sheet));
+    _parts->sheets.emplace(sheetName, std::move(sheet));
     return ref;
 }
 

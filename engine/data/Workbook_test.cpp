@@ -1,15 +1,18 @@
 // Workbook reader against a workbook saved by another program, hand-built packages for the
-// corners of the format, and broken files.
+// corners of the format, broken files, and containers that lie about their sizes.
 #include "engine/data/Workbook.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -170,12 +173,247 @@ TEST(WorkbookTest, NotAWorkbookAtAll) {
                 testing::ThrowsMessage<WorkbookError>(HasSubstr("notes.txt: not a workbook")));
     EXPECT_THAT([] { Workbook::Open("/nonexistent/questions.xlsx"); },
                 testing::ThrowsMessage<WorkbookError>(HasSubstr("/nonexistent/questions.xlsx: cannot open")));
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    EXPECT_THAT([&] { Workbook::Open(folder); },
+                testing::ThrowsMessage<WorkbookError>(HasSubstr(folder + ": is a directory")));
+    EXPECT_THAT(
+        [] { Workbook::Open("/dev/zero"); },
+        testing::ThrowsMessage<WorkbookError>(HasSubstr("/dev/zero: the file is larger than the limit of 256 MiB")));
     std::string bytes = Package({{"readme.xml", "<a/>"}});
     EXPECT_THAT([&] { Workbook::FromBytes(bytes, "other.zip"); },
                 testing::ThrowsMessage<WorkbookError>(HasSubstr("no part xl/workbook.xml")));
     Workbook book = Workbook::Open(Fixture());
     EXPECT_THAT([&] { (void)book.GetSheet("Grade9"); },
                 testing::ThrowsMessage<WorkbookError>(HasSubstr("no sheet named \"Grade9\"")));
+}
+
+// A zip container written byte by byte, so that its headers can declare any size: each entry is
+// deflated, and its uncompressed size in both headers is `Declared` when set (a lie), in a ZIP64
+// extra field when `Zip64` is set.
+struct RawEntry {
+    RawEntry(std::string name, std::string content, std::optional<uint64_t> declared = {}, bool zip64 = false)
+        : Name(std::move(name)), Content(std::move(content)), Declared(declared), Zip64(zip64) {}
+    std::string Name;
+    std::string Content;
+    std::optional<uint64_t> Declared;
+    bool Zip64 = false;
+};
+
+void Le(std::string& out, uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+std::string Deflate(const std::string& content) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out;
+    char chunk[1 << 16];
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
+    z.avail_in = static_cast<uInt>(content.size());
+    int status = Z_OK;
+    while (status != Z_STREAM_END) {
+        z.next_out = reinterpret_cast<Bytef*>(chunk);
+        z.avail_out = sizeof chunk;
+        status = deflate(&z, Z_FINISH);
+        EXPECT_NE(status, Z_STREAM_ERROR);
+        out.append(chunk, sizeof chunk - z.avail_out);
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+std::string RawZip(const std::vector<RawEntry>& entries) {
+    std::string out;
+    std::string directory;
+    for (const RawEntry& e : entries) {
+        const std::string data = Deflate(e.Content);
+        const uint64_t size = e.Declared.value_or(e.Content.size());
+        const auto crc =
+            crc32(0, reinterpret_cast<const Bytef*>(e.Content.data()), static_cast<uInt>(e.Content.size()));
+        std::string extra;
+        if (e.Zip64) {
+            Le(extra, 0x0001, 2);
+            Le(extra, 16, 2);
+            Le(extra, size, 8);
+            Le(extra, data.size(), 8);
+        }
+        const uint64_t size32 = e.Zip64 ? 0xFFFFFFFF : size;
+        const uint64_t data32 = e.Zip64 ? 0xFFFFFFFF : data.size();
+        auto common = [&](std::string& h) {
+            Le(h, e.Zip64 ? 45 : 20, 2);  // version needed
+            Le(h, 0, 2);                  // flags
+            Le(h, 8, 2);                  // deflated
+            Le(h, 0, 2);                  // time
+            Le(h, 0x21, 2);               // 1980-01-01
+            Le(h, crc, 4);
+            Le(h, data32, 4);
+            Le(h, size32, 4);
+            Le(h, e.Name.size(), 2);
+            Le(h, extra.size(), 2);
+        };
+        const size_t offset = out.size();
+        Le(out, 0x04034b50, 4);
+        common(out);
+        out += e.Name + extra + data;
+
+        Le(directory, 0x02014b50, 4);
+        Le(directory, 45, 2);  // made by
+        common(directory);
+        Le(directory, 0, 2);  // comment
+        Le(directory, 0, 2);  // disk
+        Le(directory, 0, 2);  // internal attributes
+        Le(directory, 0, 4);  // external attributes
+        Le(directory, offset, 4);
+        directory += e.Name + extra;
+    }
+    const size_t directoryOffset = out.size();
+    out += directory;
+    Le(out, 0x06054b50, 4);
+    Le(out, 0, 2);
+    Le(out, 0, 2);
+    Le(out, entries.size(), 2);
+    Le(out, entries.size(), 2);
+    Le(out, directory.size(), 4);
+    Le(out, directoryOffset, 4);
+    Le(out, 0, 2);
+    return out;
+}
+
+// The smallest workbook: one sheet with a shared string.
+std::vector<RawEntry> SmallWorkbook() {
+    return {
+        {"_rels/.rels",
+         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+         R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>)"
+         R"(</Relationships>)"},
+        {"xl/workbook.xml",
+         R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+         R"(<sheets><sheet name="Grade3" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+        {"xl/_rels/workbook.xml.rels",
+         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+         R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+         R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>)"
+         R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)"
+         R"(</Relationships>)"},
+        {"xl/sharedStrings.xml",
+         R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>12 + 3</t></si></sst>)"},
+        {"xl/worksheets/sheet1.xml",
+         R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+         R"(<row r="1"><c r="A1"><v>3</v></c><c r="D1" t="s"><v>0</v></c></row></sheetData></worksheet>)"},
+        {"xl/styles.xml", R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"/>)"},
+    };
+}
+
+RawEntry& EntryNamed(std::vector<RawEntry>& entries, std::string_view name) {
+    for (RawEntry& e : entries)
+        if (e.Name == name) return e;
+    entries.push_back({std::string(name), ""});
+    return entries.back();
+}
+
+TEST(WorkbookTest, HandMadeContainerReads) {
+    Workbook book = Workbook::FromBytes(RawZip(SmallWorkbook()), "small.xlsx");
+    EXPECT_EQ(book.GetSheet("Grade3").Cell(0, 3), "12 + 3");
+}
+
+// Sizes that a container declares, or that its data turns out to have, are never believed past
+// the part limit, and parts the workbook does not use are not read at all.
+TEST(WorkbookTest, PartsThatClaimOrInflateToTooMuchAreRefusedNamingThePart) {
+    // More than the limit once inflated, from a few tens of kilobytes of deflated zeros.
+    const std::string bomb(Workbook::MaxPartBytes + (1 << 20), '0');
+    const uint64_t fourGb = 0xFFFFFFF0;
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<RawEntry>&)> make;
+        const char* message;  // empty: the workbook reads
+    };
+    const Case cases[] = {
+        {"a sheet claiming 4 GB", [&](auto& e) { EntryNamed(e, "xl/worksheets/sheet1.xml").Declared = fourGb; },
+         "part xl/worksheets/sheet1.xml declares 4294967280 bytes, more than the limit of 64 MiB"},
+        {"shared strings with a ZIP64 claim of 2^62",
+         [](auto& e) {
+             auto& strings = EntryNamed(e, "xl/sharedStrings.xml");
+             strings.Declared = uint64_t{1} << 62;
+             strings.Zip64 = true;
+         },
+         "part xl/sharedStrings.xml declares 4611686018427387904 bytes"},
+        {"a sheet that declares its true, too large size",
+         [&](auto& e) { EntryNamed(e, "xl/worksheets/sheet1.xml").Content = bomb; },
+         "part xl/worksheets/sheet1.xml declares 68157440 bytes"},
+        {"a sheet that declares a kilobyte and inflates past the limit",
+         [&](auto& e) {
+             auto& sheet = EntryNamed(e, "xl/worksheets/sheet1.xml");
+             sheet.Content = bomb;
+             sheet.Declared = 1024;
+         },
+         "part xl/worksheets/sheet1.xml inflates past the limit of 64 MiB"},
+        {"workbook relationships that lie about a small size",
+         [](auto& e) { EntryNamed(e, "xl/_rels/workbook.xml.rels").Declared = 10; },
+         "part xl/_rels/workbook.xml.rels is damaged"},
+        {"an unused part claiming 4 GB",
+         [&](auto& e) {
+             e.push_back({"docProps/huge.xml", "<a/>", fourGb});
+         },
+         ""},
+        {"an unused part with a ZIP64 claim of 2^62",
+         [](auto& e) {
+             e.push_back({"xl/theme/theme1.xml", "<a/>", uint64_t{1} << 62, true});
+         },
+         ""},
+        {"styles, which the reader does not use, as a bomb",
+         [&](auto& e) { EntryNamed(e, "xl/styles.xml").Content = bomb; }, ""},
+    };
+    for (const auto& c : cases) {
+        auto entries = SmallWorkbook();
+        c.make(entries);
+        const std::string bytes = RawZip(entries);
+        EXPECT_LT(bytes.size(), 200u * 1024) << c.name;
+        try {
+            Workbook book = Workbook::FromBytes(bytes, "lying.xlsx");
+            EXPECT_EQ(book.GetSheet("Grade3").Cell(0, 3), "12 + 3") << c.name;
+            EXPECT_STREQ(c.message, "") << c.name << ": read without an error";
+        } catch (const WorkbookError& e) {
+            EXPECT_THAT(e.what(), HasSubstr("workbook lying.xlsx: ")) << c.name;
+            EXPECT_THAT(e.what(), HasSubstr(c.message)) << c.name;
+            EXPECT_STRNE(c.message, "") << c.name << ": " << e.what();
+        }
+    }
+}
+
+TEST(WorkbookTest, RowsAreStoredSparsely) {
+    // One cell in the last column (XFD) on each of 4,000 rows, as the smallest file that would
+    // take gigabytes if rows were grids.
+    std::string sheet = R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)";
+    for (int r = 1; r <= 4000; ++r)
+        sheet += "<row r=\"" + std::to_string(r) + "\"><c r=\"XFD" + std::to_string(r) + "\"><v>" + std::to_string(r) +
+                 "</v></c></row>";
+    sheet += R"(<row r="4002"><c r="C4002"><v>1</v></c><c r="A4002"><v>2</v></c><c r="C4002"><v>3</v></c></row>)";
+    sheet += "</sheetData></worksheet>";
+    auto entries = SmallWorkbook();
+    EntryNamed(entries, "xl/worksheets/sheet1.xml").Content = sheet;
+    Workbook book = Workbook::FromBytes(RawZip(entries), "wide.xlsx");
+    const engine::Sheet& s = book.GetSheet("Grade3");
+
+    EXPECT_EQ(s.RowCount(), 4002u);
+    const engine::SheetRow row = s.Row(3999);
+    EXPECT_EQ(row.size(), 16384u);
+    EXPECT_EQ(row.Written().size(), 1u);
+    EXPECT_EQ(row[16383], "4000");
+    EXPECT_EQ(row[0], "");
+    EXPECT_EQ(s.Cell(0, 16383), "1");
+    size_t seen = 0;
+    size_t filled = 0;
+    for (const std::string& text : row) {
+        ++seen;
+        filled += text.empty() ? 0 : 1;
+    }
+    EXPECT_EQ(seen, 16384u) << "a row still reads as every cell up to its last written one";
+    EXPECT_EQ(filled, 1u);
+
+    EXPECT_TRUE(s.Row(4000).empty()) << "a row the file leaves out";
+    EXPECT_THAT(s.Row(4001), testing::ElementsAre("2", "", "3")) << "columns in any order; the later of two wins";
+    EXPECT_TRUE(s.Row(999999).empty());
+    EXPECT_EQ(s.Cell(999999, 99999), "");
 }
 
 }  // namespace

@@ -42,7 +42,8 @@ ParsedUrl ParseUrl(const std::string& url) {
     if (out.Origin.size() == hostStart) return out;
     out.Target = pathStart == std::string::npos ? "/" : url.substr(pathStart);
     if (const size_t hash = out.Target.find('#'); hash != std::string::npos) out.Target.resize(hash);
-    if (out.Target.empty() || out.Target[0] != '/') out.Target.insert(0, "/");
+    // Built anew rather than inserted into: GCC 12 at -O3 warns falsely (-Wrestrict) on the insert.
+    if (out.Target.empty() || out.Target[0] != '/') out.Target = "/" + out.Target;
     out.Valid = true;
     return out;
 }

@@ -3,8 +3,14 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace engine {
@@ -13,6 +19,100 @@ namespace {
 
 uint8_t Byte(float v) {
     return static_cast<uint8_t>(Mathf::Clamp01(v) * 255.0f + 0.5f);
+}
+
+// A writer into a std::string for the image library; it never seeks or reads.
+Sint64 SDLCALL UnknownSize(SDL_RWops*) {
+    return -1;
+}
+
+Sint64 SDLCALL NoSeek(SDL_RWops*, Sint64, int) {
+    return SDL_SetError("the picture is written in one pass");
+}
+
+size_t SDLCALL NoRead(SDL_RWops*, void*, size_t, size_t) {
+    return 0;
+}
+
+size_t SDLCALL AppendToString(SDL_RWops* rw, const void* data, size_t size, size_t count) {
+    static_cast<std::string*>(rw->hidden.unknown.data1)->append(static_cast<const char*>(data), size * count);
+    return count;
+}
+
+int SDLCALL FreeStringWriter(SDL_RWops* rw) {
+    SDL_FreeRW(rw);
+    return 0;
+}
+
+std::string SystemError(const char* what) {
+    return std::string("the picture could not be written") + what + ": " + std::strerror(errno);
+}
+
+// Every byte of `bytes` to `fd`, or false with errno set.
+bool WriteAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Writes `bytes` to `path` whole or not at all: into a temporary file beside it, checked to the
+// last byte (flushed to the disk, so that a full disk shows here and not later), then renamed
+// over it; a failure removes the temporary file and leaves an earlier file at `path` as it was.
+// A path that names something other than a regular file (a device such as /dev/full, a pipe)
+// is written in place, never replaced.
+bool WriteFileWhole(const std::string& path, const std::string& bytes, std::string& error) {
+    std::error_code ec;
+    std::filesystem::path target(path);
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(target, ec)))
+        target = std::filesystem::weakly_canonical(target, ec);
+    const auto status = std::filesystem::status(target, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        if (std::filesystem::is_directory(status)) {
+            error = "the picture could not be written: the path is a directory";
+            return false;
+        }
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) {
+            error = SystemError(" (cannot open it)");
+            return false;
+        }
+        bool ok = WriteAll(fd, bytes);
+        if (!ok) error = SystemError("");
+        if (::close(fd) != 0 && ok) {
+            error = SystemError("");
+            ok = false;
+        }
+        return ok;
+    }
+
+    static std::atomic<uint32_t> s_counter{0};
+    std::filesystem::path temporary = target;
+    temporary += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(s_counter++);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = SystemError(" (cannot create a temporary file beside it)");
+        return false;
+    }
+    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    if (!ok) error = SystemError("");
+    if (::close(fd) != 0 && ok) {
+        error = SystemError("");
+        ok = false;
+    }
+    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
+        error = SystemError(" (cannot rename the temporary file over it)");
+        ok = false;
+    }
+    if (!ok) ::unlink(temporary.c_str());
+    return ok;
 }
 
 }  // namespace
@@ -232,10 +332,27 @@ bool SdlRenderer::SavePng(const std::string& path) {
         _error = std::string("the frame could not be read: ") + SDL_GetError();
         return false;
     }
-    const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-    if (!ok) _error = std::string("the picture could not be written: ") + IMG_GetError();
+    // Encoded in memory first: the image library's own file writing does not report a failed
+    // write, so a full disk left a cut picture that was reported as written.
+    std::string png;
+    bool encoded = false;
+    if (SDL_RWops* out = SDL_AllocRW()) {
+        *out = SDL_RWops{};
+        out->type = SDL_RWOPS_UNKNOWN;
+        out->size = UnknownSize;
+        out->seek = NoSeek;
+        out->read = NoRead;
+        out->write = AppendToString;
+        out->close = FreeStringWriter;
+        out->hidden.unknown.data1 = &png;
+        encoded = IMG_SavePNG_RW(s, out, 1) == 0;  // closes `out`
+        if (!encoded) _error = std::string("the picture could not be encoded: ") + IMG_GetError();
+    } else {
+        _error = std::string("the picture could not be encoded: ") + SDL_GetError();
+    }
     SDL_FreeSurface(s);
-    return ok;
+    if (!encoded) return false;
+    return WriteFileWhole(path, png, _error);
 }
 
 Color SdlRenderer::ReadPixel(int32_t x, int32_t y) {

@@ -3,7 +3,10 @@
 #include "engine/platform/SdlRenderer.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "engine/core/Transform.h"
@@ -207,6 +210,51 @@ TEST_F(OffscreenTest, FrameIsWrittenAsPng) {
     const auto failed = renderer->TakeCaptureResults();
     ASSERT_EQ(failed.size(), 1u);
     EXPECT_NE(failed[0].second, "");
+}
+
+// A picture that cannot be written whole is reported, and never leaves a cut file in the place of
+// an earlier one: a device that is full, and a disk that fills up in the middle of the write (a
+// file size limit stands in for it).
+TEST_F(OffscreenTest, APictureThatCannotBeWrittenIsReportedAndLeavesNoCutFile) {
+    Place("Box", {0, 0}, {200, 200})->AddComponent<engine::Image>();
+    const auto dir = std::filesystem::temp_directory_path() / ("yk_png_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto earlier = dir / "shot.png";
+    auto entries = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        return names;
+    };
+    auto capture = [&](const std::string& path) {
+        renderer->CaptureNextFrame(path);
+        world.Tick();
+        auto results = renderer->TakeCaptureResults();
+        EXPECT_EQ(results.size(), 1u);
+        return results.empty() ? std::string("no result") : results[0].second;
+    };
+
+    EXPECT_EQ(capture(earlier.string()), "");
+    const auto whole = std::filesystem::file_size(earlier);
+    EXPECT_EQ(entries(), std::vector<std::string>{"shot.png"}) << "no temporary file stays behind";
+
+    EXPECT_NE(capture("/dev/full").find("No space left on device"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full")) << "a device is written to, never replaced";
+
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string error = capture(earlier.string());
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_NE(error.find("could not be written"), std::string::npos) << error;
+    EXPECT_EQ(std::filesystem::file_size(earlier), whole) << "the earlier picture is whole";
+    EXPECT_EQ(entries(), std::vector<std::string>{"shot.png"});
+
+    EXPECT_NE(capture(dir.string()).find("is a directory"), std::string::npos);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(OffscreenCanvasShape, TheCanvasCoversTheWholeWindow) {

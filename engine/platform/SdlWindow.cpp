@@ -159,7 +159,7 @@ bool SdlWindow::PumpEvents() {
             case SDL_KEYDOWN: {
                 const SDL_Keycode k = event.key.keysym.sym;
                 if (k == SDLK_ESCAPE && !_textInput) {
-                    open = false;
+                    if (!OnEscape || !OnEscape()) open = false;
                     break;
                 }
                 if (!events) break;

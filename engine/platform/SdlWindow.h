@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -34,6 +35,10 @@ public:
     // cannot be seen need not be drawn.
     bool IsShown() const;
     SDL_Window* Native() const { return _window; }
+
+    // Asked first when Escape is pressed outside a text field: true when the game took the key
+    // (it closed a popup), and the window stays open.
+    std::function<bool()> OnEscape;
 
     // Seconds on a steady clock, for feeding real time to the engine.
     static double Now();

@@ -29,7 +29,7 @@ void ParticleSystem::OnEnable() {
     PropRenderer::OnEnable();
     if (PlayOnAwake) {
         _particles.clear();
-        Start();
+        BeginPlaying();
     }
 }
 
@@ -41,7 +41,7 @@ void ParticleSystem::OnDisable() {
     _emitting = false;
 }
 
-void ParticleSystem::Start() {
+void ParticleSystem::BeginPlaying() {
     _playing = true;
     _paused = false;
     _emitting = true;
@@ -53,7 +53,7 @@ void ParticleSystem::Start() {
 void ParticleSystem::Play(bool withChildren) {
     ForSystems(withChildren, [](ParticleSystem& s) {
         s._paused = false;
-        if (!s._playing) s.Start();
+        if (!s._playing) s.BeginPlaying();
     });
 }
 
@@ -76,7 +76,7 @@ void ParticleSystem::Clear(bool withChildren) {
 void ParticleSystem::Restart(bool withChildren) {
     ForSystems(withChildren, [](ParticleSystem& s) {
         s._particles.clear();
-        s.Start();
+        s.BeginPlaying();
     });
 }
 

@@ -93,7 +93,8 @@ private:
 
     template <class F>
     void ForSystems(bool withChildren, F&& f);
-    void Start();
+    // Not named Start: that is the component hook, which would then restart the system at its first frame.
+    void BeginPlaying();
     void Emit(int32_t count);
     float Uniform(float lo, float hi);
 

@@ -31,6 +31,6 @@ concept KNamedType = requires {
 #define K7V_TYPE_NAME(Type, FullNameText)                                                    \
     template <>                                                                              \
     struct K7v::KTypeName<Type> {                                                            \
-        static constexpr std::string_view FullName = FullNameText;                           \
+        [[maybe_unused]] static constexpr std::string_view FullName = FullNameText;          \
         static constexpr std::string_view Name = ::K7v::detail::ShortTypeName(FullNameText); \
     };

@@ -12,7 +12,7 @@ class KWindow_base : public KObject {
 public:
     // Folder prefix of the window templates: a window's template address is GuiPath followed by
     // its class name and the template extension. Empty until the game root sets it.
-    static inline std::string GuiPath;
+    static std::string GuiPath;
 
     K7V_METHOD_TABLE(KWindow_base, KObject) {}
 };

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "engine/core/ProcessReset.h"
 #include "engine/net/Json.h"
 #include "engine/net/WebRequest.h"
 #include "framework/utilities/KLogger.h"
@@ -69,6 +70,12 @@ std::unique_ptr<KDataInfo> KExcelSheetReader::Next() {
     KLogger::ColorWrite(eLogColor::BLUE, "[Excel]Load [{0}]-{1}Rows", _sheetName, _count);
     return nullptr;
 }
+
+// The tables belong to one run; the next one loads its own.
+const bool KDataInfoManager::s_resetRegistered = engine::ProcessReset::Register("K7v::KDataInfoManager", [] {
+    _instance = nullptr;
+    OwnedInstance().reset();
+});
 
 KDataInfoManager::KDataInfoManager() {
     _instance = this;
@@ -192,14 +199,14 @@ void KDataInfoManager::ReadAllBinaryDataInfos(const std::filesystem::path& filen
     if (!in) throw KDataCacheError("[DataInfoManager] cache " + filename.string() + " is missing or unreadable");
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) throw KDataCacheError("[DataInfoManager] cache " + filename.string() + ": read error");
-    ReadBinary(bytes, filename.string(), filename.string());
+    TakeOver(DecodeCache(bytes, filename.string()), filename.string());
 }
 
 void KDataInfoManager::ReadAllBinaryDataInfos(std::string_view data, std::string_view label) {
-    ReadBinary(data, label, "");
+    TakeOver(DecodeCache(data, label), "");
 }
 
-void KDataInfoManager::ReadBinary(std::string_view data, std::string_view label, std::string_view logName) {
+std::unique_ptr<KDataInfoManager> KDataInfoManager::DecodeCache(std::string_view data, std::string_view label) {
     auto fail = [&](const std::string& why) {
         return KDataCacheError("[DataInfoManager] cache " + std::string(label) + " " + why);
     };
@@ -228,6 +235,10 @@ void KDataInfoManager::ReadBinary(std::string_view data, std::string_view label,
     } catch (const std::exception& e) {
         throw fail(std::string("does not hold a data-table manager: ") + e.what());
     }
+    return read;
+}
+
+void KDataInfoManager::TakeOver(std::unique_ptr<KDataInfoManager> read, std::string_view logName) {
     if (_instance) {
         _instance->CloneDataInfos(*read);
         read->OnLoad();

@@ -160,9 +160,16 @@ protected:
     struct NoSingleton {};
     explicit KDataInfoManager(NoSingleton) {}
 
-    static void ReadBinary(std::string_view data, std::string_view label, std::string_view logName);
+    // The manager that cache bytes hold, checked and read whole; throws KDataCacheError and
+    // changes nothing, so that a refused cache leaves what was loaded before it in place.
+    static std::unique_ptr<KDataInfoManager> DecodeCache(std::string_view data, std::string_view label);
+    // Swaps `read`'s tables into the singleton (or makes it the singleton) and logs the read.
+    static void TakeOver(std::unique_ptr<KDataInfoManager> read, std::string_view logName);
 
     static KDataInfoManager* _instance;
+
+private:
+    static const bool s_resetRegistered;  // puts the statics above back for a new run
 };
 
 }  // namespace K7v

@@ -58,8 +58,11 @@ bool YkDataInfoManager::HoldsTableOf(std::string_view jsonText) {
 void YkDataInfoManager::LoadAll(std::string_view jsonText, std::string_view label) {
     s_loadedFrom = {};
     if (!KDataInfoManager::Instance()) AdoptInstance(std::make_unique<YkDataInfoManager>());
+    // Read into a manager of its own first and cleared only then: a refused cache leaves the
+    // questions loaded before it in place.
+    std::unique_ptr<KDataInfoManager> read = DecodeCache(jsonText, label);
     KDataInfoManager::Instance()->Clear();
-    ReadAllBinaryDataInfos(jsonText, label);
+    TakeOver(std::move(read), "");
     if (YkDataInfoManager* loaded = Instance())
         s_loadedFrom = {jsonText.data(), jsonText.size(), loaded->_questionDatas};
 }
@@ -95,8 +98,10 @@ void YkDataInfoManager::CloneDataInfos(KDataInfoManager& src) {
 
 void YkDataInfoManager::WriteObject(const KBinaryFormatter& formatter, engine::BinaryWriter& writer) const {
     writer.WriteSize(_questionDatas->size());
-    for (const auto& [grade, questions] : *_questionDatas) {
-        writer.WriteInt32(grade);
+    for (const auto& entry : *_questionDatas) {
+        // A plain reference, not a structured binding: clang before 16 cannot capture those.
+        const std::vector<YkQuestionPtr>& questions = entry.second;
+        writer.WriteInt32(entry.first);
         formatter.WriteRecords(writer, questions.size(),
                                [&questions](size_t i) -> const KDataInfo& { return *questions[i]; });
     }
@@ -137,22 +142,23 @@ void YkDataInfoManager::FromJsonText(std::string_view text) {
     } catch (const engine::JsonError& e) {
         throw KDataCacheError(std::string("[DataInfoManager] the text is not JSON: ") + e.what());
     }
-    auto table = std::make_shared<YkQuestionTable>();
     const auto grades = json.find("_questionDatas");
-    if (grades != json.end() && grades->is_object()) {
-        for (const auto& [key, list] : grades->items()) {
-            int32_t grade = 0;
-            try {
-                grade = std::stoi(key);
-            } catch (const std::exception&) {
-                continue;
-            }
-            if (!list.is_array()) continue;
-            auto& out = (*table)[grade];
-            for (const auto& item : list) {
-                auto q = std::make_shared<YkDataInfo_Question>();
-                if (RecordFromJson(*q, item)) out.push_back(std::move(q));
-            }
+    // Refused rather than read as an empty pool, which would take every question away.
+    if (grades == json.end() || !grades->is_object())
+        throw KDataCacheError("[DataInfoManager] the JSON has no \"_questionDatas\" object");
+    auto table = std::make_shared<YkQuestionTable>();
+    for (const auto& [key, list] : grades->items()) {
+        int32_t grade = 0;
+        try {
+            grade = std::stoi(key);
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (!list.is_array()) continue;
+        auto& out = (*table)[grade];
+        for (const auto& item : list) {
+            auto q = std::make_shared<YkDataInfo_Question>();
+            if (RecordFromJson(*q, item)) out.push_back(std::move(q));
         }
     }
     _questionDatas = std::move(table);

@@ -7,8 +7,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
+#include "engine/data/BinaryArchive.h"
 #include "engine/net/HttpListener.h"
 #include "tests/support/World.h"
 
@@ -226,6 +228,43 @@ TEST_F(YkDataInfoManagerTest, UnusableCachesAreRejectedNamingTheFile) {
     YkDataInfoManager manager;
     EXPECT_THAT([&] { manager.ReadAllBinaryDataInfos(_dir / "absent.bytes"); },
                 testing::ThrowsMessage<KDataCacheError>(HasSubstr("absent.bytes is missing")));
+}
+
+// A cache (or JSON text) that is refused takes nothing away: the questions loaded before it stay.
+TEST_F(YkDataInfoManagerTest, ARefusedLoadLeavesTheQuestionsLoadedBeforeIt) {
+    const std::string good = FixtureCache();
+    YkDataInfoManager::LoadAll(good, "first.bytes");
+    const std::vector<Row> grade3 = Rows(YkDataInfoManager::QuestionDatas(), 3);
+    ASSERT_EQ(grade3.size(), 3u);
+
+    // A header that checks out in front of a payload that is no manager.
+    const std::string junk = "not a serialized manager";
+    std::string header = good.substr(0, 12);
+    for (uint64_t v : {uint64_t{junk.size()}, engine::Checksum(junk)})
+        for (int i = 0; i < 8; ++i) header.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    const std::string wrongPayload = header + junk;
+
+    const std::filesystem::path file = _dir / "refused.bytes";
+    const struct {
+        const char* name;
+        std::function<void()> load;
+    } cases[] = {
+        {"LoadAll of a cut cache", [&] { YkDataInfoManager::LoadAll(good.substr(0, good.size() - 1), "cut"); }},
+        {"LoadAll of a payload that is no manager", [&] { YkDataInfoManager::LoadAll(wrongPayload, "junk"); }},
+        {"LoadAll of nothing", [&] { YkDataInfoManager::LoadAll("", "empty"); }},
+        {"the file form",
+         [&] {
+             std::ofstream(file, std::ios::binary) << wrongPayload;
+             YkDataInfoManager::Instance()->ReadAllBinaryDataInfos(file);
+         }},
+        {"JSON cut short", [] { KDataInfoManager::ReadAllJsonText("{\"_questionDatas\": {\"3\": ["); }},
+        {"JSON without the question table", [] { KDataInfoManager::ReadAllJsonText("{\"questions\": {}}"); }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_THROW(c.load(), KDataCacheError) << c.name;
+        EXPECT_EQ(Rows(YkDataInfoManager::QuestionDatas(), 3), grade3) << c.name;
+        EXPECT_EQ(YkDataInfoManager::QuestionDatas().size(), 4u) << c.name;
+    }
 }
 
 TEST_F(YkDataInfoManagerTest, AFailedWriteLeavesTheOldCacheWhole) {

@@ -1,6 +1,8 @@
 // The session store's start-up: the progress grid and the catalogue of 15 boards per stage.
 #include "game/content/YkNetDataCenter.h"
 
+#include "engine/core/ProcessReset.h"
+
 namespace K7v::Yolkara {
 
 std::vector<std::shared_ptr<YkNetData_Quiz>> YkNetDataCenter::Quizzes;
@@ -12,6 +14,18 @@ int32_t YkNetDataCenter::Stage = 0;
 int32_t YkNetDataCenter::SubStage = 0;
 
 namespace {
+
+// The store lives for the whole process in the game; a new run starts with no pupil, no
+// progress grid and no catalogue, as the game does before its root builds them.
+const bool s_resetRegistered = engine::ProcessReset::Register("YkNetDataCenter session store", [] {
+    YkNetDataCenter::Quizzes.clear();
+    YkNetDataCenter::User = YkNetData_User{};
+    YkNetDataCenter::StageInfos = YkNetDataCenter::StageInfoGrid{};
+    YkNetDataCenter::IsGuest = false;
+    YkNetDataCenter::Grade = eGrade::None;
+    YkNetDataCenter::Stage = 0;
+    YkNetDataCenter::SubStage = 0;
+});
 
 struct CatalogueRow {
     eGrade Grade;

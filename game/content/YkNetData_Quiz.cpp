@@ -1,12 +1,18 @@
 // The question queue of a stage: refilled and shuffled before each board.
 #include "game/content/YkNetData_Quiz.h"
 
+#include "engine/core/ProcessReset.h"
 #include "framework/utilities/KUtil.h"
 #include "game/content/YkDataInfoManager.h"
 
 namespace K7v::Yolkara {
 
 std::deque<YkQuestionPtr> YkNetData_Quiz::s_CopyBlockDatas;
+
+namespace {
+const bool s_resetRegistered =
+    engine::ProcessReset::Register("YkNetData_Quiz question queue", [] { YkNetData_Quiz::s_CopyBlockDatas.clear(); });
+}  // namespace
 
 void YkNetData_Quiz::CopyAndShuffleBlockTexts(eGrade grade, int32_t stage) {
     CopyAndShuffleBlockTexts(grade, stage, YkDataInfoManager::QuestionDatas());

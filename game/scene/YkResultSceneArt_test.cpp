@@ -27,6 +27,7 @@
 #include "game/scene/YkSceneTestQuestions.h"
 #include "game/scene/YkStageSceneBuilder.h"
 #include "game/screens/YkListItem_Rank.h"
+#include "game/screens/YkRankBook.h"
 #include "game/screens/YkScene_Rank.h"
 #include "game/screens/YkScene_Result.h"
 #include "game/stage/YkRoot.h"
@@ -75,6 +76,10 @@ protected:
         KUtil::SeedRandom(5);
         YkNetDataCenter::Quizzes.clear();
         scene = YkStageSceneBuilder::Build({4, 2, 3}, ShippedQuestions());
+        // Earlier rounds of this sub-stage on this device: a full list.
+        YkRankBook::Close();
+        for (int32_t i = 1; i <= static_cast<int32_t>(YkRankBook::MaxPerSubStage); ++i)
+            YkRankBook::Record(4, 2, 3, 1000 * i);
         world.Tick();
         events = &engine::EventSystem::Current();
     }
@@ -126,8 +131,8 @@ TEST_F(ResultToRankTest, TheRankButtonOpensADrawnListThatScrollsUnderTheFingerAn
     auto* rank = dynamic_cast<YkScene_Rank*>(scene.Root->Scene_Rank());
     ASSERT_NE(rank, nullptr);
     ASSERT_TRUE(rank->Owner().ActiveSelf());
-    ASSERT_EQ(rank->RankLst.size(), 99u);
-    EXPECT_FALSE(rank->Setting.Replay->Owner().ActiveSelf()) << "opened as from the lobby";
+    ASSERT_EQ(rank->RankLst.size(), YkRankBook::MaxPerSubStage) << "the timed-out round scored nothing";
+    EXPECT_TRUE(rank->Setting.Replay->Owner().ActiveSelf()) << "over the result panel it offers the replay";
     Draw();
     KeepShot(*renderer, "rank_top.png");
 

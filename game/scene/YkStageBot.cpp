@@ -91,10 +91,17 @@ void YkStageBot::pressResultButton(YkScene_MainGame& scene) {
     auto* result = dynamic_cast<YkScene_Result*>(scene.GuiSetting.YkScene_Result.Get());
     if (!result) return;
     switch (Then) {
-        case eResultButton::Rank: result->OnClick_Rank(); break;
-        case eResultButton::Replay: result->OnClick_Replay(); break;
-        case eResultButton::Exit: result->OnClick_Exit(); break;
-        case eResultButton::None: break;
+        case eResultButton::Rank:
+            result->OnClick_Rank();
+            break;
+        case eResultButton::Replay:
+            result->OnClick_Replay();
+            break;
+        case eResultButton::Exit:
+            result->OnClick_Exit();
+            break;
+        case eResultButton::None:
+            break;
     }
 }
 

@@ -12,12 +12,12 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"
 #include "engine/core/Transform.h"
-#include "engine/ui/RatioFitter.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RatioFitter.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
 #include "framework/runtime/KSceneManager.h"
@@ -25,6 +25,12 @@
 #include "framework/services/KSoundManager.h"
 #include "framework/services/KWindowManager.h"
 #include "game/content/YkNetDataCenter.h"
+#include "game/scene/YkBlockArt.h"
+#include "game/scene/YkBoardBacking.h"
+#include "game/scene/YkEggSceneArt.h"
+#include "game/scene/YkNotePadArt.h"
+#include "game/scene/YkResultSceneArt.h"
+#include "game/scene/YkSceneKit.h"
 #include "game/screens/YkScene_Rank.h"
 #include "game/screens/YkScene_Result.h"
 #include "game/screens/YkScreenPlainTemplates.h"
@@ -34,12 +40,6 @@
 #include "game/stage/YkScene_MainGame.h"
 #include "game/stage/YkStageCountDown.h"
 #include "game/stage/YkStageItem.h"
-#include "game/scene/YkBlockArt.h"
-#include "game/scene/YkBoardBacking.h"
-#include "game/scene/YkEggSceneArt.h"
-#include "game/scene/YkNotePadArt.h"
-#include "game/scene/YkResultSceneArt.h"
-#include "game/scene/YkSceneKit.h"
 #include "game/stage/YkStageQuiz.h"
 
 namespace K7v::Yolkara {
@@ -346,6 +346,7 @@ YkStageScene YkStageSceneBuilder::Build(const YkStageChoice& choice, engine::Tex
 
         engine::SceneObject* canvas = engine::CreateUIObject("GameCanvas");
         canvas->AddComponent<engine::Canvas>();
+        out.Canvas = canvas;
         // The night sky covers a window of any shape: kept in its proportions, cut at the sides
         // of a tall window or at the top and bottom of a wide one.
         engine::SceneObject* backdrop = Full("Backdrop", canvas);

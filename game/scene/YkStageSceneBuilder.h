@@ -8,6 +8,10 @@
 
 #include "engine/core/Texture.h"
 
+namespace engine {
+class SceneObject;
+}
+
 namespace K7v::Yolkara {
 
 class YkRoot;
@@ -26,6 +30,7 @@ struct YkStageScene {
     YkScene_MainGame* MainGame = nullptr;
     YkStageQuiz* Board = nullptr;
     std::array<YkStageItem*, 3> Items{};
+    engine::SceneObject* Canvas = nullptr;  // the game canvas, parent of every screen
 };
 
 class YkStageSceneBuilder {

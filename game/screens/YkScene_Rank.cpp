@@ -4,18 +4,26 @@
 
 #include "engine/async/Task.h"
 #include "engine/core/Engine.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "framework/runtime/KSceneManager.h"
 #include "framework/utilities/KLogger.h"
 #include "framework/utilities/StringExtensions.h"
+#include "game/content/YkNetDataCenter.h"
 #include "game/screens/YkListItem_Rank.h"
+#include "game/screens/YkRankBook.h"
 #include "game/stage/YkBase.h"
 #include "game/stage/YkRoot.h"
 #include "game/stage/YkScene_MainGame.h"
 
 namespace K7v::Yolkara {
+
+namespace {
+const bool s_resetRegistered =
+    engine::ProcessReset::RegisterInitial("YkScene_Rank lobby hook", YkScene_Rank::ShowLobbyStageSelect);
+}  // namespace
 
 namespace {
 
@@ -48,12 +56,19 @@ void YkScene_Rank::InitRankScene() {
     if (engine::SceneObject* content = Setting.ContentGo.Get())
         for (YkListItem_Rank* row : content->GetComponentsInChildren<YkListItem_Rank>())
             if (!row->Owner().IsBeingDestroyed()) engine::Destroy(row->GetSceneObject());
-    initMyInfo(SampleRank, SampleScore, SampleName);
+    const std::vector<YkRankBook::NEntry> best = YkRankBook::Best(static_cast<int32_t>(YkNetDataCenter::Grade),
+                                                                  YkNetDataCenter::Stage, YkNetDataCenter::SubStage);
+    initMyInfo(best.empty() ? 0 : 1, best.empty() ? 0 : best.front().Score, PupilName());
     initRankList();
 }
 
+std::string YkScene_Rank::PupilName() {
+    if (YkNetDataCenter::IsGuest || YkNetDataCenter::User.UserName.empty()) return GuestName;
+    return YkNetDataCenter::User.UserName;
+}
+
 void YkScene_Rank::initMyInfo(int32_t rank, int32_t score, const std::string& id) {
-    if (engine::Text* text = Setting.MyRank.Get()) text->SetText(std::to_string(rank));
+    if (engine::Text* text = Setting.MyRank.Get()) text->SetText(rank > 0 ? std::to_string(rank) : "-");
     if (engine::Text* text = Setting.MyScore.Get()) text->SetText(std::to_string(score));
     if (engine::Text* text = Setting.MyID.Get()) text->SetText(id);
 }
@@ -64,11 +79,19 @@ void YkScene_Rank::initRankList() {
         KLogger::WriteWarning("YkScene_Rank: no list row template or content");
         return;
     }
-    // Every row repeats the pupil's own rank and name, as read back from that row.
-    const int32_t rank = Setting.MyRank ? StringExtensions::ToInt(Setting.MyRank->GetText()) : 0;
-    const std::string id = Setting.MyID ? Setting.MyID->GetText() : std::string();
-    RankLst.reserve(RowCount);
-    for (int32_t score = 1; score <= RowCount; ++score) {
+    // Every row is one of this device's results; from the lobby (no sub-stage chosen) each says
+    // which sub-stage it was made on.
+    const int32_t subStage = YkNetDataCenter::SubStage;
+    const std::vector<YkRankBook::NEntry> best =
+        YkRankBook::Best(static_cast<int32_t>(YkNetDataCenter::Grade), YkNetDataCenter::Stage, subStage);
+    const std::string name = PupilName();
+    RankLst.reserve(best.size());
+    int32_t rank = 0;
+    for (const YkRankBook::NEntry& entry : best) {
+        ++rank;
+        const std::string id = subStage > 0 ? name
+                                            : name + "  " + std::to_string(entry.Grade) + "학년 " +
+                                                  std::to_string(entry.Stage) + "-" + std::to_string(entry.SubStage);
         engine::SceneObject* rowObject = engine::Instantiate(*Setting.ListItem, content);
         YkListItem_Rank* row = rowObject ? rowObject->GetComponentInChildren<YkListItem_Rank>(true) : nullptr;
         if (!row) {
@@ -76,7 +99,7 @@ void YkScene_Rank::initRankList() {
             continue;
         }
         RankLst.emplace_back(row);
-        row->InitItem(rank, id, score);
+        row->InitItem(rank, id, entry.Score);
     }
 }
 

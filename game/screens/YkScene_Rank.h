@@ -1,5 +1,6 @@
-// The rank screen: the pupil's own row above a list of sample rows. It opens over the lobby or
-// over the result panel and its back button returns to whichever it came from.
+// The rank screen: the pupil's own best above the list of the best scores made on this device,
+// for the sub-stage just played (or every sub-stage, opened from the lobby). It opens over the
+// lobby or over the result panel and its back button returns to whichever it came from.
 #pragma once
 
 #include <cstdint>
@@ -36,11 +37,8 @@ public:
         engine::Ref<engine::Button> Result;
     };
 
-    // There is no rank service yet: the pupil's row and every list row show this name.
-    static inline const std::string SampleName = "욜카라";
-    static constexpr int32_t SampleRank = 1;
-    static constexpr int32_t SampleScore = 999999;
-    static constexpr int32_t RowCount = 99;
+    // The name shown for a guest's rows.
+    static inline const std::string GuestName = "게스트";
     // The lobby shows its stage-select panel through this when the rank screen returns to it.
     static inline std::function<void()> ShowLobbyStageSelect;
 
@@ -50,6 +48,9 @@ public:
     void initButton(bool lobby) override;
     void InitRankScene();
 
+    // The name on the pupil's rows: the signed-in pupil's, or GuestName.
+    static std::string PupilName();
+
     void OnClick_Back();
     void OnClick_Replay();
     void OnClick_Result() {}
@@ -58,6 +59,7 @@ protected:
     void OnEnable() override;
 
 private:
+    // rank 0: no result yet, shown as "-".
     void initMyInfo(int32_t rank, int32_t score, const std::string& id);
     void initRankList();
 };

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "game/content/YkNetDataCenter.h"
 #include "game/screens/YkListItem_Rank.h"
+#include "game/screens/YkRankBook.h"
 #include "game/screens/YkScreensTestWorld.h"
 
 namespace K7v::Yolkara {
@@ -12,35 +14,68 @@ namespace {
 
 using screenstest::ScreensWorld;
 
-TEST(YkScene_Rank, OpeningShowsThePupilsRowAndNinetyNineRowsInScoreOrder) {
+// The device's results of one sub-stage list highest first, with the pupil's best in its own
+// row; never made-up rows.
+TEST(YkScene_Rank, OpeningListsThisDevicesBestScoresOfTheSubStageHighestFirst) {
     ScreensWorld w;
+    YkNetDataCenter::IsGuest = true;
+    YkNetDataCenter::Grade = eGrade::Es4;
+    YkNetDataCenter::Stage = 2;
+    YkNetDataCenter::SubStage = 1;
+    for (int32_t score : {3100, 8800, 5200}) YkRankBook::Record(4, 2, 1, score);
+    YkRankBook::Record(4, 2, 2, 9900);  // another sub-stage
     w.Rank->Owner().SetActive(true);
 
     EXPECT_EQ(KScene::Current(), w.Rank);
     EXPECT_EQ(w.Rank->Setting.MyRank->GetText(), "1");
-    EXPECT_EQ(w.Rank->Setting.MyScore->GetText(), "999999");
-    EXPECT_EQ(w.Rank->Setting.MyID->GetText(), YkScene_Rank::SampleName);
-    ASSERT_EQ(w.Rank->RankLst.size(), 99u);
-    ASSERT_EQ(w.RowObjects(), 99u);
-    for (size_t i = 0; i < 99; ++i) {
+    EXPECT_EQ(w.Rank->Setting.MyScore->GetText(), "8800");
+    EXPECT_EQ(w.Rank->Setting.MyID->GetText(), YkScene_Rank::GuestName);
+    ASSERT_EQ(w.Rank->RankLst.size(), 3u);
+    ASSERT_EQ(w.RowObjects(), 3u);
+    const char* scores[] = {"8800", "5200", "3100"};
+    for (size_t i = 0; i < 3; ++i) {
         YkListItem_Rank* row = w.Rank->Setting.ContentGo->Child(i)->GetComponent<YkListItem_Rank>();
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row, w.Rank->RankLst[i].Get());
-        EXPECT_EQ(row->Rank->GetText(), "1");
-        EXPECT_EQ(row->ID->GetText(), YkScene_Rank::SampleName);
-        EXPECT_EQ(row->Score->GetText(), std::to_string(i + 1));
+        EXPECT_EQ(row->Rank->GetText(), std::to_string(i + 1));
+        EXPECT_EQ(row->ID->GetText(), YkScene_Rank::GuestName);
+        EXPECT_EQ(row->Score->GetText(), scores[i]);
     }
 }
 
-TEST(YkScene_Rank, OpeningTwiceLeavesNinetyNineRows) {
+TEST(YkScene_Rank, WithoutResultsThePupilsRowSaysSoAndTheListIsEmpty) {
     ScreensWorld w;
+    YkNetDataCenter::Grade = eGrade::Es3;
+    YkNetDataCenter::Stage = 1;
+    YkNetDataCenter::SubStage = 1;
+    w.Rank->Owner().SetActive(true);
+    EXPECT_EQ(w.Rank->Setting.MyRank->GetText(), "-");
+    EXPECT_EQ(w.Rank->Setting.MyScore->GetText(), "0");
+    EXPECT_EQ(w.RowObjects(), 0u);
+}
+
+TEST(YkScene_Rank, OpenedFromTheLobbyEveryRowSaysWhereItWasMade) {
+    ScreensWorld w;
+    YkNetDataCenter::ResetStageInfo();
+    YkRankBook::Record(4, 2, 1, 3000);
+    YkRankBook::Record(5, 1, 9, 7000);
+    w.Rank->Owner().SetActive(true);
+    ASSERT_EQ(w.Rank->RankLst.size(), 2u);
+    EXPECT_EQ(w.Rank->RankLst[0]->ID->GetText(), YkScene_Rank::GuestName + "  5학년 1-9");
+    EXPECT_EQ(w.Rank->RankLst[1]->Score->GetText(), "3000");
+}
+
+TEST(YkScene_Rank, OpeningTwiceReplacesTheRows) {
+    ScreensWorld w;
+    YkNetDataCenter::ResetStageInfo();
+    for (int32_t score = 100; score <= 500; score += 100) YkRankBook::Record(3, 1, 1, score);
     w.Rank->Owner().SetActive(true);
     w.World.Tick();
     w.Rank->Owner().SetActive(false);
     w.Rank->Owner().SetActive(true);
     w.World.Tick();
-    EXPECT_EQ(w.RowObjects(), 99u);
-    EXPECT_EQ(w.Rank->RankLst.size(), 99u);
+    EXPECT_EQ(w.RowObjects(), 5u);
+    EXPECT_EQ(w.Rank->RankLst.size(), 5u);
     for (const auto& row : w.Rank->RankLst) EXPECT_TRUE(row);
 }
 

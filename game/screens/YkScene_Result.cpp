@@ -10,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "framework/utilities/KLogger.h"
 #include "game/content/YkNetDataCenter.h"
+#include "game/screens/YkRankBook.h"
 #include "game/stage/YkBase.h"
 #include "game/stage/YkRoot.h"
 #include "game/stage/YkRound.h"
@@ -64,6 +65,9 @@ void YkScene_Result::SetResult(bool isSuccess) {
     if (!Owner().ActiveSelf()) Owner().SetActive(true);
     const int32_t stars = countStars(isSuccess);
     updateStageInfo(isSuccess, stars);
+    if (YkScene_MainGame* mainGame = MainGame())
+        YkRankBook::Record(static_cast<int32_t>(YkNetDataCenter::Grade), YkNetDataCenter::Stage,
+                           YkNetDataCenter::SubStage, mainGame->State.Score);
     showStars(std::max(stars, 0));
 }
 

@@ -10,7 +10,6 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Texture.h"
 #include "engine/ui/Image.h"
-
 #include "game/screens/YkScreensTestWorld.h"
 
 namespace K7v::Yolkara {
@@ -68,9 +67,12 @@ struct StarPictures {
         bool emptySeen = false;
         for (const auto& star : panel.Setting.Stars) {
             const engine::SpritePtr& sprite = star->GetSprite();
-            if (sprite == pictures.Filled && !emptySeen) ++filled;
-            else if (sprite == pictures.Empty) emptySeen = true;
-            else return -1;
+            if (sprite == pictures.Filled && !emptySeen)
+                ++filled;
+            else if (sprite == pictures.Empty)
+                emptySeen = true;
+            else
+                return -1;
         }
         return filled;
     }
@@ -161,9 +163,8 @@ TEST(YkScene_Result, TwoQuickTapsOnRankOpenTheRankScreenOnce) {
     EXPECT_TRUE(w.Rank->Owner().ActiveSelf());
     EXPECT_EQ(KScene::Current(), w.Rank);
     // Both rows of a second filling would still be there until the end of the frame.
-    EXPECT_EQ(w.RowObjects(), 99u);
-    EXPECT_EQ(w.Rank->RankLst.size(), 99u);
-    EXPECT_FALSE(w.Rank->Setting.Replay->Owner().ActiveSelf());
+    EXPECT_EQ(w.RowObjects(), w.Rank->RankLst.size()) << "one filling";
+    EXPECT_TRUE(w.Rank->Setting.Replay->Owner().ActiveSelf()) << "over the result panel it offers the replay";
     EXPECT_FALSE(w.Result->IsSelectButton());
     EXPECT_EQ(w.Sounds["ButtonClick"], 2);
 }

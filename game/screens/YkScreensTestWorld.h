@@ -11,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "framework/runtime/KSceneManager.h"
 #include "game/content/YkNetDataCenter.h"
+#include "game/screens/YkRankBook.h"
 #include "game/screens/YkScene_Rank.h"
 #include "game/screens/YkScene_Result.h"
 #include "game/screens/YkScreenPlainTemplates.h"
@@ -28,6 +29,9 @@ public:
 
     ScreensWorld() {
         YkScene_Rank::ShowLobbyStageSelect = [this] { ++LobbyStageSelectShown; };
+        YkRankBook::Close();
+        YkNetDataCenter::ResetStageInfo();
+        YkNetDataCenter::IsGuest = false;
         {
             engine::BuildScope build;
             engine::SceneObject* canvas = Scene->Owner().Parent();

@@ -1,6 +1,6 @@
-// What the stage asks of the result panel and the rank screen. Both screens live above the
-// stage (they read its state and call its buttons), so the stage reaches them only through
-// these two interfaces, which the screens implement.
+// What the stage asks of the result panel, the rank screen and the lobby. These screens live
+// above the stage (they read its state and call its buttons), so the stage reaches them only
+// through these interfaces, which the screens implement.
 #pragma once
 
 namespace K7v::Yolkara {
@@ -20,6 +20,15 @@ public:
     virtual ~IYkRankScreen() = default;
     // lobby true: the replay and result buttons are hidden.
     virtual void initButton(bool lobby) = 0;
+};
+
+class IYkLobbyScreen {
+public:
+    virtual ~IYkLobbyScreen() = default;
+    // Hides the stage-select popup (the pupil left for the lobby's first page).
+    virtual void HideStageSelect() = 0;
+    // Refills the nine sub-stage buttons from the catalogue and shows the sub-stage popup.
+    virtual void ShowSubStageSelect() = 0;
 };
 
 }  // namespace K7v::Yolkara

@@ -9,6 +9,7 @@
 #include "engine/anim/Tween.h"
 #include "engine/async/Task.h"
 #include "engine/core/Engine.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Image.h"
@@ -32,6 +33,13 @@
 #include "game/stage/YkStageSetting.h"
 
 namespace K7v::Yolkara {
+
+namespace {
+// The round's clock and outcome flags are shared by the whole process; a new run starts unpaused.
+const bool s_resetRegistered = engine::ProcessReset::RegisterInitial(
+    "YkScene_MainGame statics", YkScene_MainGame::TimeScale, YkScene_MainGame::DeltaTime, YkScene_MainGame::s_isFailed,
+    YkScene_MainGame::s_quitOnLeave);
+}  // namespace
 
 namespace {
 
@@ -592,7 +600,7 @@ void YkScene_MainGame::OnClick_Replay() {
     Show(GuiSetting.PausePopup, false);
 }
 
-void YkScene_MainGame::leaveStage() {
+void YkScene_MainGame::leaveStage(bool toSubStage) {
     engine::Engine::Current().SetTimeScale(1.0f);
     exitStage();
     HideResultPopup();
@@ -607,26 +615,33 @@ void YkScene_MainGame::leaveStage() {
     KScene* lobby = root ? root->Scene_Lobby() : nullptr;
     KSceneManager* manager = root && root->Manager.SceneManager ? root->Manager.SceneManager.Get() : nullptr;
     if (lobby && manager) engine::Forget(manager->ChangeScene(lobby, {}, {}, false), "The change to the lobby");
+    if (auto* popups = dynamic_cast<IYkLobbyScreen*>(lobby)) {
+        if (toSubStage)
+            popups->ShowSubStageSelect();
+        else
+            popups->HideStageSelect();
+    }
     if (GetSceneObject()->ActiveSelf()) GetSceneObject()->SetActive(false);
 }
 
 void YkScene_MainGame::OnClick_Lobby() {
     YkBase::PlayEffect(YkBase::ButtonClickSoundFileName, 0.9f);
-    leaveStage();
+    leaveStage(false);
     YkNetDataCenter::ResetStageInfo();
 }
 
 void YkScene_MainGame::OnClick_Exit() {
     auto* panel = dynamic_cast<IYkResultPanel*>(GuiSetting.YkScene_Result.Get());
     if (!panel || !panel->IsSelectButton()) YkBase::PlayEffect(YkBase::ButtonClickSoundFileName, 0.9f);
-    leaveStage();
+    leaveStage(true);
 }
 
 void YkScene_MainGame::OnClick_Rank() {
     YkRoot* root = YkRoot::Instance();
     if (KScene* rank = root ? root->Scene_Rank() : nullptr) {
         rank->GetSceneObject()->SetActive(true);
-        if (auto* screen = dynamic_cast<IYkRankScreen*>(rank)) screen->initButton(true);
+        // Opened over the result panel, the rank screen offers the replay and the way back to it.
+        if (auto* screen = dynamic_cast<IYkRankScreen*>(rank)) screen->initButton(false);
     }
     if (auto* panel = dynamic_cast<IYkResultPanel*>(GuiSetting.YkScene_Result.Get())) panel->ResetSelectButton();
 }

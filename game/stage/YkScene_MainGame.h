@@ -140,7 +140,8 @@ private:
     void exitStage();
     void scoreStep();
     void eggOpeningStep();
-    void leaveStage();
+    // toSubStage: the lobby shows the sub-stage popup again, refilled; else its first page.
+    void leaveStage(bool toSubStage);
     void apply(const YkRound::Events& events);
     void showCombo();
     YkStageQuiz* board() const;

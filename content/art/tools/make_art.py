@@ -479,6 +479,10 @@ BUTTONS = {
     "replay": ("#7be08e", "#23955a"),
     "rank": ("#c59bff", "#6a3fc4"),
     "exit": ("#ff9ac6", "#d44a8a"),
+    "info": ("#7fe3d6", "#2a9d9a"),
+    "option": ("#b7c2d8", "#5d6a8a"),
+    "shop": ("#ffb36a", "#d86a1a"),
+    "eye": ("#9ec0ff", "#4a6ad0"),
 }
 
 
@@ -508,7 +512,37 @@ def button_icon(name):
         return (outlined([('path d="M30 62 L64 32 L98 62 H90 V94 H38 V62 Z"', "#ffffff")], width=9)
                 + f'<{rrect(56, 70, 16, 24, 4)} fill="#d44a8a" stroke="{INK}" stroke-width="3"/>'
                 + f'<path d="M76 44 V34 H86 V52" fill="#ffffff" stroke="{INK}" stroke-width="4" stroke-linejoin="round"/>')
+    if name == "info":
+        return (stroked("M64 56 V88", white=12, ink_w=22) + dots([(64, 38)], 8, 5))
+    if name == "option":
+        teeth = "".join(
+            f'<{rrect(58, 26, 12, 18, 3)} fill="#ffffff" stroke="{INK}" stroke-width="4" transform="rotate({a} 64 64)"/>'
+            for a in range(0, 360, 45))
+        return (teeth + f'<circle cx="64" cy="64" r="24" fill="#ffffff" stroke="{INK}" stroke-width="6"/>'
+                + f'<circle cx="64" cy="64" r="9" fill="#5d6a8a" stroke="{INK}" stroke-width="4"/>')
+    if name == "shop":
+        return (outlined([('path d="M36 52 H92 L86 92 H42 Z"', "#ffffff")], width=9)
+                + f'<path d="M50 52 V44 A14 14 0 0 1 78 44 V52" fill="none" stroke="{INK}" stroke-width="6" stroke-linecap="round"/>'
+                + f'<polygon points="{star_points(64, 72, 10, 4.5)}" fill="{YOLK}" stroke="{INK}" stroke-width="3" stroke-linejoin="round"/>')
+    if name == "eye":
+        return (outlined([('path d="M28 64 Q64 30 100 64 Q64 98 28 64 Z"', "#ffffff")], width=9)
+                + f'<circle cx="64" cy="64" r="13" fill="#4a6ad0" stroke="{INK}" stroke-width="4"/>'
+                + f'<circle cx="59" cy="59" r="4" fill="#ffffff"/>')
     raise KeyError(name)
+
+
+def lobby_icons():
+    # Speaker with waves (on) or a cross (off), and the padlock of a locked sub-stage.
+    speaker = outlined([('path d="M26 52 H42 L64 34 V94 L42 76 H26 Z"', "#ffffff")], width=9)
+    write("ui/icon_sound_on.svg", 128, 128,
+          speaker + stroked("M76 50 Q86 64 76 78 M86 40 Q102 64 86 88", white=7, ink_w=15, shadow=False))
+    write("ui/icon_sound_off.svg", 128, 128,
+          speaker + stroked("M78 50 L102 78 M102 50 L78 78", white=8, ink_w=17, colour="#ff7a6a", shadow=False))
+    body = (f'<path d="M44 58 V44 A20 20 0 0 1 84 44 V58" fill="none" stroke="{INK}" stroke-width="18" stroke-linecap="round"/>'
+            f'<path d="M44 58 V44 A20 20 0 0 1 84 44 V58" fill="none" stroke="#c9c2dc" stroke-width="8" stroke-linecap="round"/>'
+            + outlined([(rrect(30, 56, 68, 52, 12), YOLK)], width=9)
+            + f'<circle cx="64" cy="78" r="7" fill="{INK}"/><path d="M64 80 V94" stroke="{INK}" stroke-width="6" stroke-linecap="round"/>')
+    write("ui/icon_lock.svg", 128, 128, body)
 
 
 def buttons():
@@ -1013,6 +1047,8 @@ NOTES = [
     (r"ui/item_active_glow", "yolk glow ring behind an item while its effect runs", "as is; pulse alpha"),
     (r"ui/item_count_badge", "red dot for the uses left (number drawn by the code)", "as is"),
     (r"ui/button_(\w+)", "round candy button: {0}", "as is"),
+    (r"ui/icon_sound_(on|off)", "options switch: speaker, sound {0}", "as is"),
+    (r"ui/icon_lock", "padlock over a locked sub-stage button", "as is"),
     (r"ui/panel", "panel frame, nine-slice: slice 48 px on every side, even border (4 px clear, 4 px ink, 6 px light purple), flat plum fill", "as is (or tint)"),
     (r"ui/fever_banner", "fever banner: orange ribbon with flames and the word FEVER", "as is"),
     (r"ui/fever_gauge_frame", "fever gauge frame with its dark track (18, 18)-(702, 78); draw it first", "as is"),
@@ -1113,6 +1149,7 @@ def main():
     board_pieces()
     effects()
     note_pad()
+    lobby_icons()
     write_readme()
 
 
