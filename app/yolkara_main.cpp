@@ -260,6 +260,8 @@ int Run(engine::Engine& engine, const yolkara::app::GameOptions& o) {
     loopOptions.Clock = o.Headless ? engine::eRunClock::Fixed : engine::eRunClock::Real;
     loopOptions.FixedStep = FixedStep;
     loopOptions.MaxStep = MaxRealStep;
+    // Without vsync (a software renderer) a window would draw as fast as the processor allows.
+    loopOptions.MaxFrameRate = 60.0;
     loopOptions.MaxFrames = o.Frames;
     // Both clocks count --seconds in unscaled time; --frames wins when both are given.
     if (!o.Frames) loopOptions.MaxSeconds = o.Seconds;
@@ -301,7 +303,9 @@ int Run(engine::Engine& engine, const yolkara::app::GameOptions& o) {
     if (window.IsOpen()) loop.PumpEvents = [&window] { return window.PumpEvents(); };
     bool ok = true;
     loop.BeforeFrame = [&](const engine::FramePlan& plan) {
-        render.SetDrawing(renderer && plan.Draw);
+        // A hidden or minimised window draws nothing, unless a picture of the frame is wanted.
+        const bool seen = !window.IsOpen() || window.IsShown() || !plan.Captures.empty();
+        render.SetDrawing(renderer && plan.Draw && seen);
         for (const auto& capture : plan.Captures) {
             if (renderer) {
                 renderer->CaptureNextFrame(capture.Name);

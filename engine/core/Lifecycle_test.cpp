@@ -202,6 +202,40 @@ TEST_F(LifecycleTest, DestroyImmediateOfAComponentLeavesTheObject) {
     EXPECT_EQ(world.Engine().ComponentCount(), 0u);
 }
 
+// Look-ups by type are kept per object; adding and destroying components (deferred or at once)
+// must show in the next look-up, for the exact type and for a base type alike.
+class LoudProbe final : public Probe {
+public:
+    LoudProbe() : Probe("loud") {}
+};
+
+TEST_F(LifecycleTest, LookUpsByTypeFollowAddedAndDestroyedComponents) {
+    auto* obj = engine::CreateObject("a");
+    EXPECT_EQ(obj->GetComponent<Probe>(), nullptr);
+    auto* first = AddProbe(obj, "first");
+    EXPECT_EQ(obj->GetComponent<Probe>(), first);
+    EXPECT_EQ(obj->GetComponent<LoudProbe>(), nullptr);
+    auto* loud = obj->AddComponent<LoudProbe>();
+    EXPECT_EQ(obj->GetComponents<Probe>(), (std::vector<Probe*>{first, loud}));
+    EXPECT_EQ(obj->GetComponent<LoudProbe>(), loud);
+    EXPECT_EQ(obj->GetComponent<const Probe>(), first);
+
+    engine::DestroyImmediate(first);
+    EXPECT_EQ(obj->GetComponent<Probe>(), loud);
+    engine::Destroy(loud);
+    world.Frames(1);
+    EXPECT_EQ(obj->GetComponent<Probe>(), nullptr);
+    EXPECT_TRUE(obj->GetComponents<LoudProbe>().empty());
+    // Components added while the object's components are being visited are seen by the visit.
+    AddProbe(obj, "again");
+    std::vector<std::string> visited;
+    obj->ForEachComponent<Probe>([&](Probe& p) {
+        visited.push_back(p.Tag);
+        if (visited.size() == 1) AddProbe(obj, "added");
+    });
+    EXPECT_EQ(visited, (std::vector<std::string>{"again", "added"}));
+}
+
 TEST_F(LifecycleTest, RefOfAReusedSlotStaysNull) {
     auto* a = engine::CreateObject("a");
     engine::Ref<engine::SceneObject> old(a);

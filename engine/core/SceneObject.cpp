@@ -18,6 +18,7 @@ SceneObject::SceneObject(std::string name, bool rect) : _name(std::move(name)) {
         transform = std::make_unique<Transform>();
     }
     _transform = static_cast<Transform*>(transform.get());
+    if (rect) _rectTransform = static_cast<RectTransform*>(_transform);
     transform->_owner = this;
     _components.push_back(std::move(transform));
 }
@@ -27,16 +28,14 @@ SceneObject::~SceneObject() {
     _children.clear();
     for (auto& c : _components) c->InvalidateRefs();
     _components.clear();
-}
-
-RectTransform* SceneObject::GetRectTransform() const {
-    return dynamic_cast<RectTransform*>(_transform);
+    ComponentsChanged();
 }
 
 void SceneObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->_owner = this;
     _components.push_back(std::move(component));
+    ComponentsChanged();
     if (!raw->IsBehaviour()) return;
     Engine& engine = Engine::Current();
     engine.Register(raw);
@@ -53,6 +52,8 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
 void SceneObject::SetActive(bool active) {
     if (_activeSelf == active) return;
     _activeSelf = active;
+    // Which objects are active decides what layouts place, so it counts as a placement change.
+    Transform::PlacementChanged();
     UpdateActiveFlags(_parent ? _parent->_activeInHierarchy : true);
     RunActivationCallbacks();
 }
@@ -160,6 +161,7 @@ SceneObject* SceneObject::Root() {
 }
 
 std::unique_ptr<SceneObject> SceneObject::Detach() {
+    Transform::PlacementChanged();
     auto& list = _parent ? _parent->_children : _scene->_roots;
     for (size_t i = 0; i < list.size(); ++i) {
         if (list[i].get() == this) {
@@ -178,6 +180,7 @@ void SceneObject::SetSceneRecursive(Scene* scene) {
 
 void SceneObject::PlaceUnder(SceneObject* parent, std::unique_ptr<SceneObject> self) {
     _parent = parent;
+    Transform::PlacementChanged();
     if (parent) {
         SetSceneRecursive(parent->_scene);
         parent->_children.push_back(std::move(self));
