@@ -32,7 +32,8 @@ if(YK_BUILD_TESTS)
     add_test(NAME yolkara.InstalledGameRunsFromAMovedPrefix
              COMMAND "${CMAKE_COMMAND}" -DBUILD_DIR=${CMAKE_BINARY_DIR} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
                      -DWORK=${CMAKE_CURRENT_BINARY_DIR}/install-test -DBINDIR=${CMAKE_INSTALL_BINDIR}
-                     -DDATADIR=${YK_INSTALL_DATADIR} -P "${CMAKE_CURRENT_SOURCE_DIR}/tests/InstallRelocates.cmake")
+                     -DDATADIR=${YK_INSTALL_DATADIR} -DSANITIZED=${YK_SANITIZE}
+                     -P "${CMAKE_CURRENT_SOURCE_DIR}/tests/InstallRelocates.cmake")
     set_tests_properties(yolkara.InstalledGameRunsFromAMovedPrefix PROPERTIES TIMEOUT 300)
 endif()
 
