@@ -21,6 +21,10 @@ PACKAGES=(
     libfmt-dev libutfcpp-dev
     libgtest-dev libgmock-dev libbenchmark-dev python3 python3-openpyxl
 )
+# The school service's tests: curl is the game's stand-in, postgresql the throwaway cluster.
+PACKAGES+=(curl postgresql)
+# The school service's load benchmark.
+if [[ $PRESET == bench ]]; then PACKAGES+=(wrk nginx); fi
 
 missing=()
 for pkg in "${PACKAGES[@]}"; do

@@ -1,0 +1,55 @@
+// The game's requests over HTTP (or HTTPS): POST /api/<path> with a URL-encoded form, JSON answers.
+//
+// Beyond GameApi's answers: bodies over MaxBody bytes get 413, paths outside the API 404, other
+// methods on an API path 405 (Allow: POST), a fault inside a request 500; each of them with a
+// JSON body in the same shape ("code" −1 and an "error" text). The access log names method, path,
+// status and client, never a form field.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "school/api/GameApi.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace school {
+
+struct HttpSettings {
+    std::string Host = "127.0.0.1";
+    int Port = 8460;       // 0 picks a free port
+    std::string CertFile;  // with KeyFile: serve HTTPS
+    std::string KeyFile;
+    size_t MaxBody = 16 * 1024;
+    size_t Threads = 64;  // connections served at once; an idle one closes after 5 s
+    std::function<void(const std::string&)> Log;
+};
+
+class HttpService {
+public:
+    HttpService(GameApi& api, HttpSettings settings);
+    ~HttpService();
+    HttpService(const HttpService&) = delete;
+    HttpService& operator=(const HttpService&) = delete;
+
+    // Binds the address; returns the port bound. Throws std::runtime_error naming the address
+    // when it cannot (the port is taken, the address is not this machine's, a bad certificate).
+    int Bind();
+    // Serves until Stop; call after Bind.
+    void Run();
+    // Safe from any thread (a signal watcher's, say).
+    void Stop();
+
+private:
+    void Route();
+    void Log(const std::string& line) const;
+
+    GameApi& _api;
+    HttpSettings _settings;
+    std::unique_ptr<httplib::Server> _server;
+};
+
+}  // namespace school
