@@ -266,6 +266,7 @@ void NetworkManager::OnUserInfoAnswer(const std::string& answer) {
     YkScene_Lobby* lobby = YkScene_Lobby::Instance();
     if (!lobby) return;
     if (lastGrade == 0 && lastStage == 0 && lastLevel == 0) {
+        engine::Log::Info("NetworkManager: a new pupil starts with the tutorial");
         lobby->SetSkipTutorial(false);
         lobby->OnClick_GameStart();
         return;
@@ -275,6 +276,8 @@ void NetworkManager::OnUserInfoAnswer(const std::string& answer) {
                            std::to_string(lastStage) + " is not one of the game's");
         return;
     }
+    engine::Log::Info("NetworkManager: resumed at stage " + std::to_string(lastGrade) + "-" +
+                      std::to_string(lastStage));
     lobby->SetSkipTutorial(true);
     YkNetDataCenter::Grade = static_cast<eGrade>(lastGrade);
     YkNetDataCenter::Stage = lastStage;
