@@ -17,14 +17,19 @@ void CommandLine::Flag(std::string name, std::string help, bool* target) {
 
 void CommandLine::Option(std::string name, std::string metavar, std::string help,
                          std::function<std::string(const std::string&)> parse) {
-    _entries.push_back({Entry::Kind::Option, std::move(name), {std::move(metavar)}, std::move(help), nullptr,
-                        std::move(parse), {}});
+    _entries.push_back(
+        {Entry::Kind::Option, std::move(name), {std::move(metavar)}, std::move(help), nullptr, std::move(parse), {}});
 }
 
 void CommandLine::OptionalValue(std::string name, std::string metavar, std::string help,
                                 std::function<std::string(const std::string&)> parse) {
-    _entries.push_back({Entry::Kind::OptionalValue, std::move(name), {std::move(metavar)}, std::move(help),
-                        nullptr, std::move(parse), {}});
+    _entries.push_back({Entry::Kind::OptionalValue,
+                        std::move(name),
+                        {std::move(metavar)},
+                        std::move(help),
+                        nullptr,
+                        std::move(parse),
+                        {}});
 }
 
 void CommandLine::Multi(std::string name, std::vector<std::string> metavars, std::string help,

@@ -7,11 +7,16 @@
 #include <string>
 
 #include "engine/anim/Tween.h"
+#include "engine/assets/AssetCatalog.h"
+#include "engine/assets/Resources.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Texture.h"
 #include "engine/core/Transform.h"
+#include "engine/props/Camera.h"
+#include "engine/props/PropRenderer.h"
+#include "engine/props/PropView.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -20,9 +25,15 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/Screen.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "framework/runtime/KEventHandler.h"
+#include "framework/runtime/KEvents.h"
+#include "framework/services/KHeadUpDisplay.h"
+#include "framework/services/KInputSystem.h"
+#include "framework/services/KWindowManager.h"
 
 namespace yolkara::app {
 
@@ -280,6 +291,233 @@ void BuildUiDemo() {
     // first frame, once the scene builder has activated it.
     engine::Engine::Current().Post([password] {
         if (password) engine::EventSystem::Current().SetSelectedObject(password.Get());
+    });
+}
+
+namespace {
+
+constexpr const char* DemoGuiPath = "Demo/Gui/";
+constexpr const char* DemoHudPrefix = "Demo/Hud/";
+
+void RegisterTemplate(const std::string& address, const std::string& name, bool ui,
+                      std::function<void(SceneObject&)> build) {
+    const std::string path = "DemoTemplates/" + name;
+    engine::Resources::Add(path,
+                           std::make_shared<const engine::Template>(engine::Template{name, ui, std::move(build)}));
+    engine::AssetCatalog::Add(address, path);
+}
+
+// The window templates (found by the window manager as GuiPath + class name + extension) and the
+// name plate of the head-up display.
+void RegisterFrameworkTemplates(const engine::SpritePtr& rounded) {
+    RegisterTemplate(std::string(DemoGuiPath) + "KWindow_Loading" + K7v::KWindow_base::TemplateExtension,
+                     "KWindow_Loading", true, [rounded](SceneObject& root) {
+                         root.GetRectTransform()->SetSizeDelta({560, 200});
+                         Panel(&root, rounded, Color::White());
+                         Label(&root, "문제를 불러오는 중", {0, 50}, {520, 60}, 38);
+                         SceneObject* bar = Ui("Slider", &root, {0, -15}, {480, 36});
+                         Panel(bar, RoundedSprite(12), Color::FromRgb(0xD8CBB5));
+                         SceneObject* fill = Ui("Fill", bar, {0, 0}, {0, 0});
+                         fill->GetRectTransform()->SetAnchors({0, 0}, {0.0f, 1});
+                         Panel(fill, RoundedSprite(12), Leaf)->SetRaycastTarget(false);
+                         auto* slider = bar->AddComponent<engine::Slider>();
+                         slider->SetFillRect(fill->GetRectTransform());
+                         auto* window = root.AddComponent<K7v::KWindow_Loading>();
+                         window->LoadingSlider = slider;
+                         window->LoadingPercent = Label(&root, "0 %", {0, -68}, {300, 50}, 34);
+                     });
+    RegisterTemplate(
+        std::string(DemoGuiPath) + "KWindow_MessageBox" + K7v::KWindow_base::TemplateExtension, "KWindow_MessageBox",
+        true, [rounded](SceneObject& root) {
+            root.GetRectTransform()->SetSizeDelta({760, 340});
+            Panel(&root, rounded, Color::White());
+            auto* box = root.AddComponent<K7v::KWindow_MessageBox>();
+            box->_sound_button.clear();  // the demo has no sound bank
+            box->_message = Label(&root, "", {0, 60}, {680, 150}, 40);
+            auto button = [&](const char* name, const char* text, Vector2 at, Color color,
+                              void (K7v::KWindow_MessageBox::*handler)()) {
+                SceneObject* b = Ui(name, &root, at, {220, 90});
+                Panel(b, rounded, color);
+                Label(b, text, {0, 0}, {220, 90}, 40, engine::eTextAnchor::MiddleCenter, engine::Text::ExtraBoldFont,
+                      Color::White());
+                engine::Ref<K7v::KWindow_MessageBox> ref(box);
+                b->AddComponent<engine::Button>()->OnClick.AddListener([ref, handler] {
+                    if (ref) (ref.Get()->*handler)();
+                });
+                return b;
+            };
+            box->_button_yes = button("Yes", "네", {-140, -90}, Leaf, &K7v::KWindow_MessageBox::OnClick_Yes);
+            box->_button_no = button("No", "아니요", {140, -90}, Sun, &K7v::KWindow_MessageBox::OnClick_No);
+            box->_button_ok = button("OK", "확인", {0, -90}, Sky, &K7v::KWindow_MessageBox::OnClick_OK);
+        });
+    RegisterTemplate(std::string(DemoHudPrefix) + "NamePlate", "NamePlate", true, [rounded](SceneObject& root) {
+        root.GetRectTransform()->SetSizeDelta({220, 70});
+        Panel(&root, rounded, Ink)->SetRaycastTarget(false);
+        Label(&root, "알 친구", {16, 0}, {180, 60}, 32, engine::eTextAnchor::MiddleCenter, engine::Text::ExtraBoldFont,
+              Color::White());
+        SceneObject* star = Ui("Spinner", &root, {-80, 0}, {36, 36});
+        Panel(star, RoundedSprite(6), Sun)->SetRaycastTarget(false);
+        star->AddComponent<K7v::KRotateUI>()->Speed = 120.0f;
+        root.AddComponent<K7v::KHeadUpDisplay>()->_offsetYPos = 1.3f;
+    });
+}
+
+// Where the pointer is and what the touch events said last.
+struct TouchBoard {
+    engine::Ref<engine::Text> Status;
+    engine::Ref<engine::Image> Marker;
+    int32_t Clicks = 0;
+    int32_t Drags = 0;
+};
+
+void ListenToTouches(const std::shared_ptr<TouchBoard>& board) {
+    auto show = [board](const char* what) {
+        const engine::Vector3 p = K7v::KInputSystem::MousePosition();
+        if (board->Status)
+            board->Status->SetText(std::string("터치: ") + what + "  클릭 " + std::to_string(board->Clicks) +
+                                   "번, 끌기 " + std::to_string(board->Drags) + "번");
+        if (board->Marker) {
+            board->Marker->GetTransform().SetPosition({p.x, p.y, 0});
+            board->Marker->GetSceneObject()->SetActive(true);
+        }
+    };
+    K7v::KEventHandler::RegisterEvent(K7v::KEvents::OnTouchDown, [show] { show("누름"); });
+    K7v::KEventHandler::RegisterEvent(K7v::KEvents::OnTouchDrag, [show, board] {
+        ++board->Drags;
+        show("끌기");
+    });
+    K7v::KEventHandler::RegisterEvent(K7v::KEvents::OnTouchUp, [show] { show("뗌"); });
+    K7v::KEventHandler::RegisterEvent(K7v::KEvents::OnTouchClick, [show, board] {
+        ++board->Clicks;
+        show("클릭");
+    });
+}
+
+// A finger's drag across the lower right, for runs without a window (the screenshots).
+engine::Routine ScriptedDrag(engine::Component& owner) {
+    (void)owner;
+    co_await engine::WaitSeconds{0.3};
+    engine::EventSystem& events = engine::EventSystem::Current();
+    const float w = static_cast<float>(engine::Screen::Width());
+    const float h = static_cast<float>(engine::Screen::Height());
+    events.PointerDown(0, {w * 0.62f, h * 0.22f});
+    for (int i = 1; i <= 12; ++i) {
+        co_await engine::NextFrame{};
+        events.PointerMove(
+            0, {w * (0.62f + 0.012f * static_cast<float>(i)), h * (0.22f + 0.006f * static_cast<float>(i))});
+    }
+    co_await engine::NextFrame{};
+    events.PointerUp(0, {w * 0.764f, h * 0.292f});
+    // Then a tap where the drag ended: down and up at one point is a click.
+    co_await engine::WaitSeconds{0.2};
+    events.PointerDown(0, {w * 0.764f, h * 0.292f});
+    co_await engine::NextFrame{};
+    events.PointerUp(0, {w * 0.764f, h * 0.292f});
+}
+
+engine::Routine LoadingProgress(engine::Ref<K7v::KWindowManager> manager) {
+    engine::Ref<K7v::KWindow_Loading> loading;
+    while (!(loading = engine::Ref<K7v::KWindow_Loading>(K7v::KWindow_Loading::Instance())))
+        co_await engine::NextFrame{};
+    for (float t = 0.0f; t < 0.72f; t += 0.02f) {
+        if (loading) loading->SetProgress(t);
+        co_await engine::WaitSeconds{0.02};
+    }
+    (void)manager;
+}
+
+// Runs the demo's routines from a component of its own.
+class DemoDirector : public engine::Component {
+public:
+    bool Scripted = false;
+
+protected:
+    void Start() override {
+        if (auto* manager = K7v::KWindowManager::Instance()) engine::StartRoutine(*this, LoadingProgress(manager));
+        if (Scripted) engine::StartRoutine(*this, ScriptedDrag(*this));
+    }
+};
+
+}  // namespace
+
+void BuildFrameworkDemo() {
+    K7v::KWindow_base::GuiPath = DemoGuiPath;
+    const auto rounded = RoundedSprite(24);
+    RegisterFrameworkTemplates(rounded);
+    engine::Ref<engine::Transform> prop;
+    auto board = std::make_shared<TouchBoard>();
+    {
+        engine::BuildScope build;
+        SceneObject* cameraObj = engine::CreateObject("PropCamera");
+        cameraObj->SetTag("MainCamera");
+        auto* camera = cameraObj->AddComponent<engine::Camera>();
+        camera->Orthographic = true;
+        camera->OrthographicSize = 5.4f;
+        cameraObj->GetTransform().SetPosition({0, 0, -10});
+
+        SceneObject* root = engine::CreateUIObject("FrameworkDemo");
+        root->AddComponent<engine::Canvas>();
+        root->AddComponent<engine::Image>()->SetColor(Cream);
+        Label(root, "욜카라 프레임워크 둘러보기", {0, 470}, {1600, 100}, 60, engine::eTextAnchor::MiddleCenter,
+              engine::Text::ExtraBoldFont);
+        SceneObject* view = Ui("Props", root, {0, 0}, engine::Canvas::ReferenceResolution);
+        view->AddComponent<engine::PropView>();
+        Label(root, "창과 메시지 상자", {-620, 410}, {600, 50}, 32);
+        Label(root, "머리 위 표시", {560, 380}, {600, 50}, 32);
+
+        // The prop the name plate follows: an egg-coloured disc swaying left and right.
+        SceneObject* egg = engine::CreateObject("DemoEgg");
+        egg->GetTransform().SetPosition({7.0f, 0.6f, 0});
+        auto* sprite = egg->AddComponent<engine::SpriteRenderer>();
+        auto eggSprite = RoundedSprite(60);
+        eggSprite->PixelsPerUnit = 80.0f;
+        sprite->SetSprite(eggSprite);
+        sprite->SetColor(Sun);
+        prop = &egg->GetTransform();
+        engine::Ref<engine::Transform> eggRef(&egg->GetTransform());
+        engine::Tweens::To(
+            &egg->GetTransform(), [eggRef] { return eggRef ? eggRef->Position().x : 0.0f; },
+            [eggRef](float x) {
+                if (eggRef) eggRef->SetPosition({x, 0.6f, 0});
+            },
+            4.5f, 2.0f)
+            .SetEase(engine::eEase::InOutSine);
+
+        // The touch read-out: the last event and a marker at the pointer.
+        board->Status = Label(root, "화면을 눌러 보세요", {560, -330}, {760, 60}, 34);
+        SceneObject* marker = Ui("TouchMarker", root, {0, 0}, {56, 56});
+        board->Marker = Panel(marker, RoundedSprite(28), Color{0.36f, 0.66f, 0.91f, 0.8f});
+        board->Marker->SetRaycastTarget(false);
+        marker->SetActive(false);
+
+        SceneObject* managers = engine::CreateUIObject("Managers", root);
+        managers->GetRectTransform()->StretchToParent();
+        auto* windows = managers->AddComponent<K7v::KWindowManager>();
+        windows->BaseCanvas = root->GetComponent<engine::Canvas>();
+        SceneObject* fade = Ui("Fade", root, {0, 0}, {0, 0});
+        fade->GetRectTransform()->StretchToParent();
+        windows->_fade_image = fade->AddComponent<engine::Image>();
+        windows->_fade_image->SetRaycastTarget(false);
+        fade->SetActive(false);
+        auto* hud = managers->AddComponent<K7v::KHeadUpDisplayManager>();
+        hud->_defaultCanvas = root->GetComponent<engine::Canvas>();
+        hud->_templatePrefix = DemoHudPrefix;
+        managers->AddComponent<K7v::KInputSystem>();
+        managers->AddComponent<DemoDirector>()->Scripted = engine::Engine::Current().Headless();
+    }
+    ListenToTouches(board);
+    engine::Engine::Current().Post([prop] {
+        auto* windows = K7v::KWindowManager::Instance();
+        if (!windows) return;
+        windows->OpenWindow<K7v::KWindow_Loading>(-620.0f, 290.0f);
+        windows->ShowMessageBox(
+            K7v::eMessageBoxType::YESNO, "문제를 더 풀어 볼까요?", [](K7v::eMessageBoxButton answer) {
+                if (auto* w = K7v::KWindowManager::Instance())
+                    w->ShowMessageBox(K7v::eMessageBoxType::OK,
+                                      answer == K7v::eMessageBoxButton::YES ? "좋아요! 힘내요." : "다음에 또 만나요.");
+            });
+        if (auto* hud = K7v::KHeadUpDisplayManager::Instance())
+            engine::Forget(hud->MakeHud(eHudType::Overlay2D, "NamePlate", prop.Get(), nullptr), "MakeHud");
     });
 }
 

@@ -1,10 +1,15 @@
-// The UI demo (`yolkara --demo ui`): one screen with every kind of UI element, to look at the
-// engine by hand. It goes away when the real screens arrive.
+// The demos (`yolkara --demo ui`, `--demo framework`): screens to look at the engine and the
+// framework by hand.
 #pragma once
 
 namespace yolkara::app {
 
 // Builds the demo into the active scene.
 void BuildUiDemo();
+
+// The framework demo (`yolkara --demo framework`): a loading window, the message box, a name
+// plate over a moving prop and the touch events. Without a window a short scripted drag stands
+// in for a finger.
+void BuildFrameworkDemo();
 
 }  // namespace yolkara::app

@@ -4,13 +4,16 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <new>
 #include <system_error>
+#include <vector>
 
 #include "engine/assets/ContentFolders.h"
+#include "engine/data/FileBytes.h"
 #include "game/content/KDataInfoManager.h"
 #include "game/content/YkDataInfoManager.h"
+#include "game/content/YkNetDataCenter.h"
+#include "game/content/YkNetData_Quiz.h"
 
 namespace yolkara::app {
 
@@ -44,21 +47,40 @@ bool MountGameContent(const std::filesystem::path& folder, std::string& error) {
 
 engine::TextAssetPtr LoadQuestionCache(const std::filesystem::path& requested, std::string& error) {
     const std::filesystem::path file = requested.empty() ? DefaultQuestionCache() : requested;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "the question cache " + file.string() +
-                " is missing; build it (cmake --build --preset release --target question_cache) or make one with "
-                "yolkara-import";
-        return nullptr;
-    }
     auto asset = std::make_shared<engine::TextAsset>();
     asset->Name = file.filename().string();
-    asset->Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    try {
+        const std::string bytes = engine::ReadFileBytes(file, K7v::KDataInfoManager::MaxCacheBytes);
+        asset->Bytes.assign(bytes.begin(), bytes.end());
+    } catch (const engine::FileReadError& e) {
+        error = "the question cache " + std::string(e.what());
+        if (e.Fault() == engine::eFileReadFault::Missing)
+            error +=
+                "; build it (cmake --build --preset release --target question_cache) or make one with "
+                "yolkara-import";
+        return nullptr;
+    } catch (const std::bad_alloc&) {
+        error = "the question cache " + file.string() + " cannot be read: out of memory";
+        return nullptr;
+    }
     try {
         K7v::Yolkara::YkDataInfoManager::LoadAll(
             std::string_view(reinterpret_cast<const char*>(asset->Bytes.data()), asset->Bytes.size()), file.string());
+    } catch (const std::bad_alloc&) {
+        error = "the question cache " + file.string() + " cannot be loaded: out of memory";
+        return nullptr;
     } catch (const std::exception& e) {
         error = e.what();
+        return nullptr;
+    }
+    // A stage whose boards would run out of questions must not reach a pupil.
+    const std::vector<std::string> shortStages = K7v::Yolkara::YkNetData_Quiz::ShortStages(
+        K7v::Yolkara::YkNetDataCenter::Catalogue(), K7v::Yolkara::YkDataInfoManager::QuestionDatas());
+    if (!shortStages.empty()) {
+        error = "the question cache " + file.string() + " holds too few questions for the boards of " +
+                std::to_string(shortStages.size()) + (shortStages.size() == 1 ? " stage" : " stages") +
+                "; import a workbook that stocks every stage:";
+        for (const std::string& stage : shortStages) error += "\n  " + stage;
         return nullptr;
     }
     return asset;

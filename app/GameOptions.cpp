@@ -102,8 +102,8 @@ void DescribeGameOptions(CommandLine& cli, GameOptions& o) {
                    if (e.empty()) o.Screenshots.back().At = s;
                    return e;
                });
-    cli.Option("demo", "NAME", "show an engine demo instead of the game (ui)", [&o](const std::string& v) {
-        if (v != "ui") return std::string("the only demo is 'ui'");
+    cli.Option("demo", "NAME", "show a demo instead of the game (ui, framework)", [&o](const std::string& v) {
+        if (v != "ui" && v != "framework") return std::string("the demos are 'ui' and 'framework'");
         o.Demo = v;
         return std::string();
     });

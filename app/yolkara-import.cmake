@@ -32,3 +32,14 @@ if(YK_BUILD_TESTS)
     add_test(NAME yolkara-import.MissingCache COMMAND yolkara-import --dump "${CMAKE_CURRENT_BINARY_DIR}/no-such.bytes")
     set_tests_properties(yolkara-import.MissingCache PROPERTIES PASS_REGULAR_EXPRESSION "no-such.bytes is missing")
 endif()
+
+if(YK_BUILD_TESTS)
+    # Directories, endless devices, unreadable and too-small caches: refused with the file and the
+    # reason by both programs, and never a hang.
+    add_test(NAME yolkara.UnusableFilesAreRefusedWithTheirReason
+             COMMAND "${CMAKE_COMMAND}" -DGAME=$<TARGET_FILE:yolkara> -DTOOL=$<TARGET_FILE:yolkara-import>
+                     -DDIR=${CMAKE_CURRENT_BINARY_DIR}/unusable-files
+                     -DFIXTURE=${CMAKE_CURRENT_SOURCE_DIR}/tests/four_questions.bytes
+                     -P "${CMAKE_CURRENT_SOURCE_DIR}/tests/UnusableFiles.cmake")
+    set_tests_properties(yolkara.UnusableFilesAreRefusedWithTheirReason PROPERTIES TIMEOUT 300)
+endif()

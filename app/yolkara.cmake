@@ -1,6 +1,7 @@
 yk_program(yolkara SOURCES yolkara_main.cpp DemoUi.cpp
            DEPS app_cli app_game engine_core engine_async engine_ui engine_anim engine_audio engine_assets engine_props
-                engine_platform framework_runtime framework_utilities game_content game_stage game_scene game_server engine_data
+                engine_platform framework_runtime framework_services framework_utilities game_content game_stage game_scene
+                game_server engine_data
                 nlohmann_json::nlohmann_json SDL2::SDL2)
 
 # The game's data: in the build tree as links beside bin/ (so the built game runs in place), and
@@ -32,7 +33,8 @@ if(YK_BUILD_TESTS)
     add_test(NAME yolkara.InstalledGameRunsFromAMovedPrefix
              COMMAND "${CMAKE_COMMAND}" -DBUILD_DIR=${CMAKE_BINARY_DIR} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
                      -DWORK=${CMAKE_CURRENT_BINARY_DIR}/install-test -DBINDIR=${CMAKE_INSTALL_BINDIR}
-                     -DDATADIR=${YK_INSTALL_DATADIR} -P "${CMAKE_CURRENT_SOURCE_DIR}/tests/InstallRelocates.cmake")
+                     -DDATADIR=${YK_INSTALL_DATADIR} -DSANITIZED=${YK_SANITIZE}
+                     -P "${CMAKE_CURRENT_SOURCE_DIR}/tests/InstallRelocates.cmake")
     set_tests_properties(yolkara.InstalledGameRunsFromAMovedPrefix PROPERTIES TIMEOUT 300)
 endif()
 
@@ -41,8 +43,9 @@ if(YK_BUILD_TESTS)
     # video driver, and the UI demo's screenshot.
     add_test(NAME yolkara.Help COMMAND yolkara --help)
     set_tests_properties(yolkara.Help PROPERTIES PASS_REGULAR_EXPRESSION "--headless")
-    add_test(NAME yolkara.BadOptionExitsWithUsageHint COMMAND yolkara --frames ten)
-    set_tests_properties(yolkara.BadOptionExitsWithUsageHint PROPERTIES WILL_FAIL TRUE)
+    yk_expect_failure(NAME yolkara.BadOptionExitsWithUsageHint EXIT_CODE 2
+                      EXPECT "--frames: 'ten' is not a whole number.*Try 'yolkara --help'"
+                      COMMAND yolkara --frames ten)
     add_test(NAME yolkara.HeadlessFrames COMMAND yolkara --headless --frames 120)
     add_test(NAME yolkara.WindowOnDummyVideo COMMAND yolkara --frames 5)
     set_tests_properties(yolkara.WindowOnDummyVideo PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy")
@@ -51,10 +54,16 @@ if(YK_BUILD_TESTS)
     set_tests_properties(yolkara.DemoUiScreenshot PROPERTIES
                          PASS_REGULAR_EXPRESSION "wrote demo-ui-start.png.*wrote demo-ui.png"
                          ENVIRONMENT "SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null")
-    add_test(NAME yolkara.ScreenshotAfterTheRunFails COMMAND yolkara --headless --frames 10 --screenshot late.png --at 5)
-    set_tests_properties(yolkara.ScreenshotAfterTheRunFails PROPERTIES WILL_FAIL TRUE)
-    add_test(NAME yolkara.ScreenshotThatCannotBeWrittenFails COMMAND yolkara --headless --frames 3 --screenshot /dev/full)
-    set_tests_properties(yolkara.ScreenshotThatCannotBeWrittenFails PROPERTIES WILL_FAIL TRUE)
+    add_test(NAME yolkara.DemoFrameworkScreenshot
+             COMMAND yolkara --demo framework --headless --screenshot demo-framework.png --at 1)
+    set_tests_properties(yolkara.DemoFrameworkScreenshot PROPERTIES PASS_REGULAR_EXPRESSION "wrote demo-framework.png"
+                         ENVIRONMENT "SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null")
+    yk_expect_failure(NAME yolkara.ScreenshotAfterTheRunFails EXIT_CODE 1
+                      EXPECT "the run ended before every screenshot's time"
+                      COMMAND yolkara --headless --frames 10 --screenshot late.png --at 5)
+    yk_expect_failure(NAME yolkara.ScreenshotThatCannotBeWrittenFails EXIT_CODE 1
+                      EXPECT "No space left on device"
+                      COMMAND yolkara --headless --frames 3 --screenshot /dev/full)
 endif()
 
 if(YK_BUILD_TESTS)
@@ -62,11 +71,12 @@ if(YK_BUILD_TESTS)
     add_test(NAME yolkara.DumpBoardsIsRepeatable
              COMMAND "${CMAKE_COMMAND}" -DGAME=$<TARGET_FILE:yolkara> -DOUT=${CMAKE_CURRENT_BINARY_DIR}/dump
                      -P "${CMAKE_CURRENT_SOURCE_DIR}/tests/CheckDumpBoards.cmake")
-    add_test(NAME yolkara.DumpBoardsRefusesAGradeOutOfRange COMMAND yolkara --dump-boards 7 1 1)
-    set_tests_properties(yolkara.DumpBoardsRefusesAGradeOutOfRange PROPERTIES WILL_FAIL TRUE)
-    add_test(NAME yolkara.RefusesToStartWithoutItsQuestions
-             COMMAND yolkara --headless --frames 1 --questions ${CMAKE_CURRENT_BINARY_DIR}/no-such-cache.bytes)
-    set_tests_properties(yolkara.RefusesToStartWithoutItsQuestions PROPERTIES WILL_FAIL TRUE)
+    yk_expect_failure(NAME yolkara.DumpBoardsRefusesAGradeOutOfRange EXIT_CODE 2
+                      EXPECT "--dump-boards: GRADE '7' is out of range \\(3 to 6\\)"
+                      COMMAND yolkara --dump-boards 7 1 1)
+    yk_expect_failure(NAME yolkara.RefusesToStartWithoutItsQuestions EXIT_CODE 1
+                      EXPECT "the question cache [^ ]*/no-such-cache\\.bytes is missing"
+                      COMMAND yolkara --headless --frames 1 --questions ${CMAKE_CURRENT_BINARY_DIR}/no-such-cache.bytes)
 endif()
 
 if(YK_BUILD_TESTS)

@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Utf8.h"
+#include "engine/data/FileBytes.h"
 #include "engine/data/Workbook.h"
 #include "framework/utilities/KEnum.h"
 #include "game/content/YkBlockData.h"
@@ -36,9 +38,11 @@ constexpr const char* Usage =
     "exit status: 0 done, 1 the workbook or cache has problems (each is named), 2 a bad command line\n";
 
 std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw K7v::KDataCacheError("cache " + path.string() + " is missing or unreadable");
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    try {
+        return engine::ReadFileBytes(path, K7v::KDataInfoManager::MaxCacheBytes);
+    } catch (const engine::FileReadError& e) {
+        throw K7v::KDataCacheError(std::string("cache ") + e.what());
+    }
 }
 
 int Import(const std::string& workbookPath, const std::filesystem::path& cachePath) {
@@ -203,6 +207,10 @@ int main(int argc, char** argv) {
             default:
                 return Import(request.Workbook, request.Cache);
         }
+    } catch (const std::bad_alloc&) {
+        const std::string& file = request.Mode == Request::eMode::Dump ? request.Cache : request.Workbook;
+        std::cerr << "yolkara-import: " << file << ": out of memory\n";
+        return 1;
     } catch (const std::exception& e) {
         std::cerr << "yolkara-import: " << e.what() << "\n";
         return 1;

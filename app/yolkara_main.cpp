@@ -276,6 +276,8 @@ int Run(engine::Engine& engine, const yolkara::app::GameOptions& o) {
     loopOptions.Clock = o.Headless ? engine::eRunClock::Fixed : engine::eRunClock::Real;
     loopOptions.FixedStep = FixedStep;
     loopOptions.MaxStep = MaxRealStep;
+    // Without vsync (a software renderer) a window would draw as fast as the processor allows.
+    loopOptions.MaxFrameRate = 60.0;
     loopOptions.MaxFrames = o.Frames;
     // Both clocks count --seconds in unscaled time; --frames wins when both are given.
     if (!o.Frames) loopOptions.MaxSeconds = o.Seconds;
@@ -317,7 +319,9 @@ int Run(engine::Engine& engine, const yolkara::app::GameOptions& o) {
     if (window.IsOpen()) loop.PumpEvents = [&window] { return window.PumpEvents(); };
     bool ok = true;
     loop.BeforeFrame = [&](const engine::FramePlan& plan) {
-        render.SetDrawing(renderer && plan.Draw);
+        // A hidden or minimised window draws nothing, unless a picture of the frame is wanted.
+        const bool seen = !window.IsOpen() || window.IsShown() || !plan.Captures.empty();
+        render.SetDrawing(renderer && plan.Draw && seen);
         for (const auto& capture : plan.Captures) {
             if (renderer) {
                 renderer->CaptureNextFrame(capture.Name);
@@ -397,6 +401,8 @@ int main(int argc, char** argv) {
                              [&options, &questions, &stageRun] { BuildStageScene(options, questions, stageRun); });
     } else if (options.Demo == "ui") {
         engine.RegisterScene("Game", yolkara::app::BuildUiDemo);
+    } else if (options.Demo == "framework") {
+        engine.RegisterScene("Game", yolkara::app::BuildFrameworkDemo);
     } else {
         // The shipped start: the splash, then the game's scene with the lobby.
         using K7v::Yolkara::YkGameSceneBuilder;
@@ -407,10 +413,15 @@ int main(int argc, char** argv) {
         first = YkGameSceneBuilder::SplashSceneName;
     }
     engine.LoadScene(first);
-    const int rc = Run(engine, options);
+    int rc = Run(engine, options);
     if (options.Summary && (options.Stage || (stageRun.FromLobby && options.Pick)))
         PrintSummary(stageRun, engine);
     else if (options.Summary && stageRun.FromLobby)
         PrintStartSummary(engine);
+    if (const auto* game = stageRun.MainGame.Get(); game && !game->StartError().empty()) {
+        // The reason names the grade and the stage.
+        std::fprintf(stderr, "yolkara: the stage cannot start: %s\n", game->StartError().c_str());
+        rc = 1;
+    }
     return rc;
 }

@@ -74,7 +74,8 @@ void BM_SearchOpenMatch(benchmark::State& state) {
     }
     for (auto _ : state) {
         auto found = YkStageQuizData::FindMatch(board.BlockDatas, [&](int32_t i) {
-            return open[static_cast<size_t>(i)] && board.BlockDatas[static_cast<size_t>(i)]->BlockType != eBlockType::Ice;
+            return open[static_cast<size_t>(i)] &&
+                   board.BlockDatas[static_cast<size_t>(i)]->BlockType != eBlockType::Ice;
         });
         benchmark::DoNotOptimize(found);
     }

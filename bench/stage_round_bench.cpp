@@ -1,16 +1,26 @@
-// A whole sub-stage played by the bot, headless at 60 frames per second of game time: wall time
-// of the round, time per frame, and heap allocations per frame once the countdown is over.
+// A whole sub-stage played by the bot at 60 frames per second of game time, with the game's art
+// mounted as the game mounts it: headless (the logic alone) and drawn at 1920x1080 by the
+// software renderer off screen. Reports time per frame (median, 99th percentile, worst) and heap
+// allocations per frame once the countdown is over, C allocations included.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/support/AllocCounter.h"
+#include "engine/assets/ContentFolders.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/platform/SdlRenderer.h"
+#include "engine/ui/UiRenderSystem.h"
 #include "framework/utilities/KUtil.h"
 #include "game/content/YkNetDataCenter.h"
 #include "game/scene/YkStageBot.h"
@@ -25,32 +35,84 @@ constexpr double Step = 1.0 / 60.0;
 // Past the opening fade and the countdown (about 7 s) and the first board turn.
 constexpr int64_t SteadyFrom = 10 * 60;
 constexpr int64_t MaxFrames = 320 * 60;
+// The hardest sub-stage: grade 6, stage 6, sub-stage 9.
+constexpr YkStageChoice Choice{6, 6, 9};
 
 std::string QuestionBytes() {
     std::ifstream in(YK_BENCH_QUESTION_CACHE, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-void BM_StageRoundPlayedByTheBot(benchmark::State& state) {
+// The content is mounted once for the process, as the game does at start.
+bool ContentMounted() {
+    static const bool mounted = engine::MountContent({std::filesystem::path(YK_SOURCE_DIR) / "content/sounds",
+                                                      std::filesystem::path(YK_BINARY_DIR) / "resources/Art"}) > 0;
+    return mounted;
+}
+
+// Errors logged while a round plays: a missing picture would make the round cheaper than the game's.
+class ErrorCount final : public engine::LogSink {
+public:
+    ErrorCount() {
+        engine::Log::AddSink(this);
+        engine::Log::SetTerminalEnabled(false);
+    }
+    ~ErrorCount() override {
+        engine::Log::RemoveSink(this);
+        engine::Log::SetTerminalEnabled(true);
+    }
+    void Write(engine::LogLevel level, std::string_view text) override {
+        if (level != engine::LogLevel::Error) return;
+        if (Errors++ == 0) First.assign(text);
+    }
+    int64_t Errors = 0;
+    std::string First;
+};
+
+double Percentile(std::vector<double>& values, double q) {
+    if (values.empty()) return 0.0;
+    const size_t at = std::min(values.size() - 1, static_cast<size_t>(q * static_cast<double>(values.size())));
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
+    return values[at];
+}
+
+void PlayRounds(benchmark::State& state, bool drawn) {
     const std::string bytes = QuestionBytes();
     if (bytes.empty()) {
         state.SkipWithError("no question cache at " YK_BENCH_QUESTION_CACHE);
         return;
     }
+    if (!ContentMounted()) {
+        state.SkipWithError("no content to mount (the art is built by the yk_art target)");
+        return;
+    }
+    ErrorCount errors;
     double frames = 0.0;
     double steadyFrames = 0.0;
     double steadyAllocations = 0.0;
     double roundNs = 0.0;
     int64_t rounds = 0;
+    std::vector<double> frameUs;
+    frameUs.reserve(static_cast<size_t>(MaxFrames) * 8);
     for (auto _ : state) {
         engine::Engine engine(engine::EngineOptions{7, true});
+        std::unique_ptr<engine::SdlRenderer> renderer;
+        if (drawn) {
+            std::string error;
+            renderer = engine::SdlRenderer::Offscreen(1920, 1080, error);
+            if (!renderer) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+            engine::UiRenderSystem::Current().SetRenderer(renderer.get());
+        }
         K7v::KUtil::SeedRandom(7);
         auto asset = std::make_shared<engine::TextAsset>();
         asset->Name = "QuestionTable.bytes";
         asset->Bytes.assign(bytes.begin(), bytes.end());
         // The session keeps its catalogue between rounds; each round starts from an empty one.
         YkNetDataCenter::Quizzes.clear();
-        YkStageSceneBuilder::Build({4, 3, 5}, std::move(asset));
+        YkStageSceneBuilder::Build(Choice, std::move(asset));
         auto* bot = engine::CreateObject("YkStageBot")->AddComponent<YkStageBot>();
         bot->Seed(7);
         YkScene_MainGame* game = nullptr;
@@ -60,7 +122,11 @@ void BM_StageRoundPlayedByTheBot(benchmark::State& state) {
         int64_t frame = 0;
         for (; frame < MaxFrames; ++frame) {
             if (frame == SteadyFrom) allocationsAtSteady = ykbench::Allocations();
+            const auto before = std::chrono::steady_clock::now();
             engine.Tick(Step);
+            if (frame >= SteadyFrom)
+                frameUs.push_back(
+                    std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - before).count());
             if (!game) game = engine::FindObjectOfType<YkScene_MainGame>();
             if (game && game->IsResultShown()) break;
         }
@@ -73,13 +139,29 @@ void BM_StageRoundPlayedByTheBot(benchmark::State& state) {
             steadyAllocations += static_cast<double>(allocations);
         }
         ++rounds;
+        if (drawn) engine::UiRenderSystem::Current().SetRenderer(nullptr);
     }
+    if (errors.Errors > 0)
+        std::fprintf(stderr, "%lld errors logged, the first: %s\n", static_cast<long long>(errors.Errors),
+                     errors.First.c_str());
     state.counters["frames"] = frames / static_cast<double>(rounds);
-    state.counters["ns_per_frame"] = roundNs / frames;
     state.counters["round_ms"] = roundNs / 1e6 / static_cast<double>(rounds);
+    state.counters["frame_us_p50"] = Percentile(frameUs, 0.50);
+    state.counters["frame_us_p99"] = Percentile(frameUs, 0.99);
+    state.counters["frame_us_max"] = frameUs.empty() ? 0.0 : *std::max_element(frameUs.begin(), frameUs.end());
     state.counters["allocs_per_frame"] = steadyFrames > 0 ? steadyAllocations / steadyFrames : 0.0;
+    state.counters["errors"] = static_cast<double>(errors.Errors);
+}
+
+void BM_StageRoundPlayedByTheBot(benchmark::State& state) {
+    PlayRounds(state, false);
 }
 BENCHMARK(BM_StageRoundPlayedByTheBot)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_StageRoundDrawn1080p(benchmark::State& state) {
+    PlayRounds(state, true);
+}
+BENCHMARK(BM_StageRoundDrawn1080p)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

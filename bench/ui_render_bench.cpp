@@ -1,11 +1,12 @@
 // Software rendering of a full 1920x1080 UI frame: 200 images (a full-screen background, plain,
 // textured and nine-sliced cells) and 50 Korean texts, drawn off screen; milliseconds per frame
-// and the text lines rasterised per frame (0 once the cache is warm).
+// the text lines rasterised per frame (0 once the cache is warm) and heap allocations per frame.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
+#include "bench/support/AllocCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -82,7 +83,11 @@ void BM_RenderUiFrame(benchmark::State& state) {
     }
     engine.Advance(2);
     const int64_t before = renderer->TextFonts().LinesRendered();
+    render.RenderNow();
+    const long long allocations = ykbench::Allocations();
     for (auto _ : state) render.RenderNow();
+    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(ykbench::Allocations() - allocations) /
+                                                            static_cast<double>(state.iterations()));
     state.counters["lines_rasterised_per_frame"] = benchmark::Counter(
         static_cast<double>(renderer->TextFonts().LinesRendered() - before) / static_cast<double>(state.iterations()));
     render.SetRenderer(nullptr);

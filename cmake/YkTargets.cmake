@@ -63,8 +63,10 @@ if(YK_BUILD_TESTS AND NOT TARGET yk_thread_tests)
 endif()
 
 # yk_tests(<library> [DEPS target...] [SOURCES file...])
-# Builds <library>_tests from the folder's *_test.cpp files; ctest runs each test in its own
-# process, so static state never leaks from one test into the next.
+# Builds <library>_tests from the folder's *_test.cpp files. ctest runs each test in its own
+# process, and the whole binary once more in one process in a random order (label "whole";
+# the seed is printed): the test main resets process state between tests, and this run shows
+# that nothing a test leaves behind changes another.
 function(yk_tests library)
     if(NOT YK_BUILD_TESTS)
         return()
@@ -90,6 +92,9 @@ function(yk_tests library)
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES NO_PRETTY_TYPES
                          WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
                          PROPERTIES ${properties})
+    add_test(NAME ${exe}.WholeShuffled COMMAND ${exe} --gtest_shuffle WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+    # Long runs: started first, so that they do not trail the short ones on a small machine.
+    set_tests_properties(${exe}.WholeShuffled PROPERTIES LABELS whole TIMEOUT 600 COST 1000)
 endfunction()
 
 # yk_program(<name> SOURCES file... DEPS target...)
@@ -99,4 +104,29 @@ function(yk_program name)
     yk_warnings(${name})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
+endfunction()
+
+# yk_expect_failure(NAME <test> EXPECT <regex> [EXIT_CODE <n>] [WORKING_DIRECTORY <dir>] COMMAND <cmd> [args...])
+# A test that passes only when the command fails with a non-zero status (that one, if given)
+# and its output matches EXPECT; a target name as the command runs that target's file.
+function(yk_expect_failure)
+    cmake_parse_arguments(ARG "" "NAME;EXPECT;EXIT_CODE;WORKING_DIRECTORY" "COMMAND" ${ARGN})
+    if(NOT ARG_NAME OR NOT ARG_EXPECT OR NOT ARG_COMMAND)
+        message(FATAL_ERROR "yk_expect_failure needs NAME, EXPECT and COMMAND")
+    endif()
+    list(POP_FRONT ARG_COMMAND program)
+    if(TARGET ${program})
+        set(program "$<TARGET_FILE:${program}>")
+    endif()
+    set(defines "-DEXPECT=${ARG_EXPECT}")
+    if(DEFINED ARG_EXIT_CODE)
+        list(APPEND defines "-DEXIT_CODE=${ARG_EXIT_CODE}")
+    endif()
+    if(NOT ARG_WORKING_DIRECTORY)
+        set(ARG_WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+    endif()
+    list(APPEND defines "-DWORKING_DIRECTORY=${ARG_WORKING_DIRECTORY}")
+    add_test(NAME ${ARG_NAME}
+             COMMAND "${CMAKE_COMMAND}" ${defines} -P "${YK_SOURCE_ROOT}/cmake/YkExpectFailure.cmake" -- "${program}"
+                     ${ARG_COMMAND})
 endfunction()

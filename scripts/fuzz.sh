@@ -11,7 +11,11 @@ SECONDS_EACH="${1:-60}"
 JOBS="${YK_FUZZ_JOBS:-2}"
 BUILD="$ROOT/build/fuzz"
 
-"$ROOT/scripts/setup.sh" fuzz fuzz_targets >/dev/null
+if ! build_log=$("$ROOT/scripts/setup.sh" fuzz fuzz_targets 2>&1); then
+    echo "fuzz: the fuzz targets did not build:" >&2
+    tail -n 60 <<<"$build_log" >&2
+    exit 1
+fi
 
 mkdir -p "$BUILD/corpus" "$BUILD/artifacts" "$BUILD/logs"
 targets=()

@@ -20,6 +20,7 @@ PACKAGES=(
     libsqlite3-dev libsqlitecpp-dev libsodium-dev libpq-dev
     libfmt-dev libutfcpp-dev
     libgtest-dev libgmock-dev libbenchmark-dev python3 python3-openpyxl
+    clang-format ccache git
 )
 # The school service's tests: curl is the game's stand-in, postgresql the throwaway cluster.
 PACKAGES+=(curl postgresql)

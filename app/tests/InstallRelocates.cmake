@@ -1,7 +1,8 @@
 # Installs the build into a temporary prefix, checks that the game names no path of the source or
 # build tree, moves a copy of the prefix elsewhere and plays a stage from there; a copy without
 # its data folder must refuse to start, naming the folder it looked for.
-#   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK=... -DBINDIR=bin -DDATADIR=share/yolkara -P InstallRelocates.cmake
+#   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK=... -DBINDIR=bin -DDATADIR=share/yolkara [-DSANITIZED=ON]
+#         -P InstallRelocates.cmake
 file(REMOVE_RECURSE "${WORK}")
 set(prefix "${WORK}/prefix")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}"
@@ -27,8 +28,16 @@ endforeach()
 foreach(program IN ITEMS yolkara yolkara-import)
     foreach(tree IN ITEMS "${SOURCE_DIR}" "${BUILD_DIR}")
         string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" pattern "${tree}")
-        file(STRINGS "${prefix}/${BINDIR}/${program}" hits REGEX "${pattern}" LIMIT_COUNT 3)
+        file(STRINGS "${prefix}/${BINDIR}/${program}" hits REGEX "${pattern}")
+        if(SANITIZED)
+            # AddressSanitizer records where each global lives as the compiler was given the
+            # source (an absolute path without ccache's base folder), and gcc's prefix map does
+            # not reach that record. A bare source or header path is that record; any other
+            # string naming the tree is still a fault.
+            list(FILTER hits EXCLUDE REGEX "${pattern}/[^ ;]*\\.(cpp|h)$")
+        endif()
         if(hits)
+            list(SUBLIST hits 0 3 hits)
             message(FATAL_ERROR "${BINDIR}/${program} names ${tree}:\n${hits}")
         endif()
     endforeach()

@@ -108,7 +108,12 @@ struct Operand {
     std::string Text() const {
         if (WholeOnly) return std::to_string(Whole);
         std::string f = std::to_string(Num) + "/" + std::to_string(Den);
-        return Mixed ? "(" + std::to_string(Whole) + ")" + f : f;
+        if (!Mixed) return f;
+        // Appended, not prefixed: GCC 12 at -O3 warns falsely (-Wrestrict) on "(" + string.
+        std::string mixed(1, '(');
+        mixed += std::to_string(Whole);
+        mixed += ')';
+        return mixed + f;
     }
     int MaxDigits() const { return std::max({Digits(Whole), Digits(Num), Digits(Den)}); }
 };

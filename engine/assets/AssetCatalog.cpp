@@ -5,6 +5,7 @@
 
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
+#include "engine/core/ProcessReset.h"
 
 namespace engine {
 
@@ -170,5 +171,7 @@ int32_t AssetCatalog::HoldCount(const std::string& address) {
 void AssetCatalog::Clear() {
     Entries().clear();
 }
+
+static const bool s_resetRegistered = ProcessReset::Register("engine::AssetCatalog", &AssetCatalog::Clear);
 
 }  // namespace engine

@@ -4,8 +4,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <cstring>
-
 namespace engine {
 
 TexturePtr LoadPng(const std::filesystem::path& file, std::string* error) {
@@ -14,22 +12,24 @@ TexturePtr LoadPng(const std::filesystem::path& file, std::string* error) {
         if (error) *error = IMG_GetError();
         return nullptr;
     }
-    // RGBA32 lays bytes out as R, G, B, A in memory whatever the machine's byte order.
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    // The decoded picture is converted straight into the texture's own pixels (RGBA32 lays bytes
+    // out as R, G, B, A in memory whatever the machine's byte order): no converted copy between.
+    auto texture = std::make_shared<Texture>(loaded->w, loaded->h, file.stem().string());
+    std::vector<uint8_t>& pixels = texture->MutablePixels();
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), loaded->w, loaded->h, 32, loaded->w * 4,
+                                                             SDL_PIXELFORMAT_RGBA32);
+    bool ok = target != nullptr;
+    if (ok) {
+        // A copy, alpha included, not a blend onto the empty texture; keyed pixels stay clear.
+        SDL_SetSurfaceBlendMode(loaded, SDL_BLENDMODE_NONE);
+        ok = SDL_BlitSurface(loaded, nullptr, target, nullptr) == 0;
+        SDL_FreeSurface(target);
+    }
     SDL_FreeSurface(loaded);
-    if (!rgba) {
+    if (!ok) {
         if (error) *error = SDL_GetError();
         return nullptr;
     }
-    auto texture = std::make_shared<Texture>(rgba->w, rgba->h, file.stem().string());
-    std::vector<uint8_t>& pixels = texture->MutablePixels();
-    const size_t row = static_cast<size_t>(rgba->w) * 4;
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(pixels.data() + row * static_cast<size_t>(y),
-                    static_cast<const uint8_t*>(rgba->pixels) + rgba->pitch * y, row);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
     return texture;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/assets/PngLoader.h"
 #include "engine/audio/SoundRecipe.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/core/Texture.h"
 
 namespace engine {
@@ -146,5 +147,8 @@ size_t Resources::UnloadUnusedAssets() {
 void Resources::Clear() {
     Registry().clear();
 }
+
+// Folders are mounted and assets added by each run for itself.
+static const bool s_resetRegistered = ProcessReset::Register("engine::Resources", &Resources::Clear);
 
 }  // namespace engine

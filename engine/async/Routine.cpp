@@ -205,7 +205,9 @@ public:
     }
 };
 
-RoutineRunner& Runner() { return *Engine::Current().GetOrAddSystem<RoutineRunner>(); }
+RoutineRunner& Runner() {
+    return *Engine::Current().GetOrAddSystem<RoutineRunner>();
+}
 
 }  // namespace
 
@@ -276,7 +278,9 @@ size_t RunningRoutineCount() {
 
 namespace detail {
 
-void ParkTask(std::coroutine_handle<> h, Wait wait) { Runner().parked.push_back({h, std::move(wait)}); }
+void ParkTask(std::coroutine_handle<> h, Wait wait) {
+    Runner().parked.push_back({h, std::move(wait)});
+}
 
 void ResumeOnMainThread(std::coroutine_handle<> h) {
     if (MainThread::IsMainThread()) {
@@ -306,10 +310,16 @@ void LogTaskFault(const std::string& what, std::exception_ptr error) {
 
 }  // namespace detail
 
-bool SwitchToMainThread::await_ready() const noexcept { return MainThread::IsMainThread(); }
+bool SwitchToMainThread::await_ready() const noexcept {
+    return MainThread::IsMainThread();
+}
 
-void MainThread::Post(std::function<void()> work) { Engine::Current().Post(std::move(work)); }
+void MainThread::Post(std::function<void()> work) {
+    Engine::Current().Post(std::move(work));
+}
 
-bool MainThread::IsMainThread() { return Engine::HasCurrent() && Engine::Current().IsMainThread(); }
+bool MainThread::IsMainThread() {
+    return Engine::HasCurrent() && Engine::Current().IsMainThread();
+}
 
 }  // namespace engine

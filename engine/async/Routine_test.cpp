@@ -73,14 +73,13 @@ TEST_P(WaitTable, ScaledWaitsFollowTheTimeScale) {
     EXPECT_EQ(done, c.expectDone);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WaitTable,
-    ::testing::Values(WaitCase{"ScaledAtZeroStandsStill", false, 0.0f, 0.1, 10.0, false},
-                      WaitCase{"ScaledAtHalfTakesTwiceAsLong", false, 0.5f, 1.0, 1.9, false},
-                      WaitCase{"ScaledAtHalfDone", false, 0.5f, 1.0, 2.0, true},
-                      WaitCase{"RealtimeIgnoresZeroScale", true, 0.0f, 1.0, 1.0, true},
-                      WaitCase{"ZeroSecondsStillWaitsAFrame", false, 1.0f, 0.0, 0.0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, WaitTable,
+                         ::testing::Values(WaitCase{"ScaledAtZeroStandsStill", false, 0.0f, 0.1, 10.0, false},
+                                           WaitCase{"ScaledAtHalfTakesTwiceAsLong", false, 0.5f, 1.0, 1.9, false},
+                                           WaitCase{"ScaledAtHalfDone", false, 0.5f, 1.0, 2.0, true},
+                                           WaitCase{"RealtimeIgnoresZeroScale", true, 0.0f, 1.0, 1.0, true},
+                                           WaitCase{"ZeroSecondsStillWaitsAFrame", false, 1.0f, 0.0, 0.0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 engine::Routine Forever(int& ticks) {
     for (;;) {
@@ -109,16 +108,15 @@ TEST_P(StopTable, RoutineEndsWithItsComponent) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StopTable,
-    ::testing::Values(
-        StopCase{"ComponentDisabled", [](engine::SceneObject*, Owner* o) { o->SetEnabled(false); }},
-        StopCase{"ObjectDeactivated", [](engine::SceneObject* s, Owner*) { s->SetActive(false); }},
-        StopCase{"DisabledAndReenabledAtOnce",
-                 [](engine::SceneObject*, Owner* o) {
-                     o->SetEnabled(false);
-                     o->SetEnabled(true);
-                 }},
-        StopCase{"ObjectDestroyed", [](engine::SceneObject* s, Owner*) { engine::DestroyImmediate(s); }},
-        StopCase{"StoppedByHand", [](engine::SceneObject*, Owner* o) { engine::StopAllRoutines(*o); }}),
+    ::testing::Values(StopCase{"ComponentDisabled", [](engine::SceneObject*, Owner* o) { o->SetEnabled(false); }},
+                      StopCase{"ObjectDeactivated", [](engine::SceneObject* s, Owner*) { s->SetActive(false); }},
+                      StopCase{"DisabledAndReenabledAtOnce",
+                               [](engine::SceneObject*, Owner* o) {
+                                   o->SetEnabled(false);
+                                   o->SetEnabled(true);
+                               }},
+                      StopCase{"ObjectDestroyed", [](engine::SceneObject* s, Owner*) { engine::DestroyImmediate(s); }},
+                      StopCase{"StoppedByHand", [](engine::SceneObject*, Owner* o) { engine::StopAllRoutines(*o); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 engine::Routine Inner(std::vector<std::string>& log) {

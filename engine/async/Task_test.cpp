@@ -59,7 +59,9 @@ TEST_F(TaskTest, CompletedFromAWorkerThreadResumesOnTheMainThread) {
     EXPECT_TRUE(consumer.IsDone());
 }
 
-engine::Task<> Keep(engine::Task<std::string> input, std::string& into) { into = co_await input; }
+engine::Task<> Keep(engine::Task<std::string> input, std::string& into) {
+    into = co_await input;
+}
 
 TEST_F(TaskTest, EveryAwaiterAndResultSeeTheSameValue) {
     // One answer shared by several screens: nobody's await may take it from the others.
@@ -157,7 +159,9 @@ TEST_F(TaskTest, AlreadyCompleteTasksDoNotSuspend) {
     EXPECT_EQ(seen, 5);
 }
 
-engine::Task<> Delay(double seconds) { co_await engine::WaitSeconds{seconds}; }
+engine::Task<> Delay(double seconds) {
+    co_await engine::WaitSeconds{seconds};
+}
 
 TEST_F(TaskTest, ScaledDelayStandsStillAtTimeScaleZero) {
     world.Engine().SetTimeScale(0.0f);

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/core/Engine.h"
+#include "engine/core/ProcessReset.h"
 
 namespace engine {
 
@@ -20,6 +21,9 @@ AppState& S() {
     static AppState s;
     return s;
 }
+
+// A new run has no arguments and no quit request, and finds its folders from the environment again.
+const bool s_resetRegistered = ProcessReset::Register("engine::Application", [] { S() = AppState{}; });
 
 std::filesystem::path XdgFolder(const char* variable, const char* fallback) {
     const char* value = std::getenv(variable);

@@ -5,6 +5,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
@@ -13,7 +17,29 @@
 
 namespace {
 
-TEST(ApplicationFolders, FollowTheXdgVariablesAndAreCreated) {
+// The folder variables as they were before the test, put back after it: the environment is
+// the process's, and later tests read it.
+class ApplicationFolders : public ::testing::Test {
+protected:
+    void TearDown() override {
+        for (const auto& [name, value] : _saved) {
+            if (value)
+                ::setenv(name, value->c_str(), 1);
+            else
+                ::unsetenv(name);
+        }
+    }
+
+private:
+    static std::optional<std::string> Get(const char* name) {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    }
+    std::vector<std::pair<const char*, std::optional<std::string>>> _saved = {
+        {"XDG_DATA_HOME", Get("XDG_DATA_HOME")}, {"XDG_CONFIG_HOME", Get("XDG_CONFIG_HOME")}, {"HOME", Get("HOME")}};
+};
+
+TEST_F(ApplicationFolders, FollowTheXdgVariablesAndAreCreated) {
     engine::Application::SetName("yolkara");
     const auto base = std::filesystem::temp_directory_path() / ("yk-app-" + std::to_string(::getpid()));
     ::setenv("XDG_DATA_HOME", (base / "data").c_str(), 1);
@@ -24,7 +50,7 @@ TEST(ApplicationFolders, FollowTheXdgVariablesAndAreCreated) {
     std::filesystem::remove_all(base);
 }
 
-TEST(ApplicationFolders, FallBackToHome) {
+TEST_F(ApplicationFolders, FallBackToHome) {
     engine::Application::SetName("yolkara");
     const auto base = std::filesystem::temp_directory_path() / ("yk-home-" + std::to_string(::getpid()));
     ::unsetenv("XDG_DATA_HOME");

@@ -271,6 +271,7 @@ void Engine::DestroyImmediate(Component* component) {
     for (size_t i = 0; i < list.size(); ++i) {
         if (list[i].get() == component) {
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            owner->ComponentsChanged();
             break;
         }
     }

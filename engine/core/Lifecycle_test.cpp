@@ -34,7 +34,9 @@ protected:
     void OnDestroy() override { g_calls.push_back(Tag + ".OnDestroy"); }
 };
 
-Probe* AddProbe(engine::SceneObject* obj, std::string tag) { return obj->AddComponent<Probe>(std::move(tag)); }
+Probe* AddProbe(engine::SceneObject* obj, std::string tag) {
+    return obj->AddComponent<Probe>(std::move(tag));
+}
 
 class LifecycleTest : public ::testing::Test {
 protected:
@@ -119,13 +121,12 @@ TEST_P(ActivationTable, EnableAndDisableFollowTheHierarchy) {
     EXPECT_FALSE(probe->IsActiveAndEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ActivationTable,
-    ::testing::Values(ActivationCase{"AllOn", true, true, true, true},
-                      ActivationCase{"ChildInactive", true, false, true, false},
-                      ActivationCase{"ComponentDisabled", true, true, false, false},
-                      ActivationCase{"ParentStaysOff", false, true, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ActivationTable,
+                         ::testing::Values(ActivationCase{"AllOn", true, true, true, true},
+                                           ActivationCase{"ChildInactive", true, false, true, false},
+                                           ActivationCase{"ComponentDisabled", true, true, false, false},
+                                           ActivationCase{"ParentStaysOff", false, true, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LifecycleTest, SetEnabledCallsHooksOnlyOnActiveObjects) {
     auto* obj = engine::CreateObject("a");
@@ -154,9 +155,9 @@ TEST_F(LifecycleTest, DeferredDestroyRunsAtTheEndOfTheFrameParentsFirst) {
     engine::Ref<Probe> probeRef(pp);
     world.Tick();
     // Everything of the frame runs first, then OnDisable of the tree, then OnDestroy.
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"p.Start", "c.Start", "p.Update", "c.Update", "p.LateUpdate",
-                                                 "c.LateUpdate", "p.OnDisable", "c.OnDisable", "p.OnDestroy",
-                                                 "c.OnDestroy"}));
+    EXPECT_EQ(g_calls,
+              (std::vector<std::string>{"p.Start", "c.Start", "p.Update", "c.Update", "p.LateUpdate", "c.LateUpdate",
+                                        "p.OnDisable", "c.OnDisable", "p.OnDestroy", "c.OnDestroy"}));
     EXPECT_FALSE(parentRef);
     EXPECT_FALSE(childRef);
     EXPECT_FALSE(probeRef);
@@ -199,6 +200,40 @@ TEST_F(LifecycleTest, DestroyImmediateOfAComponentLeavesTheObject) {
     EXPECT_EQ(obj->GetComponent<Probe>(), nullptr);
     world.Frames(2);  // the lifecycle list no longer holds it
     EXPECT_EQ(world.Engine().ComponentCount(), 0u);
+}
+
+// Look-ups by type are kept per object; adding and destroying components (deferred or at once)
+// must show in the next look-up, for the exact type and for a base type alike.
+class LoudProbe final : public Probe {
+public:
+    LoudProbe() : Probe("loud") {}
+};
+
+TEST_F(LifecycleTest, LookUpsByTypeFollowAddedAndDestroyedComponents) {
+    auto* obj = engine::CreateObject("a");
+    EXPECT_EQ(obj->GetComponent<Probe>(), nullptr);
+    auto* first = AddProbe(obj, "first");
+    EXPECT_EQ(obj->GetComponent<Probe>(), first);
+    EXPECT_EQ(obj->GetComponent<LoudProbe>(), nullptr);
+    auto* loud = obj->AddComponent<LoudProbe>();
+    EXPECT_EQ(obj->GetComponents<Probe>(), (std::vector<Probe*>{first, loud}));
+    EXPECT_EQ(obj->GetComponent<LoudProbe>(), loud);
+    EXPECT_EQ(obj->GetComponent<const Probe>(), first);
+
+    engine::DestroyImmediate(first);
+    EXPECT_EQ(obj->GetComponent<Probe>(), loud);
+    engine::Destroy(loud);
+    world.Frames(1);
+    EXPECT_EQ(obj->GetComponent<Probe>(), nullptr);
+    EXPECT_TRUE(obj->GetComponents<LoudProbe>().empty());
+    // Components added while the object's components are being visited are seen by the visit.
+    AddProbe(obj, "again");
+    std::vector<std::string> visited;
+    obj->ForEachComponent<Probe>([&](Probe& p) {
+        visited.push_back(p.Tag);
+        if (visited.size() == 1) AddProbe(obj, "added");
+    });
+    EXPECT_EQ(visited, (std::vector<std::string>{"again", "added"}));
 }
 
 TEST_F(LifecycleTest, RefOfAReusedSlotStaysNull) {

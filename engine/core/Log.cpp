@@ -8,6 +8,8 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/core/ProcessReset.h"
+
 namespace engine {
 
 namespace {
@@ -24,14 +26,21 @@ LogState& State() {
     return state;
 }
 
+// The terminal prints as it does at start-up; sinks are borrowed and leave by themselves.
+const bool s_resetRegistered = ProcessReset::Register("engine::Log terminal", [] {
+    std::lock_guard lock(State().mutex);
+    State().terminal = true;
+    State().terminalLevel = LogLevel::Info;
+});
+
 const char* AnsiFor(std::string_view name) {
     struct Entry {
         std::string_view name;
         const char* code;
     };
     static constexpr Entry table[] = {
-        {"black", "\033[30m"}, {"red", "\033[31m"},  {"green", "\033[32m"}, {"yellow", "\033[33m"},
-        {"blue", "\033[34m"},  {"cyan", "\033[36m"}, {"gray", "\033[90m"},  {"grey", "\033[90m"},
+        {"black", "\033[30m"}, {"red", "\033[31m"},   {"green", "\033[32m"},   {"yellow", "\033[33m"},
+        {"blue", "\033[34m"},  {"cyan", "\033[36m"},  {"gray", "\033[90m"},    {"grey", "\033[90m"},
         {"clear", "\033[0m"},  {"white", "\033[37m"}, {"magenta", "\033[35m"},
     };
     for (const auto& e : table)
@@ -79,9 +88,15 @@ void Log::Write(LogLevel level, std::string_view text) {
     for (LogSink* sink : s.sinks) sink->Write(level, text);
 }
 
-void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
-void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
-void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Log::Info(std::string_view text) {
+    Write(LogLevel::Info, text);
+}
+void Log::Warning(std::string_view text) {
+    Write(LogLevel::Warning, text);
+}
+void Log::Error(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
 
 void Log::AddSink(LogSink* sink) {
     LogState& s = State();

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "engine/core/ProcessReset.h"
+
 namespace engine {
 
 void Xorshift128::Seed(uint32_t seed) {
@@ -33,6 +35,9 @@ Shared& S() {
     static Shared s;
     return s;
 }
+// A new run draws the same numbers whatever ran before it, as if seeded with 0.
+const bool s_resetRegistered = ProcessReset::Register("engine::Random", [] { Random::InitState(0); });
+
 }  // namespace
 
 void Random::InitState(uint32_t seed) {
@@ -40,9 +45,13 @@ void Random::InitState(uint32_t seed) {
     S().gen.Seed(seed);
 }
 
-uint32_t Random::Seed() { return S().seed; }
+uint32_t Random::Seed() {
+    return S().seed;
+}
 
-uint32_t Random::NextUInt() { return S().gen.Next(); }
+uint32_t Random::NextUInt() {
+    return S().gen.Next();
+}
 
 int32_t Random::Range(int32_t min, int32_t max) {
     if (max <= min) return min;
@@ -50,9 +59,13 @@ int32_t Random::Range(int32_t min, int32_t max) {
     return static_cast<int32_t>(min + static_cast<int64_t>(S().gen.Next() % span));
 }
 
-float Random::Value() { return static_cast<float>((S().gen.Next() >> 8) * (1.0 / 16777215.0)); }
+float Random::Value() {
+    return static_cast<float>((S().gen.Next() >> 8) * (1.0 / 16777215.0));
+}
 
-float Random::Range(float min, float max) { return min + (max - min) * Value(); }
+float Random::Range(float min, float max) {
+    return min + (max - min) * Value();
+}
 
 Vector2 Random::InsideUnitCircle() {
     const float angle = Value() * 2.0f * Mathf::Pi;

@@ -1,6 +1,11 @@
 // The slot registry behind Ref<T>.
 #include "engine/core/Ref.h"
 
+#include <algorithm>
+#include <functional>
+
+#include "engine/core/ProcessReset.h"
+
 namespace engine {
 namespace detail {
 
@@ -29,6 +34,14 @@ void RefRegistry::Release(uint32_t index) {
     s_free.push_back(index);
 }
 
+// Generations are kept: a Ref left over from before still reads null, whatever takes its slot.
+void RefRegistry::Reset() {
+    if (LiveCount() != 0) return;
+    std::sort(s_free.begin(), s_free.end(), std::greater<>());
+}
+
+static const bool s_resetRegistered = ProcessReset::Register("engine::Ref slots", &RefRegistry::Reset);
+
 }  // namespace detail
 
 static int64_t s_nextInstanceId = 1;
@@ -38,7 +51,9 @@ Object::Object() {
     _instanceId = s_nextInstanceId++;
 }
 
-Object::~Object() { InvalidateRefs(); }
+Object::~Object() {
+    InvalidateRefs();
+}
 
 void Object::InvalidateRefs() {
     if (_released) return;

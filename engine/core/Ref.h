@@ -5,6 +5,7 @@
 // instead of dangling. The registry is main-thread only, like the scene itself.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -26,6 +27,10 @@ public:
     static bool Alive(uint32_t index, uint32_t generation) {
         return index < s_slots.size() && s_slots[index].generation == generation && s_slots[index].object;
     }
+    // Objects alive now: none once every engine and every object outside one has gone.
+    static size_t LiveCount() { return s_slots.size() - s_free.size(); }
+    // With no object alive, hands slots out again from the first one, as a fresh process does.
+    static void Reset();
 
 private:
     static std::vector<RefSlot> s_slots;
@@ -63,7 +68,7 @@ template <class T>
 class Ref {
 public:
     Ref() = default;
-    Ref(std::nullptr_t) {}  // NOLINT: a null Ref reads naturally from nullptr
+    Ref(std::nullptr_t) {}       // NOLINT: a null Ref reads naturally from nullptr
     Ref(T* ptr) { Reset(ptr); }  // NOLINT: taking a Ref of a live object is implicit
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& other) {  // NOLINT

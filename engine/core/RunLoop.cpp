@@ -90,11 +90,15 @@ FramePlan RunLoop::Plan(int64_t index, double step) {
 }
 
 void RunLoop::Pace() {
-    if (_options.Clock != eRunClock::Real || _options.FrameSleep <= 0.0) return;
+    if (_options.Clock != eRunClock::Real) return;
+    double wait = _options.FrameSleep;
+    // The frame began when its step was measured (_last).
+    if (_options.MaxFrameRate > 0.0) wait = std::max(wait, 1.0 / _options.MaxFrameRate - (Clock() - _last));
+    if (wait <= 0.0) return;
     if (Sleep)
-        Sleep(_options.FrameSleep);
+        Sleep(wait);
     else
-        std::this_thread::sleep_for(std::chrono::duration<double>(_options.FrameSleep));
+        std::this_thread::sleep_for(std::chrono::duration<double>(wait));
 }
 
 }  // namespace engine

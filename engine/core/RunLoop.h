@@ -45,6 +45,9 @@ struct RunLoopOptions {
     bool StopAfterLastCapture = false;
     // Real clock: seconds slept after each frame, so that a window does not spin a core.
     double FrameSleep = 0.001;
+    // Real clock: frames per second at most (0: no cap). A frame that took less than its share
+    // sleeps out the rest of it, so a still screen on a machine without vsync costs little.
+    double MaxFrameRate = 0.0;
 };
 
 // A picture wanted at a moment of game time (scaled time since the engine started).

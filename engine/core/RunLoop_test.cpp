@@ -181,6 +181,34 @@ TEST_F(RunLoopTest, RealTimeIsMeasuredClampedAndPacedFromTheInjectedClock) {
     EXPECT_EQ(clock.Slept, std::vector<double>(5, 0.002));
 }
 
+TEST_F(RunLoopTest, ACappedRateSleepsOutTheRestOfEachFrame) {
+    engine::RunLoopOptions options;
+    options.Clock = engine::eRunClock::Real;
+    options.FrameSleep = 0.001;
+    options.MaxFrameRate = 50.0;  // 20 ms a frame
+    options.MaxFrames = 4;
+    ScriptedClock clock;
+    engine::RunLoop loop(world.Engine(), options);
+    loop.Now = [&clock] { return clock.Now; };
+    loop.Sleep = [&clock](double s) {
+        clock.Slept.push_back(s);
+        clock.Now += s;
+    };
+    // Frames of 5, 12, 30 and 19.5 ms of work: the quick ones sleep to 20 ms, the slow one the least.
+    const std::vector<double> work = {0.005, 0.012, 0.030, 0.0195};
+    std::vector<double> steps;
+    loop.AfterFrame = [&](const engine::FramePlan& plan) {
+        steps.push_back(plan.Step);
+        clock.Now += work[static_cast<size_t>(plan.Index)];
+    };
+    loop.Run();
+    const std::vector<double> slept = {0.015, 0.008, 0.001, 0.001};
+    ASSERT_EQ(clock.Slept.size(), slept.size());
+    for (size_t i = 0; i < slept.size(); ++i) EXPECT_NEAR(clock.Slept[i], slept[i], 1e-9) << "frame " << i;
+    EXPECT_NEAR(steps[1], 0.020, 1e-9) << "a capped frame is one share long";
+    EXPECT_NEAR(steps[3], 0.031, 1e-9);
+}
+
 TEST_F(RunLoopTest, RealTimeStopsAtTheTimeLimitAndFixedStepsNeverSleep) {
     engine::RunLoopOptions options;
     options.Clock = engine::eRunClock::Real;

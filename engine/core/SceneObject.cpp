@@ -18,6 +18,7 @@ SceneObject::SceneObject(std::string name, bool rect) : _name(std::move(name)) {
         transform = std::make_unique<Transform>();
     }
     _transform = static_cast<Transform*>(transform.get());
+    if (rect) _rectTransform = static_cast<RectTransform*>(_transform);
     transform->_owner = this;
     _components.push_back(std::move(transform));
 }
@@ -27,14 +28,14 @@ SceneObject::~SceneObject() {
     _children.clear();
     for (auto& c : _components) c->InvalidateRefs();
     _components.clear();
+    ComponentsChanged();
 }
-
-RectTransform* SceneObject::GetRectTransform() const { return dynamic_cast<RectTransform*>(_transform); }
 
 void SceneObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->_owner = this;
     _components.push_back(std::move(component));
+    ComponentsChanged();
     if (!raw->IsBehaviour()) return;
     Engine& engine = Engine::Current();
     engine.Register(raw);
@@ -51,6 +52,8 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
 void SceneObject::SetActive(bool active) {
     if (_activeSelf == active) return;
     _activeSelf = active;
+    // Which objects are active decides what layouts place, so it counts as a placement change.
+    Transform::PlacementChanged();
     UpdateActiveFlags(_parent ? _parent->_activeInHierarchy : true);
     RunActivationCallbacks();
 }
@@ -138,8 +141,12 @@ void SceneObject::SetSiblingIndex(size_t index) {
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
 }
 
-void SceneObject::SetAsLastSibling() { SetSiblingIndex(static_cast<size_t>(-1)); }
-void SceneObject::SetAsFirstSibling() { SetSiblingIndex(0); }
+void SceneObject::SetAsLastSibling() {
+    SetSiblingIndex(static_cast<size_t>(-1));
+}
+void SceneObject::SetAsFirstSibling() {
+    SetSiblingIndex(0);
+}
 
 bool SceneObject::IsChildOf(const SceneObject* ancestor) const {
     for (const SceneObject* o = this; o; o = o->_parent)
@@ -154,6 +161,7 @@ SceneObject* SceneObject::Root() {
 }
 
 std::unique_ptr<SceneObject> SceneObject::Detach() {
+    Transform::PlacementChanged();
     auto& list = _parent ? _parent->_children : _scene->_roots;
     for (size_t i = 0; i < list.size(); ++i) {
         if (list[i].get() == this) {
@@ -172,6 +180,7 @@ void SceneObject::SetSceneRecursive(Scene* scene) {
 
 void SceneObject::PlaceUnder(SceneObject* parent, std::unique_ptr<SceneObject> self) {
     _parent = parent;
+    Transform::PlacementChanged();
     if (parent) {
         SetSceneRecursive(parent->_scene);
         parent->_children.push_back(std::move(self));
@@ -199,8 +208,8 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
         _transform->SetRotation(worldRotation);
         const Vector3 parentScale = parent ? parent->_transform->LossyScale() : Vector3::One();
         auto div = [](float a, float b) { return b == 0.0f ? a : a / b; };
-        _transform->SetLocalScale({div(worldScale.x, parentScale.x), div(worldScale.y, parentScale.y),
-                                   div(worldScale.z, parentScale.z)});
+        _transform->SetLocalScale(
+            {div(worldScale.x, parentScale.x), div(worldScale.y, parentScale.y), div(worldScale.z, parentScale.z)});
         _transform->SetPosition(worldPosition);
     }
     UpdateActiveFlags(parent ? parent->_activeInHierarchy : true);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -37,7 +38,7 @@ public:
 
     Transform& GetTransform() const { return *_transform; }
     // The rectangle transform of a UI object, or null for a plain one.
-    RectTransform* GetRectTransform() const;
+    RectTransform* GetRectTransform() const { return _rectTransform; }
 
     SceneObject* Parent() const { return _parent; }
     Scene* GetScene() const { return _scene; }
@@ -71,16 +72,24 @@ public:
 
     template <class T>
     T* GetComponent() const {
-        for (const auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
+        const TypeLookup& found = LookUp<T>();
+        return found.Count ? static_cast<T*>(_lookupHits[found.Begin]) : nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
-        for (const auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        ForEachComponent<T>([&out](T& t) { out.push_back(&t); });
         return out;
+    }
+    // Calls `f` with every component of type T in order, without making a list (the draw walk
+    // asks this of every object every frame). `f` may add or remove components.
+    template <class T, class F>
+    void ForEachComponent(F&& f) const {
+        for (uint32_t i = 0;; ++i) {
+            const TypeLookup& found = LookUp<T>();
+            if (i >= found.Count) return;
+            f(*static_cast<T*>(_lookupHits[found.Begin + i]));
+        }
     }
     // Depth first in hierarchy order, this object first.
     template <class T>
@@ -144,9 +153,34 @@ private:
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !_activeInHierarchy) return;
-        for (const auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        const TypeLookup& found = LookUp<T>();
+        for (uint32_t i = 0; i < found.Count; ++i) out.push_back(static_cast<T*>(_lookupHits[found.Begin + i]));
         for (const auto& child : _children) child->CollectInChildren<T>(out, includeInactive);
+    }
+
+    // Component look-ups by type are kept, so a type asked for again (every frame, mostly)
+    // costs a comparison of type pointers per type asked before, not a cast per component.
+    // `_lookupHits` holds each type's matches, already cast to that type; both lists are
+    // emptied whenever the components change.
+    struct TypeLookup {
+        const std::type_info* Type;
+        uint32_t Begin;
+        uint32_t Count;
+    };
+    template <class T>
+    const TypeLookup& LookUp() const {
+        const std::type_info* type = &typeid(T);
+        for (const TypeLookup& l : _lookups)
+            if (l.Type == type) return l;
+        const auto begin = static_cast<uint32_t>(_lookupHits.size());
+        for (const auto& c : _components)
+            if (T* t = dynamic_cast<T*>(c.get())) _lookupHits.push_back(const_cast<void*>(static_cast<const void*>(t)));
+        _lookups.push_back({type, begin, static_cast<uint32_t>(_lookupHits.size()) - begin});
+        return _lookups.back();
+    }
+    void ComponentsChanged() {
+        _lookups.clear();
+        _lookupHits.clear();
     }
 
     std::string _name;
@@ -158,10 +192,13 @@ private:
     bool _pendingDestroy = false;
     bool _activationPending = false;
     Transform* _transform = nullptr;
+    RectTransform* _rectTransform = nullptr;  // the transform again when it is a rectangle
     SceneObject* _parent = nullptr;
     Scene* _scene = nullptr;
     std::vector<std::unique_ptr<SceneObject>> _children;
     std::vector<std::unique_ptr<Component>> _components;
+    mutable std::vector<TypeLookup> _lookups;
+    mutable std::vector<void*> _lookupHits;
 };
 
 template <class T>

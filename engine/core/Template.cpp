@@ -18,7 +18,9 @@ static SceneObject* Build(const Template& tmpl, SceneObject* parent, const Vecto
     return root;
 }
 
-SceneObject* Instantiate(const Template& tmpl, SceneObject* parent) { return Build(tmpl, parent, nullptr, nullptr); }
+SceneObject* Instantiate(const Template& tmpl, SceneObject* parent) {
+    return Build(tmpl, parent, nullptr, nullptr);
+}
 
 SceneObject* Instantiate(const Template& tmpl, SceneObject* parent, Vector3 position, Quaternion rotation) {
     return Build(tmpl, parent, &position, &rotation);

@@ -11,7 +11,9 @@ Texture::Texture(int32_t width, int32_t height, std::string name)
       _height(std::max(height, 0)),
       _pixels(static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4, 0) {}
 
-static uint8_t ToByte(float v) { return static_cast<uint8_t>(Mathf::Clamp01(v) * 255.0f + 0.5f); }
+static uint8_t ToByte(float v) {
+    return static_cast<uint8_t>(Mathf::Clamp01(v) * 255.0f + 0.5f);
+}
 
 Color Texture::GetPixel(int32_t x, int32_t y) const {
     if (x < 0 || y < 0 || x >= _width || y >= _height) return Color::Clear();
@@ -31,7 +33,8 @@ void Texture::SetPixel(int32_t x, int32_t y, Color c) {
 
 void Texture::Fill(Color c) {
     const uint8_t px[4] = {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
-    for (size_t i = 0; i < _pixels.size(); i += 4) std::copy(px, px + 4, _pixels.begin() + static_cast<std::ptrdiff_t>(i));
+    for (size_t i = 0; i < _pixels.size(); i += 4)
+        std::copy(px, px + 4, _pixels.begin() + static_cast<std::ptrdiff_t>(i));
     ++_version;
 }
 

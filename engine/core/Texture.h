@@ -21,7 +21,10 @@ public:
     int32_t Height() const { return _height; }
     // Row-major, top row first, four bytes per pixel: R, G, B, A.
     const std::vector<uint8_t>& Pixels() const { return _pixels; }
-    std::vector<uint8_t>& MutablePixels() { ++_version; return _pixels; }
+    std::vector<uint8_t>& MutablePixels() {
+        ++_version;
+        return _pixels;
+    }
     Color GetPixel(int32_t x, int32_t y) const;
     void SetPixel(int32_t x, int32_t y, Color c);
     void Fill(Color c);

@@ -27,7 +27,8 @@ Quaternion Transform::Rotation() const {
 
 void Transform::SetRotation(Quaternion world) {
     const Transform* parent = Parent();
-    _localRotation = parent ? (Quaternion::Inverse(parent->Rotation()) * world).Normalized() : world.Normalized();
+    Assign(_localRotation,
+           parent ? (Quaternion::Inverse(parent->Rotation()) * world).Normalized() : world.Normalized());
 }
 
 Vector3 Transform::LossyScale() const {
@@ -53,7 +54,9 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
 void Transform::SetParent(Transform* parent, bool keepWorld) {
     Owner().SetParent(parent ? &parent->Owner() : nullptr, keepWorld);
 }
-size_t Transform::ChildCount() const { return Owner().ChildCount(); }
+size_t Transform::ChildCount() const {
+    return Owner().ChildCount();
+}
 Transform* Transform::GetChild(size_t index) const {
     SceneObject* c = Owner().Child(index);
     return c ? &c->GetTransform() : nullptr;
@@ -62,26 +65,42 @@ Transform* Transform::Find(std::string_view path) const {
     SceneObject* c = Owner().Find(path);
     return c ? &c->GetTransform() : nullptr;
 }
-size_t Transform::SiblingIndex() const { return Owner().SiblingIndex(); }
-void Transform::SetSiblingIndex(size_t index) { Owner().SetSiblingIndex(index); }
-void Transform::SetAsLastSibling() { Owner().SetAsLastSibling(); }
-void Transform::SetAsFirstSibling() { Owner().SetAsFirstSibling(); }
+size_t Transform::SiblingIndex() const {
+    return Owner().SiblingIndex();
+}
+void Transform::SetSiblingIndex(size_t index) {
+    Owner().SetSiblingIndex(index);
+}
+void Transform::SetAsLastSibling() {
+    Owner().SetAsLastSibling();
+}
+void Transform::SetAsFirstSibling() {
+    Owner().SetAsFirstSibling();
+}
 
 // ---- RectTransform ----
 
+const RectTransform* RectTransform::ParentRectTransform() const {
+    const SceneObject* parent = Owner().Parent();
+    return parent ? parent->GetRectTransform() : nullptr;
+}
+
 Rect RectTransform::ParentRect() const {
-    const Transform* parent = Parent();
-    if (auto* rect = dynamic_cast<const RectTransform*>(parent)) return rect->GetRect();
+    if (const RectTransform* rect = ParentRectTransform()) return rect->GetRect();
     if (_hasRootSize) return {-_rootSize.x * 0.5f, -_rootSize.y * 0.5f, _rootSize.x, _rootSize.y};
     // Nothing to lay out against: the anchors collapse to the origin.
     return {0, 0, 0, 0};
 }
 
 Rect RectTransform::GetRect() const {
+    const uint64_t version = PlacementVersion();
+    if (_rectVersion == version) return _rect;
     const Rect parent = ParentRect();
     const Vector2 size{parent.width * (_anchorMax.x - _anchorMin.x) + _sizeDelta.x,
                        parent.height * (_anchorMax.y - _anchorMin.y) + _sizeDelta.y};
-    return {-_pivot.x * size.x, -_pivot.y * size.y, size.x, size.y};
+    _rect = {-_pivot.x * size.x, -_pivot.y * size.y, size.x, size.y};
+    _rectVersion = version;
+    return _rect;
 }
 
 Vector2 RectTransform::AnchorReference(const Rect& parent) const {
@@ -92,21 +111,26 @@ Vector2 RectTransform::AnchorReference(const Rect& parent) const {
 }
 
 Vector3 RectTransform::LocalPosition() const {
-    if (_hasRootSize && !dynamic_cast<const RectTransform*>(Parent())) {
-        return {_localPosition.x, _localPosition.y, _localPosition.z};
+    const uint64_t version = PlacementVersion();
+    if (_localPositionVersion == version) return _cachedLocalPosition;
+    if (_hasRootSize && !ParentRectTransform()) {
+        _cachedLocalPosition = {_localPosition.x, _localPosition.y, _localPosition.z};
+    } else {
+        const Vector2 ref = AnchorReference(ParentRect());
+        _cachedLocalPosition = {ref.x + _anchoredPosition.x, ref.y + _anchoredPosition.y, _localPosition.z};
     }
-    const Vector2 ref = AnchorReference(ParentRect());
-    return {ref.x + _anchoredPosition.x, ref.y + _anchoredPosition.y, _localPosition.z};
+    _localPositionVersion = version;
+    return _cachedLocalPosition;
 }
 
 void RectTransform::SetLocalPosition(Vector3 p) {
-    _localPosition.z = p.z;
-    if (_hasRootSize && !dynamic_cast<const RectTransform*>(Parent())) {
-        _localPosition = p;
+    if (_hasRootSize && !ParentRectTransform()) {
+        Assign(_localPosition, p);
         return;
     }
+    Assign(_localPosition.z, p.z);
     const Vector2 ref = AnchorReference(ParentRect());
-    _anchoredPosition = {p.x - ref.x, p.y - ref.y};
+    Assign(_anchoredPosition, Vector2{p.x - ref.x, p.y - ref.y});
 }
 
 Vector2 RectTransform::OffsetMin() const {
@@ -120,19 +144,18 @@ Vector2 RectTransform::OffsetMax() const {
 
 void RectTransform::SetOffsetMin(Vector2 v) {
     const Vector2 offset = v - OffsetMin();
-    _sizeDelta -= offset;
-    _anchoredPosition += Vector2{offset.x * (1.0f - _pivot.x), offset.y * (1.0f - _pivot.y)};
+    Assign(_sizeDelta, _sizeDelta - offset);
+    Assign(_anchoredPosition, _anchoredPosition + Vector2{offset.x * (1.0f - _pivot.x), offset.y * (1.0f - _pivot.y)});
 }
 
 void RectTransform::SetOffsetMax(Vector2 v) {
     const Vector2 offset = v - OffsetMax();
-    _sizeDelta += offset;
-    _anchoredPosition += Vector2{offset.x * _pivot.x, offset.y * _pivot.y};
+    Assign(_sizeDelta, _sizeDelta + offset);
+    Assign(_anchoredPosition, _anchoredPosition + Vector2{offset.x * _pivot.x, offset.y * _pivot.y});
 }
 
 void RectTransform::StretchToParent(float left, float bottom, float right, float top) {
-    _anchorMin = {0, 0};
-    _anchorMax = {1, 1};
+    SetAnchors({0, 0}, {1, 1});
     SetOffsetMin({left, bottom});
     SetOffsetMax({-right, -top});
 }
@@ -140,9 +163,9 @@ void RectTransform::StretchToParent(float left, float bottom, float right, float
 void RectTransform::SetSizeWithCurrentAnchors(bool horizontal, float size) {
     const Rect parent = ParentRect();
     if (horizontal) {
-        _sizeDelta.x = size - parent.width * (_anchorMax.x - _anchorMin.x);
+        Assign(_sizeDelta.x, size - parent.width * (_anchorMax.x - _anchorMin.x));
     } else {
-        _sizeDelta.y = size - parent.height * (_anchorMax.y - _anchorMin.y);
+        Assign(_sizeDelta.y, size - parent.height * (_anchorMax.y - _anchorMin.y));
     }
 }
 

@@ -3,6 +3,8 @@
 // RectTransform adds the anchored layout of UI objects.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 
 #include "engine/core/Component.h"
@@ -17,13 +19,13 @@ public:
     Transform() = default;
 
     virtual Vector3 LocalPosition() const { return _localPosition; }
-    virtual void SetLocalPosition(Vector3 p) { _localPosition = p; }
+    virtual void SetLocalPosition(Vector3 p) { Assign(_localPosition, p); }
     Quaternion LocalRotation() const { return _localRotation; }
-    void SetLocalRotation(Quaternion q) { _localRotation = q.Normalized(); }
+    void SetLocalRotation(Quaternion q) { Assign(_localRotation, q.Normalized()); }
     Vector3 LocalEulerAngles() const { return _localRotation.EulerAngles(); }
-    void SetLocalEulerAngles(Vector3 e) { _localRotation = Quaternion::Euler(e); }
+    void SetLocalEulerAngles(Vector3 e) { Assign(_localRotation, Quaternion::Euler(e)); }
     Vector3 LocalScale() const { return _localScale; }
-    void SetLocalScale(Vector3 s) { _localScale = s; }
+    void SetLocalScale(Vector3 s) { Assign(_localScale, s); }
 
     Vector3 Position() const;
     void SetPosition(Vector3 world);
@@ -43,6 +45,12 @@ public:
     void Translate(Vector3 delta) { SetPosition(Position() + delta); }
     void Rotate(Vector3 eulerDeg) { SetLocalRotation(_localRotation * Quaternion::Euler(eulerDeg)); }
 
+    // Any change of any placement (a local value, a rectangle's layout, a parent) moves this
+    // count on. Values derived through the chain of parents are cached against it: a frame's
+    // layout and drawing read each rectangle many times between changes.
+    static uint64_t PlacementVersion() { return s_placementVersion.load(std::memory_order_relaxed); }
+    static void PlacementChanged() { s_placementVersion.fetch_add(1, std::memory_order_relaxed); }
+
     Transform* Parent() const;
     void SetParent(Transform* parent, bool keepWorld = true);
     size_t ChildCount() const;
@@ -55,10 +63,19 @@ public:
 
 protected:
     bool IsBehaviour() const override { return false; }
+    template <class V>
+    static void Assign(V& field, const V& value) {
+        if (field == value) return;
+        field = value;
+        PlacementChanged();
+    }
 
     Vector3 _localPosition;
     Quaternion _localRotation;
     Vector3 _localScale = Vector3::One();
+
+private:
+    static inline std::atomic<uint64_t> s_placementVersion{1};
 };
 
 // Layout of a UI object inside its parent's rectangle. The anchors are fractions of the parent's
@@ -68,16 +85,19 @@ protected:
 class RectTransform final : public Transform {
 public:
     Vector2 AnchorMin() const { return _anchorMin; }
-    void SetAnchorMin(Vector2 v) { _anchorMin = v; }
+    void SetAnchorMin(Vector2 v) { Assign(_anchorMin, v); }
     Vector2 AnchorMax() const { return _anchorMax; }
-    void SetAnchorMax(Vector2 v) { _anchorMax = v; }
-    void SetAnchors(Vector2 min, Vector2 max) { _anchorMin = min; _anchorMax = max; }
+    void SetAnchorMax(Vector2 v) { Assign(_anchorMax, v); }
+    void SetAnchors(Vector2 min, Vector2 max) {
+        Assign(_anchorMin, min);
+        Assign(_anchorMax, max);
+    }
     Vector2 Pivot() const { return _pivot; }
-    void SetPivot(Vector2 v) { _pivot = v; }
+    void SetPivot(Vector2 v) { Assign(_pivot, v); }
     Vector2 AnchoredPosition() const { return _anchoredPosition; }
-    void SetAnchoredPosition(Vector2 v) { _anchoredPosition = v; }
+    void SetAnchoredPosition(Vector2 v) { Assign(_anchoredPosition, v); }
     Vector2 SizeDelta() const { return _sizeDelta; }
-    void SetSizeDelta(Vector2 v) { _sizeDelta = v; }
+    void SetSizeDelta(Vector2 v) { Assign(_sizeDelta, v); }
     // Offsets of the lower-left and upper-right corners from their anchors.
     Vector2 OffsetMin() const;
     void SetOffsetMin(Vector2 v);
@@ -100,10 +120,17 @@ public:
     void SetLocalPosition(Vector3 p) override;
 
     // For a root rectangle (no rectangle above it): the area it lays out in, set by a canvas.
-    void SetRootSize(Vector2 size) { _rootSize = size; _hasRootSize = true; }
+    void SetRootSize(Vector2 size) {
+        if (_hasRootSize && _rootSize == size) return;
+        _rootSize = size;
+        _hasRootSize = true;
+        PlacementChanged();
+    }
 
 private:
     Vector2 AnchorReference(const Rect& parent) const;
+    // The parent's rectangle, or null when the parent is a plain object or there is none.
+    const RectTransform* ParentRectTransform() const;
 
     Vector2 _anchorMin{0.5f, 0.5f};
     Vector2 _anchorMax{0.5f, 0.5f};
@@ -112,6 +139,11 @@ private:
     Vector2 _sizeDelta{100.0f, 100.0f};
     Vector2 _rootSize;
     bool _hasRootSize = false;
+    // GetRect and LocalPosition as of the placement version beside each (0: not yet computed).
+    mutable uint64_t _rectVersion = 0;
+    mutable Rect _rect;
+    mutable uint64_t _localPositionVersion = 0;
+    mutable Vector3 _cachedLocalPosition;
 };
 
 }  // namespace engine

@@ -1,9 +1,10 @@
 // Placement through parents, sibling order and the rectangle layout of UI objects.
+#include "engine/core/Transform.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/Transform.h"
 #include "tests/support/World.h"
 
 namespace {
@@ -97,8 +98,8 @@ TEST_P(EulerRoundTrip, EulerAnglesRecoverTheRotation) {
 
 INSTANTIATE_TEST_SUITE_P(Angles, EulerRoundTrip,
                          ::testing::Values(EulerCase{{0, 0, 0}}, EulerCase{{0, 90, 0}}, EulerCase{{0, 180, 0}},
-                                           EulerCase{{30, 45, 60}}, EulerCase{{90, 10, 0}},
-                                           EulerCase{{-20, 270, 15}}, EulerCase{{0, 0, 350}}));
+                                           EulerCase{{30, 45, 60}}, EulerCase{{90, 10, 0}}, EulerCase{{-20, 270, 15}},
+                                           EulerCase{{0, 0, 350}}));
 
 TEST(QuaternionTest, YawOfNinetyTurnsForwardToRight) {
     ExpectNear(Quaternion::Euler(0, 90, 0) * Vector3{0, 0, 1}, {1, 0, 0});
@@ -155,6 +156,36 @@ TEST_F(TransformTest, OffsetsMoveTheCornersOnly) {
     // Resizing the parent keeps the margins.
     canvas->GetRectTransform()->SetSizeDelta({500, 300});
     EXPECT_FLOAT_EQ(rt->GetRect().width, 460);
+}
+
+// Rectangles and positions are kept between reads; every change that moves them, on the object
+// itself or anywhere above it, is seen by the next read.
+TEST_F(TransformTest, KeptRectanglesFollowEveryChangeAbove) {
+    auto* canvas = engine::CreateUIObject("canvas");
+    canvas->GetRectTransform()->SetSizeDelta({400, 200});
+    canvas->GetRectTransform()->SetPivot({0, 0});
+    auto* panel = engine::CreateUIObject("panel", canvas);
+    panel->GetRectTransform()->StretchToParent();
+    auto* item = engine::CreateUIObject("item", panel);
+    auto* rt = item->GetRectTransform();
+    rt->SetAnchors({1, 1}, {1, 1});
+    rt->SetSizeDelta({20, 10});
+    auto worldCentre = [rt] { return rt->WorldRect().Center(); };
+    EXPECT_EQ(worldCentre(), (Vector2{400, 200}));
+
+    canvas->GetRectTransform()->SetSizeDelta({600, 300});
+    EXPECT_EQ(worldCentre(), (Vector2{600, 300})) << "the grandparent grew";
+    canvas->GetTransform().SetLocalScale({0.5f, 0.5f, 1});
+    EXPECT_EQ(worldCentre(), (Vector2{300, 150})) << "the grandparent shrank";
+    panel->GetRectTransform()->SetOffsetMax({-100, 0});
+    EXPECT_EQ(worldCentre(), (Vector2{250, 150})) << "the parent's right edge moved in";
+
+    auto* other = engine::CreateUIObject("other");
+    other->GetRectTransform()->SetSizeDelta({40, 40});
+    other->GetRectTransform()->SetPivot({0, 0});
+    item->SetParent(other, false);
+    EXPECT_EQ(worldCentre(), (Vector2{40, 40})) << "moved under another parent";
+    EXPECT_EQ(rt->ParentRect().width, 40.0f);
 }
 
 }  // namespace

@@ -66,6 +66,8 @@ size_t Utf16Length(std::string_view text) {
     return n;
 }
 
-bool IsValid(std::string_view text) { return utf8::is_valid(text.begin(), text.end()); }
+bool IsValid(std::string_view text) {
+    return utf8::is_valid(text.begin(), text.end());
+}
 
 }  // namespace engine::Utf8

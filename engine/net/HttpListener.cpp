@@ -64,6 +64,7 @@ bool HttpListener::Start(int32_t port, const std::string& host, int32_t maxConne
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
     });
+    if (_maxBodyBytes > 0) server.set_payload_max_length(_maxBodyBytes);
     const size_t workers = static_cast<size_t>(std::max(1, maxConnections));
     server.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
 
@@ -71,10 +72,12 @@ bool HttpListener::Start(int32_t port, const std::string& host, int32_t maxConne
         HttpRequestInfo info;
         info.Method = req.method;
         info.Path = req.path;
+        info.Target = req.target;
         info.Body = req.body;
         info.RemoteAddress = req.remote_addr;
         for (const auto& [name, value] : req.headers) info.Headers.emplace_back(name, value);
         for (const auto& [name, value] : req.params) info.Params.emplace_back(name, value);
+        for (const auto& [name, part] : req.files) info.Params.emplace_back(name, part.content);
         HttpReply reply;
         try {
             reply = _handler(info);

@@ -2,6 +2,7 @@
 // through a handler the owner gives. Start reports a taken port as a failure with its reason.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,10 +15,11 @@ namespace engine::net {
 struct HttpRequestInfo {
     std::string Method;
     std::string Path;
+    std::string Target;  // the path with its query as the request line had it
     std::string Body;
     std::string RemoteAddress;
     std::vector<std::pair<std::string, std::string>> Headers;
-    // Query parameters and, for a URL-encoded form body, its fields.
+    // Query parameters and the fields of a URL-encoded or multipart form body.
     std::vector<std::pair<std::string, std::string>> Params;
 
     std::string Header(std::string_view name) const;
@@ -44,6 +46,9 @@ public:
     // Binds host:port (port 0: any free port) and starts serving. False when the port cannot be
     // taken; Error() then says why. maxConnections bounds the requests served at once.
     bool Start(int32_t port, const std::string& host = "0.0.0.0", int32_t maxConnections = 30);
+    // Requests whose body is longer are refused with 413 before the handler sees them; takes
+    // effect at the next Start. 0 leaves the library's own limit.
+    void SetMaxBodyBytes(size_t bytes) { _maxBodyBytes = bytes; }
     // Stops accepting and waits for the background thread; safe to call twice.
     void Stop();
     bool IsRunning() const;
@@ -58,6 +63,7 @@ private:
     std::unique_ptr<Impl> _impl;
     Handler _handler;
     int32_t _port = 0;
+    size_t _maxBodyBytes = 0;
     std::string _error;
 };
 

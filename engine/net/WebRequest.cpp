@@ -42,7 +42,8 @@ ParsedUrl ParseUrl(const std::string& url) {
     if (out.Origin.size() == hostStart) return out;
     out.Target = pathStart == std::string::npos ? "/" : url.substr(pathStart);
     if (const size_t hash = out.Target.find('#'); hash != std::string::npos) out.Target.resize(hash);
-    if (out.Target.empty() || out.Target[0] != '/') out.Target.insert(0, "/");
+    // Built anew rather than inserted into: GCC 12 at -O3 warns falsely (-Wrestrict) on the insert.
+    if (out.Target.empty() || out.Target[0] != '/') out.Target = "/" + out.Target;
     out.Valid = true;
     return out;
 }
@@ -86,6 +87,14 @@ public:
         auto flight = std::make_shared<Flight>();
         Engine* engine = &Engine::Current();
         auto gate = _gate;
+        if (request.UploadProgress()) {
+            // Progress is reported where the rest of the engine lives.
+            request.SetUploadPieces(request.UploadPieceBytes(),
+                                    [gate, engine, report = request.UploadProgress()](uint64_t sent, uint64_t total) {
+                                        std::lock_guard lock(gate->Mutex);
+                                        if (gate->Open) engine->Post([report, sent, total] { report(sent, total); });
+                                    });
+        }
         flight->Worker =
             std::thread([flight, gate, engine, request = std::move(request), onDone = std::move(onDone)]() mutable {
                 WebResponse response = RunFlight(request, *flight);
@@ -218,8 +227,21 @@ WebResponse NetWorkers::RunFlight(const WebRequest& request, Flight& flight) {
     req.path = url.Target;
     for (const auto& [name, value] : request.Headers()) req.headers.emplace(name, value);
     if (request.Method() != "GET") {
-        req.body = request.Body();
-        req.headers.emplace("Content-Type", request.ContentType());
+        if (!request.ContentType().empty()) req.headers.emplace("Content-Type", request.ContentType());
+        if (request.UploadPieceBytes() > 0 && !request.Body().empty()) {
+            const std::string& body = request.Body();
+            const size_t piece = request.UploadPieceBytes();
+            const WebRequest::Progress& progress = request.UploadProgress();
+            req.content_length_ = body.size();
+            req.content_provider_ = [&body, piece, &progress](size_t offset, size_t length, httplib::DataSink& sink) {
+                const size_t n = std::min(piece, length);
+                if (!sink.write(body.data() + offset, n)) return false;
+                if (progress) progress(offset + n, body.size());
+                return true;
+            };
+        } else {
+            req.body = request.Body();
+        }
     }
     bool answerBegan = false;
     req.response_handler = [&answerBegan](const httplib::Response&) {
@@ -252,6 +274,14 @@ WebRequest WebRequest::PostForm(std::string url, Form form) {
     WebRequest r("POST", std::move(url));
     r._body = EncodeForm(form);
     r._contentType = "application/x-www-form-urlencoded; charset=utf-8";
+    return r;
+}
+
+WebRequest WebRequest::Make(std::string method, std::string url, std::string body, std::string contentType) {
+    for (char& c : method) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    WebRequest r(std::move(method), std::move(url));
+    r._body = std::move(body);
+    r._contentType = std::move(contentType);
     return r;
 }
 

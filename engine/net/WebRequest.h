@@ -52,6 +52,8 @@ public:
     // Fields in the given order, as application/x-www-form-urlencoded UTF-8.
     static WebRequest PostForm(std::string url, Form form);
     static WebRequest Post(std::string url, std::string body, std::string contentType);
+    // Any verb ("PUT", "DELETE", "PATCH", "HEAD", ...); the body goes with every verb but GET.
+    static WebRequest Make(std::string method, std::string url, std::string body = {}, std::string contentType = {});
 
     const std::string& Url() const { return _url; }
     const std::string& Method() const { return _method; }
@@ -66,6 +68,15 @@ public:
     // A file of trusted root certificates in place of the system's (a test's own authority).
     void SetCaCertificateFile(std::string path) { _caFile = std::move(path); }
     const std::string& CaCertificateFile() const { return _caFile; }
+    // Writes the body in pieces of at most chunkBytes, reporting the bytes written so far and
+    // the total after each piece; through Send the report runs on the main thread.
+    using Progress = std::function<void(uint64_t sent, uint64_t total)>;
+    void SetUploadPieces(size_t chunkBytes, Progress progress = {}) {
+        _chunkBytes = chunkBytes;
+        _progress = std::move(progress);
+    }
+    size_t UploadPieceBytes() const { return _chunkBytes; }
+    const Progress& UploadProgress() const { return _progress; }
 
     // Sends the request on a worker thread; the task completes on the main thread, and never
     // faults: every failure is a WebResponse with its kind. Call on the main thread of a running
@@ -90,6 +101,8 @@ private:
     std::string _caFile;
     std::vector<std::pair<std::string, std::string>> _headers;
     WebTimeouts _timeouts;
+    size_t _chunkBytes = 0;
+    Progress _progress;
 };
 
 }  // namespace engine::net

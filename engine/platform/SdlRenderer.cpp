@@ -118,9 +118,6 @@ bool WriteFileWhole(const std::string& path, const std::string& bytes, std::stri
 }  // namespace
 
 SdlRenderer::~SdlRenderer() {
-    for (auto& [key, t] : _tinted)
-        if (t.Handle) SDL_DestroyTexture(t.Handle);
-    _tinted.clear();
     for (auto& [key, t] : _textures)
         if (t.Handle) SDL_DestroyTexture(t.Handle);
     _textures.clear();
@@ -141,8 +138,6 @@ std::unique_ptr<SdlRenderer> SdlRenderer::ForWindow(SDL_Window* window, std::str
     }
     IMG_Init(IMG_INIT_PNG);
     SDL_SetRenderDrawBlendMode(r->_renderer, SDL_BLENDMODE_BLEND);
-    SDL_RendererInfo info{};
-    r->_software = SDL_GetRendererInfo(r->_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     return r;
 }
 
@@ -160,7 +155,6 @@ std::unique_ptr<SdlRenderer> SdlRenderer::Offscreen(int32_t width, int32_t heigh
     }
     IMG_Init(IMG_INIT_PNG);
     SDL_SetRenderDrawBlendMode(r->_renderer, SDL_BLENDMODE_BLEND);
-    r->_software = true;
     return r;
 }
 
@@ -193,42 +187,7 @@ void SdlRenderer::EndFrame() {
     else
         SDL_RenderPresent(_renderer);
     ++_frames;
-    for (auto it = _tinted.begin(); it != _tinted.end();) {
-        if (it->second.LastFrame < _frames - 1 || it->second.Source.expired()) {
-            if (it->second.Handle) SDL_DestroyTexture(it->second.Handle);
-            it = _tinted.erase(it);
-        } else {
-            ++it;
-        }
-    }
     if (_frames % 120 == 0) Purge();
-}
-
-SDL_Texture* SdlRenderer::Tinted(const TexturePtr& texture, const Uploaded& source, uint32_t rgba) {
-    TintEntry& e = _tinted[TintKey{texture.get(), rgba}];
-    const bool same = !e.Source.expired() && e.Source.lock() == texture;
-    if (e.Handle && (!same || e.Version != source.Version)) {
-        SDL_DestroyTexture(e.Handle);
-        e.Handle = nullptr;
-    }
-    e.LastFrame = _frames;
-    if (e.Handle) return e.Handle;
-    e.Handle =
-        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, source.Width, source.Height);
-    if (!e.Handle) return nullptr;
-    e.Source = texture;
-    e.Version = source.Version;
-    const uint32_t mr = rgba >> 24, mg = (rgba >> 16) & 0xFF, mb = (rgba >> 8) & 0xFF, ma = rgba & 0xFF;
-    const std::vector<uint8_t>& px = texture->Pixels();
-    _staging.resize(px.size() / 4);
-    for (size_t i = 0; i < _staging.size(); ++i) {
-        const uint8_t* p = px.data() + i * 4;
-        _staging[i] = ((p[3] * ma + 127) / 255) << 24 | ((p[0] * mr + 127) / 255) << 16 |
-                      ((p[1] * mg + 127) / 255) << 8 | ((p[2] * mb + 127) / 255);
-    }
-    SDL_UpdateTexture(e.Handle, nullptr, _staging.data(), source.Width * 4);
-    SDL_SetTextureBlendMode(e.Handle, SDL_BLENDMODE_BLEND);
-    return e.Handle;
 }
 
 void SdlRenderer::Purge() {
@@ -267,6 +226,7 @@ SdlRenderer::Uploaded* SdlRenderer::Upload(const TexturePtr& texture) {
         u.Handle = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, texture->Width(),
                                      texture->Height());
         if (!u.Handle) return nullptr;
+        ++_texturesCreated;
         u.Source = texture;
         u.Width = texture->Width();
         u.Height = texture->Height();
@@ -313,24 +273,17 @@ void SdlRenderer::DrawQuad(const TexturePtr& texture, const Vector2 c[4], Rect u
     }
     Uploaded* u = Upload(texture);
     if (!u) return;
+    // A tint is the texture's colour and alpha modulation: a fade changes two bytes of state,
+    // never the pixels.
     SDL_Texture* t = u->Handle;
-    const uint32_t rgba =
-        uint32_t{Byte(color.r)} << 24 | uint32_t{Byte(color.g)} << 16 | uint32_t{Byte(color.b)} << 8 | alpha;
-    if (_software && rgba != 0xFFFFFFFFu && u->Width * u->Height <= MaxTintedPixels) {
-        if (SDL_Texture* tinted = Tinted(texture, *u, rgba)) {
-            t = tinted;
-            color = Color::White();
-        }
-    }
-    if (t == u->Handle)
-        SDL_SetTextureBlendMode(t, u->Opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(t, u->Opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     const float tw = static_cast<float>(texture->Width());
     const float th = static_cast<float>(texture->Height());
     const SDL_Rect src{static_cast<int>(std::lround(uv.x * tw)), static_cast<int>(std::lround((1.0f - uv.YMax()) * th)),
                        static_cast<int>(std::lround(uv.width * tw)), static_cast<int>(std::lround(uv.height * th))};
     if (src.w <= 0 || src.h <= 0) return;
     SDL_SetTextureColorMod(t, Byte(color.r), Byte(color.g), Byte(color.b));
-    SDL_SetTextureAlphaMod(t, Byte(color.a));
+    SDL_SetTextureAlphaMod(t, alpha);
     SDL_RenderCopyF(_renderer, t, &src, &dst);
 }
 
@@ -338,8 +291,10 @@ void SdlRenderer::DrawTriangles(const TexturePtr& texture, std::span<const UiVer
                                 std::span<const int32_t> indices) {
     if (vertices.empty() || indices.empty()) return;
     const float h = static_cast<float>(Height());
-    std::vector<SDL_Vertex> v;
-    v.reserve(vertices.size());
+    // SDL's vertex layout is kept in a buffer of the renderer's, so a triangle draw allocates
+    // nothing once the largest mesh has been seen.
+    std::vector<SDL_Vertex>& v = _vertices;
+    v.clear();
     for (const UiVertex& u : vertices)
         v.push_back({{u.Position.x, h - u.Position.y},
                      {Byte(u.Tint.r), Byte(u.Tint.g), Byte(u.Tint.b), Byte(u.Tint.a)},

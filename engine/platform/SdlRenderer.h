@@ -15,6 +15,7 @@
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
+struct SDL_Vertex;
 struct SDL_Window;
 
 namespace engine {
@@ -53,6 +54,8 @@ public:
     const std::string& Error() const { return _error; }
     // Textures currently uploaded.
     size_t UploadedTextures() const { return _textures.size(); }
+    // Textures made since the renderer was: one per picture uploaded, however it is tinted.
+    int64_t TexturesCreated() const { return _texturesCreated; }
 
 private:
     SDL_Surface* Capture();
@@ -67,39 +70,17 @@ private:
         bool Opaque = false;  // every pixel has full alpha: drawn without blending
     };
     Uploaded* Upload(const TexturePtr& texture);
-    SDL_Texture* Tinted(const TexturePtr& texture, const Uploaded& source, uint32_t rgba);
-
-    // Software blitting of a colour-modulated texture is several times slower than a plain one,
-    // so small textures drawn with a colour (text lines) are kept pre-tinted per colour. An entry
-    // not drawn in the last frame is dropped, so a fading text holds one copy at a time.
-    struct TintKey {
-        const Texture* Source;
-        uint32_t Rgba;
-        bool operator==(const TintKey&) const = default;
-    };
-    struct TintKeyHash {
-        size_t operator()(const TintKey& k) const {
-            return std::hash<const void*>()(k.Source) ^ (std::hash<uint32_t>()(k.Rgba) * 0x9E3779B97F4A7C15ull);
-        }
-    };
-    struct TintEntry {
-        std::weak_ptr<Texture> Source;
-        SDL_Texture* Handle = nullptr;
-        uint64_t Version = 0;
-        int64_t LastFrame = 0;
-    };
-    static constexpr int32_t MaxTintedPixels = 256 * 1024;
 
     SDL_Renderer* _renderer = nullptr;
     SDL_Surface* _surface = nullptr;  // the off-screen target, when there is one
     SdlFonts _fonts;
     std::unordered_map<const Texture*, Uploaded> _textures;
-    std::unordered_map<TintKey, TintEntry, TintKeyHash> _tinted;
-    bool _software = false;
     std::vector<uint32_t> _staging;
+    std::vector<SDL_Vertex> _vertices;
     std::vector<std::string> _captures;
     std::vector<std::pair<std::string, std::string>> _captureResults;
     int64_t _frames = 0;
+    int64_t _texturesCreated = 0;
     std::string _error;
 };
 

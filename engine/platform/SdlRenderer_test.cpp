@@ -165,6 +165,25 @@ TEST_F(OffscreenTest, ChangedTextureIsUploadedAgain) {
     EXPECT_EQ(renderer->UploadedTextures(), 1u);
 }
 
+TEST_F(OffscreenTest, TintAndFadeModulateTheOneUploadedTexture) {
+    auto tex = std::make_shared<engine::Texture>(8, 8, "white");
+    tex->Fill(Color::White());
+    auto* image = Place("Tinted", {0, 0}, {200, 200})->AddComponent<engine::Image>();
+    image->SetSprite(engine::Sprite::FromTexture(tex, "white"));
+    image->SetColor(Color{1.0f, 0.5f, 0.0f, 1.0f});
+    world.Tick();
+    ExpectColor(At({0, 0}), Color{1.0f, 0.5f, 0.0f, 1.0f});
+    const int64_t created = renderer->TexturesCreated();
+    EXPECT_EQ(created, 1);
+    // A fade over black: every step a new alpha, the colour scaled by it.
+    for (float alpha : {0.8f, 0.6f, 0.4f, 0.2f}) {
+        image->SetColor(Color{0.0f, 1.0f, 1.0f, alpha});
+        world.Tick();
+        ExpectColor(At({0, 0}), Color{0.0f, alpha, alpha, 1.0f});
+    }
+    EXPECT_EQ(renderer->TexturesCreated(), created) << "a tint or a fade step makes no texture";
+}
+
 TEST_F(OffscreenTest, CardTurnedAboutItsVerticalAxisIsSqueezed) {
     engine::SceneObject* card = Place("Card", {0, 0}, {400, 200});
     card->AddComponent<engine::Image>();

@@ -201,6 +201,12 @@ bool SdlWindow::PumpEvents() {
     return open;
 }
 
+bool SdlWindow::IsShown() const {
+    if (!_window) return false;
+    const Uint32 flags = SDL_GetWindowFlags(_window);
+    return (flags & SDL_WINDOW_SHOWN) != 0 && (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
+}
+
 void SdlWindow::Size(int32_t& width, int32_t& height) const {
     width = 0;
     height = 0;

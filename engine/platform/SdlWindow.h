@@ -31,6 +31,9 @@ public:
     // a text field.
     bool PumpEvents();
     void Size(int32_t& width, int32_t& height) const;
+    // Whether anything of the window can be seen: not hidden, not minimised. A window that
+    // cannot be seen need not be drawn.
+    bool IsShown() const;
     SDL_Window* Native() const { return _window; }
 
     // Asked first when Escape is pressed outside a text field: true when the game took the key

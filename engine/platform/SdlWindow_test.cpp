@@ -114,6 +114,17 @@ TEST_F(WindowTest, TextInputRunsWhileAFieldIsSelected) {
     EXPECT_FALSE(SDL_IsTextInputActive());
 }
 
+// The dummy video driver cannot minimise; hiding goes through the same flags.
+TEST_F(WindowTest, AHiddenWindowIsNotShown) {
+    EXPECT_TRUE(window.IsShown());
+    SDL_HideWindow(window.Native());
+    EXPECT_FALSE(window.IsShown());
+    SDL_ShowWindow(window.Native());
+    EXPECT_TRUE(window.IsShown());
+    window.Close();
+    EXPECT_FALSE(window.IsShown());
+}
+
 TEST_F(WindowTest, EscapeOutsideTextInputClosesTheWindow) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;

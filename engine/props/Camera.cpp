@@ -4,13 +4,15 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/core/Transform.h"
 
 namespace engine {
 
 namespace {
 Rect s_screenRect{0.0f, 0.0f, 1920.0f, 1080.0f};
-}
+const bool s_resetRegistered = ProcessReset::RegisterInitial("engine::Camera screen", s_screenRect);
+}  // namespace
 
 void Camera::SetScreenRect(Rect area) {
     area.width = area.width > 0.0f ? area.width : 1.0f;

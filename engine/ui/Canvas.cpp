@@ -69,8 +69,9 @@ void Canvas::RootCanvasesInOrder(std::vector<Canvas*>& out) {
     out.clear();
     if (!Engine::HasCurrent()) return;
     Engine::Current().FindObjectsOfType<Canvas>(out);
-    out.erase(std::remove_if(out.begin(), out.end(), [](const Canvas* c) { return !c->Enabled() || !c->IsRootCanvas(); }),
-              out.end());
+    out.erase(
+        std::remove_if(out.begin(), out.end(), [](const Canvas* c) { return !c->Enabled() || !c->IsRootCanvas(); }),
+        out.end());
     // Insertion sort: stable, in place (a stable sort would take a buffer every frame), and
     // there are only a few canvases.
     for (size_t i = 1; i < out.size(); ++i) {

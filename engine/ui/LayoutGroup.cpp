@@ -63,9 +63,22 @@ void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* root) {
 void LayoutRebuilder::RebuildTree(RectTransform& root) {
     SceneObject& o = root.Owner();
     if (!o.ActiveInHierarchy()) return;
-    for (const auto& c : o.Components()) {
-        if (auto* f = dynamic_cast<RatioFitter*>(c.get()); f && f->Enabled()) f->Apply();
-        if (auto* g = dynamic_cast<LayoutGroup*>(c.get()); g && g->Enabled()) g->Rebuild();
+    const RatioFitter* fitter = o.GetComponent<RatioFitter>();
+    const LayoutGroup* group = o.GetComponent<LayoutGroup>();
+    if (fitter && group) {
+        // Both on one object: they run in the order of the components.
+        for (const auto& c : o.Components()) {
+            if (auto* f = dynamic_cast<RatioFitter*>(c.get()); f && f->Enabled()) f->Apply();
+            if (auto* g = dynamic_cast<LayoutGroup*>(c.get()); g && g->Enabled()) g->Rebuild();
+        }
+    } else if (fitter) {
+        o.ForEachComponent<RatioFitter>([](RatioFitter& f) {
+            if (f.Enabled()) f.Apply();
+        });
+    } else if (group) {
+        o.ForEachComponent<LayoutGroup>([](LayoutGroup& g) {
+            if (g.Enabled()) g.Rebuild();
+        });
     }
     for (size_t i = 0; i < o.ChildCount(); ++i)
         if (RectTransform* rt = o.Child(i)->GetRectTransform()) RebuildTree(*rt);

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Transform.h"
-#include "engine/ui/RatioFitter.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
+#include "engine/ui/RatioFitter.h"
 #include "engine/ui/Screen.h"
 #include "tests/support/World.h"
 

@@ -3,11 +3,14 @@
 
 #include <algorithm>
 
+#include "engine/core/ProcessReset.h"
+
 namespace engine {
 
 namespace {
 int32_t s_width = 1920;
 int32_t s_height = 1080;
+const bool s_resetRegistered = ProcessReset::RegisterInitial("engine::Screen size", s_width, s_height);
 }  // namespace
 
 int32_t Screen::Width() {

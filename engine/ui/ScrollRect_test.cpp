@@ -177,7 +177,9 @@ TEST_F(ScrollTest, RowsOutsideTheViewportAreNeitherDrawnNorHit) {
     world.Tick();
     const Color red = Color::Red();
     const Color green = Color::Green();
-    auto same = [](Color a, Color b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 0.05f; };
+    auto same = [](Color a, Color b) {
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 0.05f;
+    };
     EXPECT_TRUE(same(At({0, 190}), red)) << "row 3 at the top edge";
     EXPECT_TRUE(same(At({0, -190}), red)) << "row 7 at the bottom edge";
     EXPECT_TRUE(same(At({0, -110}), green)) << "row 6 below the middle";

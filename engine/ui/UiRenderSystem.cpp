@@ -41,15 +41,16 @@ static void DrawTree(SceneObject& object, DrawContext& context, const Rect& clip
         context.Output.SetClip(inner);
     }
     const float inherited = context.Alpha;
-    for (CanvasGroup* g : object.GetComponents<CanvasGroup>())
-        if (g->Enabled()) context.Alpha = g->IgnoreParentGroups() ? g->Alpha() : context.Alpha * g->Alpha();
+    object.ForEachComponent<CanvasGroup>([&context](CanvasGroup& g) {
+        if (g.Enabled()) context.Alpha = g.IgnoreParentGroups() ? g.Alpha() : context.Alpha * g.Alpha();
+    });
     if (context.Alpha > 0.0f) {
-        for (Graphic* g : object.GetComponents<Graphic>()) {
-            if (!g->Enabled()) continue;
+        object.ForEachComponent<Graphic>([&](Graphic& g) {
+            if (!g.Enabled()) return;
             if (masked)
-                if (const RectTransform* rt = g->GetRectTransform(); rt && !rt->WorldRect().Overlaps(inner)) continue;
-            g->Draw(context);
-        }
+                if (const RectTransform* rt = g.GetRectTransform(); rt && !rt->WorldRect().Overlaps(inner)) return;
+            g.Draw(context);
+        });
         for (size_t i = 0; i < object.ChildCount(); ++i) DrawTree(*object.Child(i), context, inner, masked);
     }
     context.Alpha = inherited;

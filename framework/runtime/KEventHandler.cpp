@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 
+#include "engine/core/ProcessReset.h"
 #include "framework/utilities/KLogger.h"
 
 namespace K7v {
@@ -18,6 +19,11 @@ std::map<int64_t, KEventHandler::Table>& ObjectTables() {
     return s_EventTable;
 }
 
+KEventHandler::Table& GlobalEvents() {
+    static KEventHandler::Table s_GlobalEventTable;
+    return s_GlobalEventTable;
+}
+
 uint64_t s_nextHandle = 0;
 
 // Names already reported for a mismatched firing.
@@ -25,6 +31,16 @@ std::set<std::string, std::less<>>& ReportedNames() {
     static std::set<std::string, std::less<>> s_reported;
     return s_reported;
 }
+
+// Handlers are callbacks into whoever registered them, which a new run no longer has; nor has it
+// reported any mismatch yet.
+const bool s_resetRegistered = engine::ProcessReset::Register("K7v::KEventHandler tables", [] {
+    ObjectTables().clear();
+    GlobalEvents().clear();
+    ReportedNames().clear();
+    s_nextHandle = 0;
+    KEventHandler::SetReportMismatches(KEventHandler::ReportMismatchesByDefault);
+});
 
 // "(int, std::string)" for KSignature<int, std::string>.
 std::string ArgumentList(std::type_index signature) {
@@ -48,8 +64,7 @@ constexpr std::string_view HandlerClearEvent = "OnEventHandlerClear";
 }  // namespace
 
 KEventHandler::Table& KEventHandler::GlobalTable() {
-    static Table s_GlobalEventTable;
-    return s_GlobalEventTable;
+    return GlobalEvents();
 }
 
 KEventHandler::Table* KEventHandler::ObjectTablePtr(int64_t target, bool create) {

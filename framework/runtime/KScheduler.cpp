@@ -9,6 +9,7 @@
 #include "engine/async/MainThread.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "framework/utilities/KLogger.h"
@@ -158,6 +159,11 @@ void KScheduler::RunOnMainScheduler(std::function<void()> action) {
 namespace {
 std::atomic<bool> s_contextInstalled{false};
 std::atomic<std::thread::id> s_mainThreadId{};
+// The next scheduler made installs the main context again, on the thread of its run.
+const bool s_resetRegistered = engine::ProcessReset::Register("K7v::KMainContextUtil", [] {
+    s_contextInstalled.store(false);
+    s_mainThreadId.store(std::thread::id{});
+});
 }  // namespace
 
 void KMainContextUtil::Install() {

@@ -1,12 +1,15 @@
 // Asset records: progress, release, copies and downloads.
 #include "framework/services/KAsset.h"
 
+#include "engine/core/ProcessReset.h"
 #include "framework/runtime/KEventHandler.h"
 #include "framework/runtime/KEvents.h"
 
 namespace K7v {
 
 engine::AssetHandle KAsset::_download_handler;
+const bool KAsset::s_resetRegistered =
+    engine::ProcessReset::Register("K7v::KAsset download", [] { _download_handler = engine::AssetHandle{}; });
 
 void FireGameObjectAssetLoaded(const std::shared_ptr<const engine::Template>& loaded) {
     KEventHandler::ExecuteEvent(KEvents::OnGameObjectAssetLoaded, loaded);

@@ -117,6 +117,7 @@ private:
     // Earlier loads a newer one replaced; each holds its asset until the record is released.
     std::vector<engine::AssetHandle> _replaced_handles;
     static engine::AssetHandle _download_handler;
+    static const bool s_resetRegistered;  // puts the statics above back for a new run
 };
 
 using KAssetPtr = std::shared_ptr<KAsset>;

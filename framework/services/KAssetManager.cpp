@@ -1,12 +1,19 @@
 // The asset manager's cache, copies and downloads.
 #include "framework/services/KAssetManager.h"
 
+#include "engine/core/ProcessReset.h"
+
 namespace K7v {
 
 std::map<std::string, KAssetPtr>& KAssetManager::CacheMap() {
     static std::map<std::string, KAssetPtr> s_cachingAssets;
     return s_cachingAssets;
 }
+
+const bool KAssetManager::s_resetRegistered = engine::ProcessReset::Register("K7v::KAssetManager", [] {
+    CacheMap().clear();
+    s_defaultAssetType = eAssetType::CatalogAsset;
+});
 
 KAssetPtr KAssetManager::GetAsset(eAssetType asset_type, const std::string& assetName, bool caching) {
     if (caching) {

@@ -130,6 +130,7 @@ private:
     }
 
     static inline eAssetType s_defaultAssetType = eAssetType::CatalogAsset;
+    static const bool s_resetRegistered;  // puts the statics above back for a new run
 };
 
 }  // namespace K7v

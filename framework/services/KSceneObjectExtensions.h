@@ -118,6 +118,7 @@ private:
     static inline Cache s_inactiveParentComponent;
     static inline Cache s_components;
     static inline Cache s_parentComponents;
+    static const bool s_resetRegistered;  // puts the statics above back for a new run
 };
 
 }  // namespace K7v

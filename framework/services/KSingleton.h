@@ -9,6 +9,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/core/Ref.h"
 #include "framework/runtime/KTypeName.h"
 
@@ -18,6 +19,7 @@ template <class T>
 class KSingleton : public engine::Component {
 public:
     static T* Instance() {
+        RegisterReset();
         if (_appIsClosing) return nullptr;
         // Recursive: adding T runs its Awake, which may read Instance again.
         std::lock_guard<std::recursive_mutex> lock(_syncobj);
@@ -40,9 +42,22 @@ public:
     }
 
 protected:
-    void OnApplicationQuit() override { _appIsClosing = true; }
+    void OnApplicationQuit() override {
+        RegisterReset();
+        _appIsClosing = true;
+    }
 
 private:
+    // Once per T, when its state is first touched: a new run has no instance and is not closing.
+    static void RegisterReset() {
+        static const bool registered =
+            engine::ProcessReset::Register(std::string(KTypeName<T>::FullName) + " singleton", [] {
+                _instance = nullptr;
+                _appIsClosing = false;
+            });
+        (void)registered;
+    }
+
     static inline engine::Ref<T> _instance;
     static inline std::recursive_mutex _syncobj;
     static inline bool _appIsClosing = false;

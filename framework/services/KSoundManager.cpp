@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/assets/Resources.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -12,6 +13,12 @@
 #include "framework/utilities/KLogger.h"
 
 namespace K7v {
+
+namespace {
+// The sound switch, the content address and the effects' folder as a fresh run has them.
+const bool s_resetRegistered = engine::ProcessReset::RegisterInitial(
+    "K7v::KSoundManager settings", KEngineBase::Sound, KEngineBase::ContentServerUrl, KSoundManager::EffectBasePath);
+}  // namespace
 
 void KSoundManager::Awake() {
     s_instance = this;

@@ -138,7 +138,8 @@ std::string KLogger::Format(std::string_view log, const std::vector<KFormatArg>&
         while (!placeholder.empty() && placeholder.back() == ' ') placeholder.remove_suffix(1);
         size_t index = 0;
         auto res = std::from_chars(placeholder.data(), placeholder.data() + placeholder.size(), index);
-        if (placeholder.empty() || res.ec != std::errc() || res.ptr != placeholder.data() + placeholder.size() || index >= args.size()) {
+        if (placeholder.empty() || res.ec != std::errc() || res.ptr != placeholder.data() + placeholder.size() ||
+            index >= args.size()) {
             out.append(verbatim);
             continue;
         }

@@ -4,12 +4,19 @@
 #include <chrono>
 #include <cmath>
 
+#include "engine/core/ProcessReset.h"
 #include "engine/core/Random.h"
 
 namespace K7v {
 
 int64_t KUtil::s_uniqueIndex = 1000;
 int32_t KUtil::s_uniqueIndex32 = 1000;
+// A new run numbers its ids from the start again and shuffles as if seeded with 0.
+const bool KUtil::s_resetRegistered = engine::ProcessReset::Register("K7v::KUtil ids and shuffling", [] {
+    s_uniqueIndex = 1000;
+    s_uniqueIndex32 = 1000;
+    SeedRandom(0);
+});
 
 const KEnumInfo& EnumInfo(eEaseCurveType) {
     static const KEnumInfo info("eEaseCurveType", {{"EaseInSine", 0},

@@ -98,6 +98,7 @@ public:
 private:
     static int64_t s_uniqueIndex;
     static int32_t s_uniqueIndex32;
+    static const bool s_resetRegistered;  // puts the statics above back for a new run
 };
 
 }  // namespace K7v

@@ -12,6 +12,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "engine/core/ProcessReset.h"
+#include "engine/data/FileBytes.h"
 #include "engine/net/Json.h"
 #include "engine/net/WebRequest.h"
 #include "framework/utilities/KLogger.h"
@@ -69,6 +71,12 @@ std::unique_ptr<KDataInfo> KExcelSheetReader::Next() {
     KLogger::ColorWrite(eLogColor::BLUE, "[Excel]Load [{0}]-{1}Rows", _sheetName, _count);
     return nullptr;
 }
+
+// The tables belong to one run; the next one loads its own.
+const bool KDataInfoManager::s_resetRegistered = engine::ProcessReset::Register("K7v::KDataInfoManager", [] {
+    _instance = nullptr;
+    OwnedInstance().reset();
+});
 
 KDataInfoManager::KDataInfoManager() {
     _instance = this;
@@ -188,10 +196,12 @@ engine::Task<engine::Workbook> KDataInfoManager::LoadExcelAsync(std::string full
 }
 
 void KDataInfoManager::ReadAllBinaryDataInfos(const std::filesystem::path& filename) {
-    std::ifstream in(filename, std::ios::binary);
-    if (!in) throw KDataCacheError("[DataInfoManager] cache " + filename.string() + " is missing or unreadable");
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw KDataCacheError("[DataInfoManager] cache " + filename.string() + ": read error");
+    std::string bytes;
+    try {
+        bytes = engine::ReadFileBytes(filename, MaxCacheBytes);
+    } catch (const engine::FileReadError& e) {
+        throw KDataCacheError(std::string("[DataInfoManager] cache ") + e.what());
+    }
     TakeOver(DecodeCache(bytes, filename.string()), filename.string());
 }
 

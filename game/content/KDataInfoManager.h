@@ -106,6 +106,9 @@ public:
     static constexpr char CacheMagic[8] = {'Y', 'K', 'D', 'A', 'T', 'A', '\r', '\n'};
     static constexpr uint32_t CacheFormatVersion = 1;
     static constexpr size_t CacheHeaderSize = 28;
+    // The largest cache file read: the shipped one is 66 KB and a bank of 100,000 questions 4 MB,
+    // so only a wrong file (a device, a disk image) comes near it.
+    static constexpr size_t MaxCacheBytes = size_t{64} * 1024 * 1024;
 
     // Stores the new manager as the singleton.
     KDataInfoManager();
@@ -167,6 +170,9 @@ protected:
     static void TakeOver(std::unique_ptr<KDataInfoManager> read, std::string_view logName);
 
     static KDataInfoManager* _instance;
+
+private:
+    static const bool s_resetRegistered;  // puts the statics above back for a new run
 };
 
 }  // namespace K7v

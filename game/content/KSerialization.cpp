@@ -275,7 +275,9 @@ void KBinaryFormatter::WriteFieldValue(engine::BinaryWriter& writer, const KFiel
 namespace {
 
 // The scalar alternatives come first in both variants, in the same order.
-bool IsScalar(const KFieldValue& value) { return value.index() < std::variant_size_v<KScalarValue>; }
+bool IsScalar(const KFieldValue& value) {
+    return value.index() < std::variant_size_v<KScalarValue>;
+}
 
 KScalarValue AsScalar(const KFieldValue& value) {
     return std::visit(

@@ -37,18 +37,45 @@ const YkQuestionTable& YkDataInfoManager::QuestionDatas() {
     return manager ? *manager->_questionDatas : empty;
 }
 
+namespace {
+// The bytes the singleton's table was last read from, and that table: the game checks its cache
+// at start and the root loads the same asset again as the stage builds, and reading it costs
+// more than the rest of the stage's start.
+struct LoadedFrom {
+    const char* Data = nullptr;
+    size_t Size = 0;
+    std::weak_ptr<const YkQuestionTable> Table;
+};
+LoadedFrom s_loadedFrom;
+}  // namespace
+
+bool YkDataInfoManager::HoldsTableOf(std::string_view jsonText) {
+    const YkDataInfoManager* current = Instance();
+    return current && s_loadedFrom.Data == jsonText.data() && s_loadedFrom.Size == jsonText.size() &&
+           !s_loadedFrom.Table.expired() && s_loadedFrom.Table.lock() == current->_questionDatas;
+}
+
 void YkDataInfoManager::LoadAll(std::string_view jsonText, std::string_view label) {
+    s_loadedFrom = {};
     if (!KDataInfoManager::Instance()) AdoptInstance(std::make_unique<YkDataInfoManager>());
     // Read into a manager of its own first and cleared only then: a refused cache leaves the
     // questions loaded before it in place.
     std::unique_ptr<KDataInfoManager> read = DecodeCache(jsonText, label);
     KDataInfoManager::Instance()->Clear();
     TakeOver(std::move(read), "");
+    if (YkDataInfoManager* loaded = Instance())
+        s_loadedFrom = {jsonText.data(), jsonText.size(), loaded->_questionDatas};
+}
+
+void YkDataInfoManager::Add(YkQuestionPtr question) {
+    (*_questionDatas)[question->Grade].push_back(std::move(question));
+    s_loadedFrom = {};
 }
 
 void YkDataInfoManager::Clear() {
     KDataInfoManager::Clear();
     _questionDatas->clear();
+    s_loadedFrom = {};
 }
 
 void YkDataInfoManager::ImportExcelDatas(const engine::Workbook& workBook) {

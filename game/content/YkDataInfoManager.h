@@ -33,6 +33,9 @@ public:
     // Rebuilds the singleton from cache bytes (made first if there is none). Throws
     // KDataCacheError naming `label` when the bytes are no usable cache.
     static void LoadAll(std::string_view jsonText, std::string_view label = "DataInfoJson");
+    // Whether the singleton's table is the one LoadAll last read from exactly these bytes (the
+    // same buffer), unchanged since: loading them again would only repeat the work.
+    static bool HoldsTableOf(std::string_view jsonText);
 
     void Clear() override;
     void ImportExcelDatas(const engine::Workbook& workBook) override;
@@ -44,7 +47,7 @@ public:
 
     const YkQuestionTable& Questions() const { return *_questionDatas; }
     // Appends to the list of the question's grade, as the import does (tools and tests).
-    void Add(YkQuestionPtr question) { (*_questionDatas)[question->Grade].push_back(std::move(question)); }
+    void Add(YkQuestionPtr question);
 
     std::string_view SerialTypeName() const override { return SerialName; }
     void WriteObject(const KBinaryFormatter& formatter, engine::BinaryWriter& writer) const override;

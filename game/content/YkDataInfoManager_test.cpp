@@ -172,11 +172,17 @@ TEST_F(YkDataInfoManagerTest, CacheFileRoundTripsAndASecondLoadAllDoesNotDouble)
     for (int32_t grade : {3, 4, 5, 6}) EXPECT_EQ(Rows(twice, grade), Rows(once, grade)) << grade;
     EXPECT_EQ(Rows(twice, 4).size(), 3u);
     EXPECT_EQ(_log.Count("<color=cyan>[DataInfoManager] ReadAllBinaryDataInfos:</color>"), 2u);
+    EXPECT_TRUE(YkDataInfoManager::HoldsTableOf(bytes)) << "the table read from these bytes is held";
+    EXPECT_FALSE(YkDataInfoManager::HoldsTableOf(std::string(bytes))) << "other bytes are not known to be the same";
 
     // The file form reads into the same singleton and names the file in its log line.
     YkDataInfoManager::Instance()->ReadAllBinaryDataInfos(_dir / "Data/00. DataInfo/QuestionTable.txt");
     EXPECT_EQ(Rows(YkDataInfoManager::QuestionDatas(), 3), Rows(once, 3));
     EXPECT_TRUE(_log.Contains("ReadAllBinaryDataInfos:" + (_dir / "Data/00. DataInfo/QuestionTable.txt").string()));
+    YkDataInfoManager::LoadAll(bytes);
+    ASSERT_TRUE(YkDataInfoManager::HoldsTableOf(bytes));
+    YkDataInfoManager::Instance()->Add(YkDataInfoManager::QuestionDatas().at(3).front());
+    EXPECT_FALSE(YkDataInfoManager::HoldsTableOf(bytes)) << "a table changed since is not what the bytes hold";
 }
 
 TEST_F(YkDataInfoManagerTest, UnusableCachesAreRejectedNamingTheFile) {

@@ -37,6 +37,8 @@ public:
 
     // Builds the progress grid and appends the catalogue (a second call appends it again).
     static void InitDatas();
+    // A fresh copy of the catalogue InitDatas appends: 15 boards for each grade and stage.
+    static std::vector<std::shared_ptr<YkNetData_Quiz>> Catalogue();
     // Forgets the choice of grade, stage and sub-stage; the pupil and the progress stay.
     static void ResetStageInfo();
 };

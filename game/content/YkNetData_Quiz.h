@@ -48,6 +48,18 @@ public:
 
     // The next question of the queue; throws YkQuestionQueueEmpty when there is none.
     static YkQuestionPtr DequeueBlockData();
+
+    // Questions one board of this record takes from the queue: one per pair of cells, and one
+    // more for an odd cell.
+    int32_t QuestionsNeeded() const;
+    // Questions of one grade and stage in a table: the pool the queue is refilled from.
+    static int32_t QuestionStock(eGrade grade, int32_t stage,
+                                 const std::map<int32_t, std::vector<YkQuestionPtr>>& questionDatas);
+    // One line for every grade and stage of `quizzes` whose pool holds fewer questions than its
+    // largest board takes ("grade 5 stage 3: 4 questions, its 4 x 4 boards need 8"), in the
+    // order the stages first appear; empty when every board can be built.
+    static std::vector<std::string> ShortStages(const std::vector<std::shared_ptr<YkNetData_Quiz>>& quizzes,
+                                                const std::map<int32_t, std::vector<YkQuestionPtr>>& questionDatas);
 };
 
 }  // namespace K7v::Yolkara

@@ -100,5 +100,50 @@ TEST(YkNetData_Quiz, DequeueTakesInOrderAndRefusesAnEmptyQueue) {
     EXPECT_THROW(YkNetData_Quiz::DequeueBlockData(), YkQuestionQueueEmpty);
 }
 
+TEST(YkNetData_Quiz, ShortStagesWeighTheLargestBoardOfEachStageAgainstItsPool) {
+    const auto board = [](eGrade grade, int32_t stage, int32_t x, int32_t y) {
+        auto q = std::make_shared<YkNetData_Quiz>();
+        q->Grade = grade;
+        q->Stage = stage;
+        q->BlockCountX = x;
+        q->BlockCountY = y;
+        return q;
+    };
+    std::map<int32_t, std::vector<YkQuestionPtr>> table;
+    const auto add = [&table](int32_t grade, int32_t stage, int32_t count) {
+        for (int32_t i = 0; i < count; ++i) {
+            auto q = std::make_shared<YkDataInfo_Question>();
+            q->Grade = grade;
+            q->Stage = stage;
+            table[grade].push_back(std::move(q));
+        }
+    };
+    add(3, 1, 7);
+    add(3, 2, 5);
+    add(4, 1, 4);
+    table[3].push_back(nullptr);  // a hole in the list is no question
+
+    // An odd cell takes a question of its own: 3 x 3 takes 5, 4 x 4 takes 8, 1 x 0 none.
+    EXPECT_EQ(board(eGrade::Es3, 1, 3, 3)->QuestionsNeeded(), 5);
+    EXPECT_EQ(board(eGrade::Es3, 1, 4, 4)->QuestionsNeeded(), 8);
+    EXPECT_EQ(board(eGrade::Es3, 1, 1, 0)->QuestionsNeeded(), 0);
+    EXPECT_EQ(YkNetData_Quiz::QuestionStock(eGrade::Es3, 1, table), 7);
+    EXPECT_EQ(YkNetData_Quiz::QuestionStock(eGrade::Es6, 1, table), 0);
+
+    const std::vector<std::shared_ptr<YkNetData_Quiz>> quizzes = {
+        board(eGrade::Es3, 1, 3, 3),
+        board(eGrade::Es3, 1, 4, 4),
+        board(eGrade::Es3, 1, 3, 3),  // needs 8
+        board(eGrade::Es3, 2, 3, 3),  // 5 of 5
+        nullptr,
+        board(eGrade::Es4, 1, 3, 3),  // 4 of 5
+        board(eGrade::Es5, 1, 1, 1),  // none at all
+    };
+    EXPECT_EQ(YkNetData_Quiz::ShortStages(quizzes, table),
+              (std::vector<std::string>{"grade 3 stage 1: 7 questions, its 4 x 4 boards need 8",
+                                        "grade 4 stage 1: 4 questions, its 3 x 3 boards need 5",
+                                        "grade 5 stage 1: 0 questions, its 1 x 1 boards need 1"}));
+}
+
 }  // namespace
 }  // namespace K7v::Yolkara

@@ -134,7 +134,8 @@ protected:
         return n;
     }
     std::string Save(const std::string& suffix) {
-        const std::string path = std::string("block_art_") + GetParam().name + suffix + ".png";
+        // Kept in the test's temporary folder for a look after a failure, never in the working folder.
+        const std::string path = ::testing::TempDir() + "block_art_" + GetParam().name + suffix + ".png";
         engine::UiRenderSystem::Current().RenderNow();
         EXPECT_TRUE(renderer->SavePng(path)) << renderer->Error();
         return path;

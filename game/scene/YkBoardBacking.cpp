@@ -15,6 +15,9 @@ void YkBoardBacking::LateUpdate() {
     engine::SceneObject* parent = backing->GetSceneObject()->Parent();
     engine::RectTransform* parentRt = parent ? parent->GetRectTransform() : nullptr;
     if (!parentRt) return;
+    // Nothing placed anywhere since the last fit (the board between matches): the fit stands.
+    if (engine::Transform::PlacementVersion() == _fittedVersion && grid == _fittedGrid && backing == _fittedBacking)
+        return;
 
     // The cards' extent in world space (screen pixels).
     bool any = false;
@@ -54,6 +57,9 @@ void YkBoardBacking::LateUpdate() {
             rt->SetAnchoredPosition({at.x, top + Gap + rt->SizeDelta().y * 0.5f});
         }
     }
+    _fittedVersion = engine::Transform::PlacementVersion();
+    _fittedGrid = grid;
+    _fittedBacking = backing;
 }
 
 }  // namespace K7v::Yolkara

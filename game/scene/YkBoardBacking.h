@@ -1,8 +1,9 @@
-// The board's backing hugs the cards: every frame it wraps the cards on the board with an even
-// margin, and the instruction line rides just above it, so a 3 x 3 board does not float in a
-// backing made for the widest board.
+// The board's backing hugs the cards: it wraps the cards on the board with an even margin, and
+// the instruction line rides just above it, so a 3 x 3 board does not float in a backing made
+// for the widest board. It fits again only in frames after something was placed.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -28,6 +29,11 @@ public:
 
 protected:
     void LateUpdate() override;
+
+private:
+    uint64_t _fittedVersion = 0;
+    const engine::RectTransform* _fittedGrid = nullptr;
+    const engine::RectTransform* _fittedBacking = nullptr;
 };
 
 }  // namespace K7v::Yolkara

@@ -515,7 +515,7 @@ YkOptionManager* YkLobbySceneArt::BuildOptions() {
         text->SetAlignment(engine::eTextAnchor::MiddleLeft);
         engine::Image* icon = AddArt(Box("Icon", row, 260.0f, 0.0f, 112.0f, 112.0f), "ui/icon_sound_on");
         (music ? options->SoundSetting.BackgroundSoundImage : options->SoundSetting.EffectSoundImage) = icon;
-        AddButton(row, [ref, music] {
+        AddButton(row, [ref, music = music] {
             if (YkOptionManager* o = ref.Get()) music ? o->OnClick_BackgroundSound() : o->OnClick_EffectSound();
         });
     }

@@ -268,8 +268,8 @@ engine::TemplatePtr YkResultSceneArt::RankListItem() {
                                  Ink, engine::eTextAnchor::MiddleCenter);
         item->ID = AlignedText(Box("ID", &root, -140.0f, 2.0f, 520.0f, 90.0f), "", 42, engine::Text::BoldFont, Ink,
                                engine::eTextAnchor::MiddleLeft);
-        item->Score = AlignedText(Box("Score", &root, 290.0f, 2.0f, 400.0f, 90.0f), "", 44,
-                                  engine::Text::ExtraBoldFont, Yolk, engine::eTextAnchor::MiddleRight);
+        item->Score = AlignedText(Box("Score", &root, 290.0f, 2.0f, 400.0f, 90.0f), "", 44, engine::Text::ExtraBoldFont,
+                                  Yolk, engine::eTextAnchor::MiddleRight);
         AddImage(Box("Star", &root, 534.0f, 2.0f, 56.0f, 56.0f), Ink)->SetSprite(star);
     };
     return tmpl;

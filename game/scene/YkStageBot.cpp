@@ -91,15 +91,27 @@ void YkStageBot::pressResultButton(YkScene_MainGame& scene) {
     auto* result = dynamic_cast<YkScene_Result*>(scene.GuiSetting.YkScene_Result.Get());
     if (!result) return;
     switch (Then) {
-        case eResultButton::Rank: result->OnClick_Rank(); break;
-        case eResultButton::Replay: result->OnClick_Replay(); break;
-        case eResultButton::Exit: result->OnClick_Exit(); break;
-        case eResultButton::None: break;
+        case eResultButton::Rank:
+            result->OnClick_Rank();
+            break;
+        case eResultButton::Replay:
+            result->OnClick_Replay();
+            break;
+        case eResultButton::Exit:
+            result->OnClick_Exit();
+            break;
+        case eResultButton::None:
+            break;
     }
 }
 
 void YkStageBot::Update() {
     YkScene_MainGame* scene = Scene_MainGame();
+    // A stage that cannot start has no round to finish: a run that ends with the round ends now.
+    if (scene && !scene->StartError().empty()) {
+        if (QuitWhenFinished) engine::Engine::Current().RequestQuit();
+        return;
+    }
     // A second on the result panel first, so that a run can picture it.
     if (scene && scene->IsResultShown()) {
         _sawResult = true;

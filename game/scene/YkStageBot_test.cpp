@@ -12,6 +12,7 @@
 #include "framework/runtime/KScene.h"
 #include "framework/utilities/KUtil.h"
 #include "game/content/YkNetDataCenter.h"
+#include "game/scene/YkSceneTestQuestions.h"
 #include "game/scene/YkStageSceneBuilder.h"
 #include "game/stage/YkRoot.h"
 #include "game/stage/YkScene_MainGame.h"
@@ -19,7 +20,6 @@
 #include "game/stage/YkStageItem.h"
 #include "game/stage/YkStageQuiz.h"
 #include "game/stage/YkStageQuizBlock.h"
-#include "game/scene/YkSceneTestQuestions.h"
 #include "tests/support/World.h"
 
 namespace K7v::Yolkara {

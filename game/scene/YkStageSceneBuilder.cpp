@@ -307,6 +307,21 @@ void BuildPanels(YkScene_MainGame* game, engine::SceneObject* screen) {
         (help ? gui.HelpPopup : gui.PausePopup) = popup;
     }
 
+    // A stage whose boards cannot be built: a word for the pupil to fetch the teacher, and a way out.
+    engine::SceneObject* failed = Full("LoadErrorPopup", screen);
+    AddImage(failed, Shade, true);
+    engine::SceneObject* failedCard = Box("Panel", failed, 0.0f, 0.0f, 1000.0f, 460.0f);
+    AddSlicedArt(failedCard, "ui/panel", 48.0f);
+    engine::Text* failedText = AddText(Box("Text", failedCard, 0.0f, 60.0f, 900.0f, 220.0f),
+                                       "문제를 불러오지 못했어요.\n선생님께 알려 주세요.", 56);
+    failedText->SetAlignment(engine::eTextAnchor::MiddleCenter);
+    engine::SceneObject* leave = Box("ExitButton", failedCard, 0.0f, -120.0f, 360.0f, 110.0f);
+    AddSlicedArt(leave, "ui/panel", 48.0f, true)->SetColor(Yolk);
+    AddText(Full("Label", leave), "나가기");
+    AddButton(leave, call(&YkScene_MainGame::OnClick_Exit));
+    failed->SetActive(false);
+    gui.LoadErrorPopup = failed;
+
     YkResultSceneArt::BuildResultPanel(game, screen);
 
     engine::SceneObject* blocker = Full("IgnoreInputPanel", screen);

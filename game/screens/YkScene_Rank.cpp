@@ -4,6 +4,7 @@
 
 #include "engine/async/Task.h"
 #include "engine/core/Engine.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -18,6 +19,11 @@
 #include "game/stage/YkScene_MainGame.h"
 
 namespace K7v::Yolkara {
+
+namespace {
+const bool s_resetRegistered =
+    engine::ProcessReset::RegisterInitial("YkScene_Rank lobby hook", YkScene_Rank::ShowLobbyStageSelect);
+}  // namespace
 
 namespace {
 

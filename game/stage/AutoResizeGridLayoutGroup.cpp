@@ -3,9 +3,15 @@
 
 #include <algorithm>
 
+#include "engine/core/ProcessReset.h"
 #include "engine/core/Transform.h"
 
 namespace K7v::Yolkara {
+
+namespace {
+const bool s_resetRegistered =
+    engine::ProcessReset::RegisterInitial("AutoResizeGridLayoutGroup cell size", AutoResizeGridLayoutGroup::s_CellSize);
+}  // namespace
 
 void AutoResizeGridLayoutGroup::CalculateCellSize(int32_t colCnt, int32_t rowCnt) {
     if (!_rectTransform) _rectTransform = &OwnRect();

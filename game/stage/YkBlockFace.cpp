@@ -18,7 +18,9 @@ void Add(Glyphs& out, eFontType font) {
     out.push_back(g);
 }
 
-eFontType Digit(int32_t d) { return static_cast<eFontType>(d); }
+eFontType Digit(int32_t d) {
+    return static_cast<eFontType>(d);
+}
 
 // Least significant digit first. Faces show magnitudes: a negative value (which the question
 // bank never yields) draws its digits without a sign rather than an invalid glyph.

@@ -26,7 +26,7 @@ struct YkFaceGlyph {
 
 class YkBlockFace {
 public:
-    static constexpr int32_t Width = 24;   // glyph cell
+    static constexpr int32_t Width = 24;  // glyph cell
     static constexpr int32_t Height = 24;
     static constexpr int32_t Spacing = 3;  // overlap of neighbouring row glyphs
 

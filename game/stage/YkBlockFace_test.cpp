@@ -31,12 +31,18 @@ char Symbol(const YkFaceGlyph& g) {
     const auto f = static_cast<int32_t>(g.Font);
     if (f <= 9) return static_cast<char>('0' + f);
     switch (g.Font) {
-        case eFontType::Add: return '+';
-        case eFontType::Min: return '-';
-        case eFontType::Mul: return 'x';
-        case eFontType::Div: return '/';
-        case eFontType::Dot: return '.';
-        default: return '?';
+        case eFontType::Add:
+            return '+';
+        case eFontType::Min:
+            return '-';
+        case eFontType::Mul:
+            return 'x';
+        case eFontType::Div:
+            return '/';
+        case eFontType::Dot:
+            return '.';
+        default:
+            return '?';
     }
 }
 

@@ -19,7 +19,8 @@ void YkRoot::Awake() {
         const engine::TextAsset& asset = *GameSetting.DataInfoJson;
         const std::string_view bytes(reinterpret_cast<const char*>(asset.Bytes.data()), asset.Bytes.size());
         try {
-            YkDataInfoManager::LoadAll(bytes);
+            // The game has read this asset once already when it checked its cache at start.
+            if (!YkDataInfoManager::HoldsTableOf(bytes)) YkDataInfoManager::LoadAll(bytes);
         } catch (const std::exception& e) {
             engine::Log::Error(e.what());
         }

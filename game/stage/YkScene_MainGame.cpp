@@ -9,6 +9,7 @@
 #include "engine/anim/Tween.h"
 #include "engine/async/Task.h"
 #include "engine/core/Engine.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Image.h"
@@ -32,6 +33,13 @@
 #include "game/stage/YkStageSetting.h"
 
 namespace K7v::Yolkara {
+
+namespace {
+// The round's clock and outcome flags are shared by the whole process; a new run starts unpaused.
+const bool s_resetRegistered = engine::ProcessReset::RegisterInitial(
+    "YkScene_MainGame statics", YkScene_MainGame::TimeScale, YkScene_MainGame::DeltaTime, YkScene_MainGame::s_isFailed,
+    YkScene_MainGame::s_quitOnLeave);
+}  // namespace
 
 namespace {
 
@@ -170,7 +178,7 @@ void YkScene_MainGame::OnEnable() {
     eggUpdate();
     engine::Ref<YkScene_MainGame> self(this);
     const auto install = [self] {
-        if (YkScene_MainGame* scene = self.Get()) {
+        if (YkScene_MainGame* scene = self.Get(); scene && scene->_startError.empty()) {
             scene->_updater = [scene] {
                 scene->updateTimer();
                 scene->updateGameInfo();
@@ -178,7 +186,8 @@ void YkScene_MainGame::OnEnable() {
             };
         }
     };
-    // The opening fade of the window manager's full-screen image; the play step starts with its end.
+    // The opening fade of the window manager's full-screen image; the play step starts with its end,
+    // unless the stage was refused meanwhile (then the fade only uncovers the message).
     KWindowManager* windows = KWindowManager::Instance();
     engine::Image* fade = windows ? windows->_fade_image.Get() : nullptr;
     if (fade) {
@@ -231,6 +240,8 @@ void YkScene_MainGame::resetStage() {
     engine::Engine::Current().SetTimeScale(1.0f);
     setCanClick(true);
     s_isFailed = false;
+    _startError.clear();
+    Show(GuiSetting.LoadErrorPopup, false);
     SetBgmPitch(1.0f);
     if (YkEffectManager* effects = YkEffectManager::Instance()) effects->DestroyAll(true);
 
@@ -240,6 +251,7 @@ void YkScene_MainGame::resetStage() {
         KWindowManager* windows = KWindowManager::Instance();
         engine::SceneObject* front = windows && windows->PostCanvas ? &windows->PostCanvas->Owner() : nullptr;
         engine::SceneObject* countdown = engine::Instantiate(*GuiSetting.CountDownTemplate, front);
+        _countdown = countdown;
         if (front) countdown->SetAsFirstSibling();
         if (auto* cd = countdown->GetComponent<YkStageCountDown>()) {
             TimeScale = 0.0f;
@@ -276,14 +288,35 @@ void YkScene_MainGame::resetStage() {
     // stage at the next frame step then, unless someone has given it boards meanwhile.
     YkStageQuiz* quiz = board();
     if (quiz && quiz->HasAwoken()) {
-        quiz->InitStage(YkNetDataCenter::Quizzes);
+        initBoard(*quiz);
     } else if (quiz) {
         engine::Ref<YkStageQuiz> boardRef(quiz);
-        _initSE = KScheduler::Instance().Schedule(0.0f, [boardRef] {
-            if (YkStageQuiz* b = boardRef.Get(); b && b->HasAwoken() && b->QuizCount() == 0)
-                b->InitStage(YkNetDataCenter::Quizzes);
+        engine::Ref<YkScene_MainGame> self(this);
+        _initSE = KScheduler::Instance().Schedule(0.0f, [boardRef, self] {
+            YkScene_MainGame* scene = self.Get();
+            if (YkStageQuiz* b = boardRef.Get(); scene && b && b->HasAwoken() && b->QuizCount() == 0)
+                scene->initBoard(*b);
         });
     }
+}
+
+void YkScene_MainGame::initBoard(YkStageQuiz& quiz) {
+    if (!quiz.InitStage(YkNetDataCenter::Quizzes)) refuseStage(quiz.BuildError());
+}
+
+// No board, so no round: the countdown goes, the clock never starts, no card takes a tap, and
+// the pupil is told to fetch the teacher instead of facing an empty screen. The opening fade
+// still runs, so that the message is seen.
+void YkScene_MainGame::refuseStage(const std::string& reason) {
+    _startError = reason.empty() ? "the boards of the stage cannot be built" : reason;
+    engine::Log::Error("The stage cannot start: " + _startError);
+    _updater = nullptr;
+    TimeScale = 0.0f;
+    setCanClick(false);
+    if (engine::SceneObject* countdown = _countdown.Get()) engine::Destroy(countdown);
+    _countdown.Reset();
+    Show(GuiSetting.IgnoreInputPanel, false);
+    Show(GuiSetting.LoadErrorPopup, true);
 }
 
 YkScene_MainGame::NRunRecord YkScene_MainGame::RunRecord() const {

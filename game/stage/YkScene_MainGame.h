@@ -62,6 +62,8 @@ public:
         engine::Ref<engine::Image> FeverEggImage;
         engine::Ref<engine::RawImage> FeverFever;  // its texture rectangle scrolls during fever
         engine::Ref<engine::Image> ComboImage;
+        // Tells the pupil that the stage cannot start (its boards could not be built).
+        engine::Ref<engine::SceneObject> LoadErrorPopup;
 
         void Reset();
         void StartFever();
@@ -105,6 +107,9 @@ public:
     bool IsResultShown() const;
 
     const YkRound& Round() const { return _round; }
+    // Why this opening of the stage could not start (its boards could not be built); empty
+    // while it runs. Such a stage shows LoadErrorPopup and never starts its clock.
+    const std::string& StartError() const { return _startError; }
     // An item's effect starts, unless the round is over (then the item keeps its use).
     bool UseItem(YkRound::eItemType type, float duration);
 
@@ -138,6 +143,8 @@ protected:
 
 private:
     void resetStage();
+    void initBoard(YkStageQuiz& quiz);
+    void refuseStage(const std::string& reason);
     void updateTimer();
     void updateGameInfo();
     void exitStage();
@@ -169,6 +176,8 @@ private:
     KScheduledEventPtr _startSE;
     KScheduledEventPtr _resultSE;
     KScheduledEventPtr _initSE;
+    engine::Ref<engine::SceneObject> _countdown;
+    std::string _startError;
     bool _resultShown = false;
     // The last texts set, so that unchanged ones are not handed to the UI again every frame.
     int32_t _shownSeconds = -1;

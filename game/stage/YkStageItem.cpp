@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/ProcessReset.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -13,6 +14,11 @@
 #include "game/stage/YkStageQuizBlock.h"
 
 namespace K7v::Yolkara {
+
+namespace {
+const bool s_resetRegistered =
+    engine::ProcessReset::RegisterInitial("YkStageItem use count", YkStageItem::UseItemCount);
+}  // namespace
 
 namespace {
 void Show(const engine::Ref<engine::SceneObject>& obj, bool shown) {

@@ -14,6 +14,7 @@
 #include "engine/ui/Text.h"
 #include "framework/runtime/KScheduler.h"
 #include "framework/utilities/KUtil.h"
+#include "game/content/YkDataInfoManager.h"
 #include "game/content/YkNetDataCenter.h"
 #include "game/stage/AutoResizeGridLayoutGroup.h"
 #include "game/stage/YkScene_MainGame.h"
@@ -65,7 +66,7 @@ void YkStageQuiz::setCorrectionTimer(bool hold) {
     _holdTime = hold;
 }
 
-void YkStageQuiz::InitStage(const std::vector<std::shared_ptr<YkNetData_Quiz>>& quizzes) {
+bool YkStageQuiz::InitStage(const std::vector<std::shared_ptr<YkNetData_Quiz>>& quizzes) {
     _updateLateActiveBlocks = nullptr;
     _stageQuizBlockGroupList.clear();
     _poppingBlockSE->Stop();
@@ -77,15 +78,34 @@ void YkStageQuiz::InitStage(const std::vector<std::shared_ptr<YkNetData_Quiz>>& 
     AllAnswerCount = 20;
     _createBlock = true;
     _changeBlock = true;
+    _buildError.clear();
     QuizDatas.clear();
-    for (const auto& quiz : quizzes) {
-        if (!quiz || quiz->Grade != YkNetDataCenter::Grade || quiz->Stage != YkNetDataCenter::Stage) continue;
-        // Every board draws from a freshly shuffled copy of the whole pool.
-        YkNetData_Quiz::CopyAndShuffleBlockTexts(YkNetDataCenter::Grade, YkNetDataCenter::Stage);
-        QuizDatas.push_back(std::make_shared<YkStageQuizData>(*quiz));
-    }
     _quizIndex = 0;
+    std::vector<std::shared_ptr<YkNetData_Quiz>> stage;
+    for (const auto& quiz : quizzes)
+        if (quiz && quiz->Grade == YkNetDataCenter::Grade && quiz->Stage == YkNetDataCenter::Stage)
+            stage.push_back(quiz);
+    // Known before the first board: a stage that would run dry halfway never shows a board.
+    if (const auto shortStages = YkNetData_Quiz::ShortStages(stage, YkDataInfoManager::QuestionDatas());
+        !shortStages.empty()) {
+        _buildError = shortStages.front();
+        engine::Log::Error("The boards of the stage cannot be built: " + _buildError);
+        return false;
+    }
+    try {
+        for (const auto& quiz : stage) {
+            // Every board draws from a freshly shuffled copy of the whole pool.
+            YkNetData_Quiz::CopyAndShuffleBlockTexts(YkNetDataCenter::Grade, YkNetDataCenter::Stage);
+            QuizDatas.push_back(std::make_shared<YkStageQuizData>(*quiz));
+        }
+    } catch (const YkQuestionQueueEmpty& e) {
+        _buildError = "board " + std::to_string(QuizDatas.size() + 1) + ": " + e.what();
+        QuizDatas.clear();
+        engine::Log::Error("The boards of the stage cannot be built: " + _buildError);
+        return false;
+    }
     BuildNextBlocks();
+    return true;
 }
 
 bool YkStageQuiz::hasOpenMatch() const {

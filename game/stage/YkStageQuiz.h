@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -58,7 +59,11 @@ public:
     bool HoldsTime() const { return _holdTime; }
     std::array<engine::Ref<YkStageQuizBlock>, 2>& HintBlocks() { return _hintBlocks; }
 
-    void InitStage(const std::vector<std::shared_ptr<YkNetData_Quiz>>& quizzes);
+    // Builds the boards of the chosen grade and stage from `quizzes` and shows the first. False,
+    // with no board at all and BuildError saying why, when the question pool is too small.
+    bool InitStage(const std::vector<std::shared_ptr<YkNetData_Quiz>>& quizzes);
+    // Why the last InitStage built no boards; empty after a success.
+    const std::string& BuildError() const { return _buildError; }
     // True while a board is current; moves to the next board only when no open match is left.
     bool BuildNextBlocks();
     // True for a correct match of the two selected blocks; isWrong tells a wrong pair from a
@@ -117,6 +122,7 @@ private:
     KScheduledEventPtr _resetSelectionSE;
     KScheduledEventPtr _shuffleSE;
     bool _holdTime = false;
+    std::string _buildError;
 };
 
 }  // namespace K7v::Yolkara

@@ -7,6 +7,7 @@
 #include "engine/anim/Tween.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"
 #include "engine/core/Transform.h"
@@ -21,6 +22,11 @@
 #include "game/stage/YkStageEffects.h"
 
 namespace K7v::Yolkara {
+
+namespace {
+const bool s_resetRegistered = engine::ProcessReset::RegisterInitial(
+    "YkStageQuizBlock statics", YkStageQuizBlock::s_canClick, YkStageQuizBlock::TrapBlockAlpha);
+}  // namespace
 namespace {
 
 void SetShown(const engine::Ref<engine::SceneObject>& object, bool shown) {

@@ -7,10 +7,16 @@
 
 namespace yktest {
 
-LogCapture::LogCapture() { engine::Log::AddSink(this); }
-LogCapture::~LogCapture() { engine::Log::RemoveSink(this); }
+LogCapture::LogCapture() {
+    engine::Log::AddSink(this);
+}
+LogCapture::~LogCapture() {
+    engine::Log::RemoveSink(this);
+}
 
-void LogCapture::Write(engine::LogLevel level, std::string_view text) { _lines.emplace_back(level, std::string(text)); }
+void LogCapture::Write(engine::LogLevel level, std::string_view text) {
+    _lines.emplace_back(level, std::string(text));
+}
 
 size_t LogCapture::Count(std::string_view text) const {
     size_t n = 0;
@@ -26,7 +32,9 @@ size_t LogCapture::Count(engine::LogLevel level, std::string_view text) const {
     return n;
 }
 
-World::World(uint32_t seed) : _engine(engine::EngineOptions{seed, true}) { engine::Random::InitState(seed); }
+World::World(uint32_t seed) : _engine(engine::EngineOptions{seed, true}) {
+    engine::Random::InitState(seed);
+}
 
 void World::Advance(double seconds) {
     const int frames = static_cast<int>(std::llround(seconds / Step));

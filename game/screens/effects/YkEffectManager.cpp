@@ -3,9 +3,15 @@
 
 #include <algorithm>
 
+#include "engine/core/ProcessReset.h"
 #include "engine/core/Time.h"
 
 namespace K7v::Yolkara {
+
+namespace {
+const bool s_resetRegistered = engine::ProcessReset::RegisterInitial(
+    "YkEffectManager clock", YkEffectManager::DeltaTime, YkEffectManager::TimeScale);
+}  // namespace
 
 void YkEffectManager::Awake() {
     s_instance = this;
