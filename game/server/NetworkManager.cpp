@@ -117,6 +117,7 @@ void NetworkManager::ResetSession() {
     AttemptsSent = PendingReports = 0;
     BlockedShown = false;
     s_userInfoRequested = false;
+    s_unanswered.clear();
     if (s_minuteTimer) KScheduler::Cancel(s_minuteTimer);
 }
 
@@ -298,12 +299,19 @@ void NetworkManager::StageClear(int32_t grade, int32_t stage, int32_t level, int
               {"uuid", uuid},
               {"score", std::to_string(score)},
               {"stars", std::to_string(stars)}};
-    ++PendingReports;
-    GameConnect("game/prog/save", std::move(form), [](const std::string& answer) {
-        --PendingReports;
+    const int32_t report = ++s_nextReport;
+    s_unanswered.emplace_back(report, form);
+    PendingReports = static_cast<int32_t>(s_unanswered.size());
+    GameConnect("game/prog/save", std::move(form), [report](const std::string& answer) {
+        answered(report);
         if (const auto json = ParseAnswer("game/prog/save", answer); json && Code(*json) != 1)
             engine::Log::Warning("NetworkManager: the progress report was refused: " + Member(*json, "error"));
     });
+}
+
+void NetworkManager::answered(int32_t report) {
+    std::erase_if(s_unanswered, [report](const auto& entry) { return entry.first == report; });
+    PendingReports = static_cast<int32_t>(s_unanswered.size());
 }
 
 void NetworkManager::QuitGame(bool isQuit) {
@@ -344,7 +352,18 @@ void NetworkManager::Update() {
 }
 
 void NetworkManager::OnApplicationQuit() {
-    if (isLogin) QuitGame(true);
+    if (!isLogin) return;
+    // A cleared sub-stage whose report is still on its way would be lost with the run: it goes
+    // once more now, and waits for its answer. The service stores a repeated report once.
+    for (auto it = s_unanswered.begin(); it != s_unanswered.end();) {
+        ++AttemptsSent;
+        if (engine::net::WebRequest::PostForm(gameUrl + "game/prog/save", it->second).Perform().Succeeded())
+            it = s_unanswered.erase(it);
+        else
+            ++it;
+    }
+    PendingReports = static_cast<int32_t>(s_unanswered.size());
+    QuitGame(true);
 }
 
 }  // namespace K7v::Yolkara

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/net/WebRequest.h"
 #include "framework/runtime/KScheduledEvent.h"
@@ -114,6 +116,10 @@ protected:
     void OnApplicationQuit() override;
 
 private:
+    // Progress reports not yet answered, by number: the last ones go out before the run ends.
+    static inline std::vector<std::pair<int32_t, Form>> s_unanswered;
+    static inline int32_t s_nextReport = 0;
+    static void answered(int32_t report);
     static inline bool s_userInfoRequested = false;
     static inline KScheduledEventPtr s_minuteTimer;
 };
