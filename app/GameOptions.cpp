@@ -156,6 +156,19 @@ void DescribeGameOptions(CommandLine& cli, GameOptions& o) {
                    o.SignIn = v;
                    return std::string();
                });
+    cli.Option("server", "URL", "the school service's address (default: schoolServer of the settings file)",
+               [&o](const std::string& v) {
+                   if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)
+                       return std::string("expected an http:// or https:// address");
+                   o.Server = v;
+                   return std::string();
+               });
+    cli.Positional("LINK", "a launch link (yolkara://launch?uuid=KEY) from the school's page",
+                   [&o](const std::string& v) {
+                       if (v.rfind("yolkara:", 0) != 0) return std::string("expected a yolkara:// link");
+                       o.LaunchLink = v;
+                       return std::string();
+                   });
     cli.Multi("pick", {"GRADE", "STAGE", "SUBSTAGE"}, "the lobby bot picks that grade, stage and sub-stage",
               [&o](const std::vector<std::string>& v) {
                   GameOptions::Choice choice;

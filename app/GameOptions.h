@@ -54,6 +54,10 @@ struct GameOptions {
     bool Guest = false;
     // --sign-in LOGIN: the bot signs in (the password comes from YOLKARA_PASSWORD).
     std::string SignIn;
+    // --server URL: the school service's address, in place of the one in the settings file.
+    std::string Server;
+    // yolkara://launch?uuid=KEY: a launch link from the school's page; it signs the pupil in.
+    std::string LaunchLink;
     // --pick GRADE STAGE SUBSTAGE: what the lobby bot chooses.
     std::optional<Choice> Pick;
     // --tutorial=ok|cancel: the bot answers the tutorial's question; empty: it is skipped.

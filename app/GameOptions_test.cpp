@@ -134,7 +134,16 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--frames", "-5"}, "out of range"}, BadCase{{"--seconds", "1e400"}, "not a number"},
                       BadCase{{"--headless=yes"}, "takes no value"}, BadCase{{"--window", "1024"}, "WIDTHxHEIGHT"},
                       BadCase{{"--speed", "2"}, "unknown option --speed"},
-                      BadCase{{"stray"}, "unexpected argument 'stray'"}));
+                      // A bare argument is read as a launch link, which names its scheme.
+                      BadCase{{"stray"}, "expected a yolkara:// link"},
+                      BadCase{{"--server", "127.0.0.1:8460"}, "expected an http:// or https:// address"}));
+
+TEST(GameCommandLine, ReadsTheServiceAddressAndALaunchLink) {
+    Result p = Parse({"--server", "http://127.0.0.1:8460", "yolkara://launch?uuid=k"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.options.Server, "http://127.0.0.1:8460");
+    EXPECT_EQ(p.options.LaunchLink, "yolkara://launch?uuid=k");
+}
 
 TEST(GameCommandLine, HelpListsEveryOption) {
     GameOptions o;

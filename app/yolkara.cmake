@@ -1,6 +1,7 @@
 yk_program(yolkara SOURCES yolkara_main.cpp DemoUi.cpp
            DEPS app_cli app_game engine_core engine_async engine_ui engine_anim engine_audio engine_assets engine_props
-                engine_platform framework_runtime framework_services framework_utilities game_content game_stage game_scene engine_data
+                engine_platform framework_runtime framework_services framework_utilities game_content game_stage game_scene
+                game_server engine_data
                 nlohmann_json::nlohmann_json SDL2::SDL2)
 
 # The game's data: in the build tree as links beside bin/ (so the built game runs in place), and

@@ -33,6 +33,9 @@
 #include "game/scene/YkStageSceneBuilder.h"
 #include "game/screens/YkRankBook.h"
 #include "game/screens/YkScene_Lobby.h"
+#include "game/server/DeepLinkManager.h"
+#include "game/server/NetworkManager.h"
+#include "game/server/YkSchoolSession.h"
 #include "game/stage/YkBoardPreview.h"
 #include "game/stage/YkScene_MainGame.h"
 #include "game/stage/YkStageItem.h"
@@ -176,7 +179,8 @@ void BuildLobbyScene(const yolkara::app::GameOptions& o, const engine::TextAsset
     if (o.Pick) run.Choice = *o.Pick;
     if (o.Fps) YkGameSceneBuilder::AddFpsReadOut();
     // A pupil's best scores stay on this device; a bot's rounds are not the pupil's and stay in memory.
-    if (!o.Guest && o.SignIn.empty()) {
+    // A launch link with a pick is a bot's run too: the link signs it in.
+    if (!o.Guest && o.SignIn.empty() && (o.LaunchLink.empty() || !o.Pick)) {
         YkRankBook::Open(engine::Application::DataPath() / YkRankBook::FileName);
         return;
     }
@@ -201,6 +205,16 @@ void BuildLobbyScene(const yolkara::app::GameOptions& o, const engine::TextAsset
     lobbyBot->StageBot = run.Bot;
     lobbyBot->QuitWhenDone = o.Headless && o.Screenshots.empty() && o.Then == YkStageBot::eResultButton::Exit;
     run.LobbyBot = lobbyBot;
+}
+
+// The school session as it stood at the end; never its key.
+void AddSessionSummary(nlohmann::ordered_json& out) {
+    using K7v::Yolkara::NetworkManager;
+    out["signedIn"] = NetworkManager::isLogin;
+    out["isGuest"] = NetworkManager::isLogin ? NetworkManager::isGuestLogin : K7v::Yolkara::YkNetDataCenter::IsGuest;
+    out["userNo"] = NetworkManager::userNo;
+    out["pendingReports"] = NetworkManager::PendingReports;
+    out["blocked"] = NetworkManager::BlockedShown;
 }
 
 void PrintSummary(const StageRun& run, const engine::Engine& engine) {
@@ -241,6 +255,7 @@ void PrintSummary(const StageRun& run, const engine::Engine& engine) {
             catalogue.push_back(std::move(e));
         }
         out["catalogue"] = std::move(catalogue);
+        AddSessionSummary(out);
     }
     std::puts(out.dump().c_str());
 }
@@ -250,6 +265,7 @@ void PrintStartSummary(const engine::Engine& engine) {
     nlohmann::ordered_json out;
     out["screen"] = K7v::Yolkara::YkLobbyBot::VisibleScreen();
     out["frames"] = engine.FrameCount();
+    AddSessionSummary(out);
     std::puts(out.dump().c_str());
 }
 
@@ -374,6 +390,14 @@ int main(int argc, char** argv) {
         }
     }
     if (options.DumpBoards) return DumpBoards(*options.DumpBoards);
+    {
+        using namespace K7v::Yolkara;
+        NNetworkSettings settings = NetworkManager::ReadSettings();
+        if (!options.Server.empty()) settings.ServerUrl = options.Server;
+        NetworkManager::Configure(settings);
+        InstallSchoolSession();
+        if (!options.LaunchLink.empty()) DeepLinkManager::HandleLaunchLink(options.LaunchLink);
+    }
     StageRun stageRun;
     std::string first = "Game";
     if (options.Stage && options.Demo.empty()) {

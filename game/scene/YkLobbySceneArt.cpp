@@ -23,6 +23,7 @@
 #include "game/screens/YkTutorial.h"
 #include "game/screens/YkTutorialQuizBlock.h"
 #include "game/screens/effects/YkEffectTemplates.h"
+#include "game/server/LogInPanel.h"
 #include "game/stage/YkBase.h"
 #include "game/stage/YkRoot.h"
 
@@ -186,6 +187,14 @@ void BuildLogin(YkScene_Lobby* lobby, engine::SceneObject* screen) {
                }));
     PillButton("GuestButton", card, 230.0f, -110.0f, 420.0f, 120.0f, "게스트로 하기",
                OnLobby(lobby, [](YkScene_Lobby& l) { l.OnClick_GuestLogin(); }), false);
+    // The service's refusal, under the fields; hidden until one comes.
+    auto* panel = popup->AddComponent<LogInPanel>();
+    panel->idInput = lobby->LoginInfo.Id;
+    panel->passwordInput = lobby->LoginInfo.Password;
+    engine::SceneObject* errorLine = Box("ErrorLine", card, 0.0f, -40.0f, 900.0f, 60.0f);
+    panel->errorText = Label(errorLine, "", 34, engine::Text::BoldFont, engine::Color{1.0f, 0.45f, 0.40f, 1.0f});
+    panel->errorObject = errorLine;
+    errorLine->SetActive(false);
     for (const auto& [name, x, word, signUp] : {std::tuple{"SignUpButton", -230.0f, "회원가입", true},
                                                 std::tuple{"FindButton", 230.0f, "아이디·비밀번호 찾기", false}}) {
         engine::SceneObject* b = Box(name, card, x, -270.0f, 420.0f, 70.0f);

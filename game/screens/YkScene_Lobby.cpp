@@ -196,6 +196,10 @@ void YkScene_Lobby::OnClick_Login() {
 }
 
 void YkScene_Lobby::OnClick_GuestLogin() {
+    if (Session.GuestLogin && Session.GuestLogin()) {
+        Click();
+        return;
+    }
     YkNetDataCenter::IsGuest = true;
     Show(Setting.Popup_Login, false);
     Show(Setting.Popup_GradeSelect, true);

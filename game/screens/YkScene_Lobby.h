@@ -56,6 +56,8 @@ public:
     struct NSession {
         std::function<bool()> IsLogin;
         std::function<void()> Login;
+        // The guest button on the service's guest account; false leaves the guest to this device.
+        std::function<bool()> GuestLogin;
     };
     static inline NSession Session;
     static inline const std::string NoServerMessage = "학교 서버가 설정되지 않았습니다. 게스트로 플레이해 주세요.";

@@ -549,6 +549,7 @@ void YkScene_MainGame::eggOpeningStep() {
     engine::Ref<YkScene_MainGame> self(this);
     // The school service hears of a cleared sub-stage once the pupil is signed in; a guest's
     // progress stays in this session only.
+    if (OnSubStageCleared) OnSubStageCleared(State.Score, YkRound::Stars(true, State.CorrectCount, State.CorrectCount));
     _resultSE = KScheduler::Instance().Schedule(1.0f, [self] {
         if (YkScene_MainGame* scene = self.Get()) scene->ShowResultPopup(true);
     });

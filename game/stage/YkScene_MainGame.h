@@ -96,6 +96,9 @@ public:
     static inline bool s_isFailed = false;
     // Leaving the stage ends the program (a stage started from the command line has no lobby).
     static inline bool s_quitOnLeave = false;
+    // Told of each cleared sub-stage with the round's score and stars, as the egg hatches (the
+    // school session's progress report).
+    static inline std::function<void(int32_t score, int32_t stars)> OnSubStageCleared;
 
     // What a run of the stage has done so far, for the command line's summary and the bots.
     struct NRunRecord {

@@ -1,0 +1,167 @@
+// The session's rules that need no service: the text check, the launch link's query, and the
+// blocked window as the user information sets it, on a fixed clock.
+#include <gtest/gtest.h>
+
+#include "engine/core/Application.h"
+#include "game/screens/PopupManager.h"
+#include "game/server/DeepLinkManager.h"
+#include "game/server/LogInPanel.h"
+#include "game/server/NetworkManager.h"
+#include "tests/support/World.h"
+
+namespace K7v::Yolkara {
+namespace {
+
+TEST(LogInPanelCheckString, EachRuleFailsOnItsOwnKindOfCharacter) {
+    struct Case {
+        const char* text;
+        bool number, space, special, korean;
+        bool passes;
+        const std::string* rule;
+    };
+    const Case cases[] = {
+        {"abc", true, true, true, true, false, &LogInPanel::TooShortOrLong},
+        {"abcdefghijklm", true, true, true, true, false, &LogInPanel::TooShortOrLong},
+        {"abc def", true, false, true, true, false, &LogInPanel::HasSpace},
+        {"abc def", true, true, true, true, true, nullptr},
+        {"abc!", true, true, false, true, false, &LogInPanel::HasSpecial},
+        {"abc_d", true, true, false, true, false, &LogInPanel::HasSpecial},
+        {"abc1", false, true, true, true, false, &LogInPanel::HasDigit},
+        {"abc1", true, true, true, true, true, nullptr},
+        {"abc가", true, true, true, false, false, &LogInPanel::HasKorean},
+        {"abc가", true, true, true, true, true, nullptr},
+        // Four Hangul syllables are four 16-bit units, not twelve bytes.
+        {"가나다라", true, true, false, true, true, nullptr},
+        {"Ünïcödé", true, true, false, false, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        yktest::LogCapture log;
+        EXPECT_EQ(LogInPanel::CheckString(c.number, c.space, c.special, c.korean, c.text, 4, 12), c.passes) << c.text;
+        if (c.rule) {
+            EXPECT_TRUE(log.Contains(*c.rule)) << c.text;
+        }
+    }
+}
+
+TEST(LogInPanelCheckString, SpecialCharactersAreNeitherLettersDigitsNorBlanks) {
+    EXPECT_FALSE(LogInPanel::ContainsSpecialCharacter("pupil 3 한빛"));
+    EXPECT_TRUE(LogInPanel::ContainsSpecialCharacter("_"));
+    EXPECT_TRUE(LogInPanel::ContainsSpecialCharacter("a-b"));
+    EXPECT_TRUE(LogInPanel::ContainsSpecialCharacter("별★"));
+}
+
+TEST(DeepLinkManagerQuery, ReadsTheDecodedValueOfAnAbsoluteAddress) {
+    EXPECT_EQ(DeepLinkManager::GetQueryParameter("yolkara://launch?a=1&uuid=x%20y", "uuid"), "x y");
+    EXPECT_EQ(DeepLinkManager::GetQueryParameter("https://school.example/p?uuid=k+1#top", "uuid"), "k 1");
+    EXPECT_EQ(DeepLinkManager::GetQueryParameter("yolkara://launch?a=1", "uuid"), std::nullopt);
+    EXPECT_EQ(DeepLinkManager::GetQueryParameter("yolkara://launch", "uuid"), std::nullopt);
+    EXPECT_EQ(DeepLinkManager::GetQueryParameter("yolkara://launch?uuid=", "uuid"), "");
+}
+
+TEST(DeepLinkManagerQuery, ARelativeAddressIsLoggedAndGivesNothing) {
+    yktest::LogCapture log;
+    EXPECT_EQ(DeepLinkManager::GetQueryParameter("launch?uuid=x", "uuid"), std::nullopt);
+    EXPECT_TRUE(log.Contains("URL 파싱 중 오류 발생: "));
+}
+
+TEST(DeepLinkManagerQuery, NoValueKeepsTheKeyAndAnEmptyOneReplacesIt) {
+    NetworkManager::ResetSession();
+    DeepLinkManager::DeepLinkHandle("k1");
+    DeepLinkManager::DeepLinkHandle(std::nullopt);
+    EXPECT_EQ(NetworkManager::uuid, "k1");
+    DeepLinkManager::HandleLaunchLink("yolkara://launch?uuid=k2");
+    EXPECT_EQ(NetworkManager::uuid, "k2");
+    DeepLinkManager::DeepLinkHandle("");
+    EXPECT_EQ(NetworkManager::uuid, "");
+}
+
+// The window the user information sets, checked on a clock the test holds.
+class BlockedWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        NetworkManager::ResetSession();
+        NetworkManager::LocalNow = [this] { return now; };
+    }
+    void TearDown() override {
+        NetworkManager::LocalNow = &YkLocalDateTime::Now;
+        NetworkManager::ResetSession();
+    }
+    // Signs in at `now` with the window START-END (none when empty); no pupil number, so no
+    // activity report goes out.
+    void signIn(const std::string& start, const std::string& end) {
+        std::string answer = R"({"code":1,"data":{"uuid":"k","isGuest":false})";
+        if (!start.empty()) answer += R"(,"startTime":")" + start + R"(","endTime":")" + end + "\"";
+        NetworkManager::OnUserInfoAnswer(answer + "}");
+    }
+    bool blockedAt(int32_t hour, int32_t minute, int32_t second = 0, int32_t day = 24) {
+        now = {2026, 12, day, hour, minute, second};
+        return NetworkManager::shutDownStartDateTime && NetworkManager::shutDownEndDateTime &&
+               NetworkManager::IsBlocked(*NetworkManager::shutDownStartDateTime, *NetworkManager::shutDownEndDateTime,
+                                         now);
+    }
+
+    yktest::World world;
+    YkLocalDateTime now{2026, 12, 24, 9, 0, 0};
+};
+
+TEST_F(BlockedWindow, OverMidnightBlocksFromTheStartOnAndUntilTheEndOfTheLoginDay) {
+    signIn("22:00", "06:00");
+    struct Case {
+        int32_t hour, minute, second, day;
+        bool blocked;
+    } const cases[] = {
+        {21, 59, 59, 24, false},
+        {22, 0, 0, 24, true},
+        {23, 59, 0, 24, true},
+        {5, 59, 0, 24, true},
+        {6, 0, 0, 24, true},
+        {6, 0, 1, 24, false},
+        {12, 0, 0, 24, false},
+        // The dates stay those of the login day: the next morning is still after its start.
+        {3, 0, 0, 25, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(blockedAt(c.hour, c.minute, c.second, c.day), c.blocked) << c.hour << ":" << c.minute;
+}
+
+TEST_F(BlockedWindow, WithinADayBlocksBetweenStartAndEndInclusive) {
+    signIn("12:00", "13:00");
+    EXPECT_FALSE(blockedAt(11, 59, 59));
+    EXPECT_TRUE(blockedAt(12, 0));
+    EXPECT_TRUE(blockedAt(13, 0));
+    EXPECT_FALSE(blockedAt(13, 0, 1));
+}
+
+TEST_F(BlockedWindow, NoWindowNeverBlocksAndABrokenTimeIsLogged) {
+    signIn("", "");
+    EXPECT_TRUE(NetworkManager::isLogin);
+    EXPECT_FALSE(blockedAt(12, 0));
+    NetworkManager::ResetSession();
+    signIn("25:00", "06:00");
+    EXPECT_TRUE(NetworkManager::isLogin);
+    EXPECT_FALSE(NetworkManager::shutDownStartDateTime);
+    EXPECT_TRUE(world.Log().Contains("not written HH:mm"));
+}
+
+TEST_F(BlockedWindow, TheFrameCheckOpensThePopupWhoseConfirmQuits) {
+    now = {2026, 12, 24, 12, 30, 0};
+    signIn("12:00", "13:00");
+    NetworkManager::Instance();
+    world.Frames(2);
+    EXPECT_TRUE(NetworkManager::BlockedShown);
+    EXPECT_FALSE(world.Engine().QuitRequested());
+    PopupManager::Instance()->ConfirmButton();
+    EXPECT_TRUE(world.Engine().QuitRequested());
+}
+
+TEST_F(BlockedWindow, AnAnswerThatIsNotJsonIsLoggedAndChangesNothing) {
+    NetworkManager::OnUserInfoAnswer("<html>502</html>");
+    NetworkManager::OnLoginAnswer(R"({"code":1,"data":[]})");
+    EXPECT_FALSE(NetworkManager::isLogin);
+    EXPECT_EQ(NetworkManager::uuid, "");
+    EXPECT_TRUE(world.Log().Contains("is not JSON"));
+    EXPECT_TRUE(world.Log().Contains("no session key"));
+}
+
+}  // namespace
+}  // namespace K7v::Yolkara

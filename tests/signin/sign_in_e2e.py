@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""The game signing in to a live yolkara-school on 127.0.0.1, headless, as a pupil would.
+
+  sign_in_e2e.py YOLKARA YOLKARA_SCHOOL
+
+A new pupil gets the tutorial and their cleared sub-stage reaches the service; a pupil with
+progress resumes at their last stage; activity minutes are counted; a guest saves nothing; a
+launch link signs in without the panel; a wrong password keeps the pupil at the login panel.
+Progress is read back through `yolkara-school progress`. No password or session key may appear
+in the game's output.
+"""
+import json
+import os
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.parse
+import urllib.request
+
+GAME, SCHOOL = sys.argv[1], sys.argv[2]
+SCHOOL_NAME = "데모초등학교"
+
+
+def admin(database, *args):
+    done = subprocess.run([SCHOOL, "--database", database, *args], capture_output=True, text=True, timeout=120)
+    if done.returncode != 0:
+        raise AssertionError(f"{' '.join(args)} exited {done.returncode}:\n{done.stderr}")
+    return done.stdout
+
+
+def progress(database):
+    """login → (3-1 sub-stages cleared, minutes)."""
+    lines = admin(database, "progress", SCHOOL_NAME).splitlines()
+    header = lines[0].split()
+    column = header.index("3-1") if "3-1" in header else None
+    rows = {}
+    for line in lines[1:]:
+        cells = line.split()
+        if len(cells) < len(header):
+            continue
+        rows[cells[2]] = (int(cells[column]) if column is not None else 0, int(cells[-1]))
+    return rows
+
+
+class Service:
+    def __init__(self, database):
+        self.process = subprocess.Popen([SCHOOL, "--database", database, "serve", "--listen", "127.0.0.1:0"],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        line = self.process.stderr.readline()
+        found = re.search(r"listening on (http://127\.0\.0\.1:\d+)", line)
+        if not found:
+            self.stop()
+            raise AssertionError("the service did not start: " + line)
+        self.url = found.group(1)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
+def play(folder, url, *args, password=None):
+    env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(folder, "config"), XDG_DATA_HOME=os.path.join(folder, "data"))
+    if password is not None:
+        env["YOLKARA_PASSWORD"] = password
+    done = subprocess.run([GAME, "--headless", "--server", url, *args, "--summary", "--seed", "7"],
+                          capture_output=True, text=True, timeout=120, env=env)
+    if done.returncode != 0:
+        raise AssertionError(f"yolkara {' '.join(args)} exited {done.returncode}:\n{done.stderr[-3000:]}")
+    summary = json.loads(done.stdout.strip().splitlines()[-1])
+    return summary, done.stdout + done.stderr
+
+
+def sign_in_key(url, login, password):
+    body = urllib.parse.urlencode({"gameNo": "12", "loginId": login, "loginPw": password}).encode()
+    with urllib.request.urlopen(url + "/api/game/login", body, timeout=30) as answer:
+        return json.load(answer)["data"]["uuid"]
+
+
+def main():
+    failures = []
+
+    def check(condition, what):
+        if not condition:
+            failures.append(what)
+            print("FAILED:", what)
+
+    with tempfile.TemporaryDirectory() as folder:
+        database = os.path.join(folder, "school.db")
+        admin(database, "init")
+        accounts = {}
+        for line in admin(database, "demo").splitlines()[1:]:
+            login, password, _ = line.split(",", 2)
+            accounts[login] = password
+        guest = next(login for login in accounts if login.startswith("guest-"))
+        secrets = list(accounts.values())
+        os.makedirs(os.path.join(folder, "config", "yolkara"))
+        with open(os.path.join(folder, "config", "yolkara", "settings.json"), "w") as f:
+            json.dump({"guestId": guest, "guestPassword": accounts[guest]}, f)
+
+        service = Service(database)
+        try:
+            win = ["--autoplay=win", "--then", "exit"]
+            # A new pupil: the tutorial first, then the cleared 3-1-1 reaches the service.
+            summary, output = play(folder, service.url, "--sign-in", "demo-new", "--tutorial=cancel", "--pick", "3",
+                                   "1", "1", *win, password=accounts["demo-new"])
+            check(summary["signedIn"] and not summary["isGuest"] and summary["userNo"] != "", f"signed in: {summary}")
+            check(summary["result"] == "success" and summary["pendingReports"] == 0, f"cleared: {summary}")
+            check("a new pupil starts with the tutorial" in output, "the new pupil gets the tutorial")
+            check(not summary["blocked"], "no window, no block")
+            rows = progress(database)
+            check(rows["demo-new"][0] == 1, f"3-1-1 stored: {rows}")
+            check(rows["demo-new"][1] >= 1, f"activity minutes counted: {rows}")
+
+            # A pupil with five sub-stages cleared resumes at the sub-stages of 3-1 (which this device has
+            # not unlocked beyond the first) and plays it again.
+            summary, output = play(folder, service.url, "--sign-in", "demo-star", "--pick", "3", "1", "1", *win,
+                                   password=accounts["demo-star"])
+            check("resumed at stage 3-1" in output, "the pupil with progress resumes at 3-1")
+            check("a new pupil" not in output, "no tutorial for a pupil with progress")
+            check(summary["result"] == "success" and summary["signedIn"], f"resumed and cleared: {summary}")
+            check(progress(database)["demo-star"][0] == 5, "a sub-stage cleared again is counted once")
+
+            # A launch link carries the session key; the panel is not needed.
+            key = sign_in_key(service.url, "demo-new", accounts["demo-new"])
+            secrets.append(key)
+            summary, output = play(folder, service.url, f"yolkara://launch?uuid={key}", "--pick", "3", "1", "1", *win)
+            check(summary["signedIn"] and summary["result"] == "success" and summary["pendingReports"] == 0,
+                  f"launch link: {summary}")
+            check("a new pupil" not in output, "the launch link resumes the pupil who played before")
+
+            # A guest plays on the service's guest account and saves nothing.
+            before = progress(database)
+            summary, output = play(folder, service.url, "--guest", "--tutorial=cancel", "--pick", "3", "1", "1", *win)
+            check(summary["signedIn"] and summary["isGuest"] and summary["result"] == "success", f"guest: {summary}")
+            check(progress(database) == before, "a guest's round is not stored")
+
+            # A wrong password: the pupil stays at the login panel.
+            summary, output = play(folder, service.url, "--sign-in", "demo-new", "--frames", "600", password="wrong")
+            check(not summary["signedIn"] and summary["screen"] == "login", f"refused: {summary}")
+
+            for secret in secrets:
+                check(secret not in output, "no password or session key in the game's output")
+        finally:
+            service.stop()
+    print(f"{'FAILED' if failures else 'passed'}: {len(failures)} failures")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
