@@ -2,8 +2,9 @@
 # Installs what is missing, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
 # and runs every test: each in its own process, and every test binary once more whole and
 # shuffled. Then runs the tests whose code runs on more than one thread under ThreadSanitizer,
-# runs each fuzz target briefly, checks the formatting of the tracked C++ files and builds the release preset with warnings as
-# errors. Every step runs; the script fails if any of them did.
+# runs each fuzz target briefly, checks the formatting of the tracked C++ files, and builds the
+# release preset and the clang preset with warnings as errors. Every step runs; the script fails
+# if any of them did.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
@@ -33,6 +34,7 @@ step "fuzz targets" "$ROOT/scripts/fuzz.sh" 30
 
 step "formatting" "$ROOT/scripts/check-format.sh"
 step "release build with warnings as errors" "$ROOT/scripts/setup.sh" release-werror
+step "clang build with warnings as errors" "$ROOT/scripts/setup.sh" clang-build
 
 if ((${#failed[@]})); then
     printf 'test: FAILED: %s\n' "${failed[@]}" >&2
