@@ -1,5 +1,6 @@
 // A question text as the workbook could hold it: its expression and answer blocks (true and
-// near-miss answers), the faces composed for both, and the matching rule between them.
+// near-miss answers), the faces composed for both, the matching rule between them, and the
+// content tool's own check of the text (which must not throw, and must leave the record as it was).
 // Input: one byte for the question type, one for the board's cell width, then the text.
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include "engine/core/Random.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/content/YkDataInfo_Question.h"
+#include "game/content/YkQuestionChecker.h"
 #include "game/stage/YkBlockFace.h"
 #include "game/stage/YkStageQuizData.h"
 
@@ -20,6 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t cellWidth = 40 + data[1];
     const std::string text(yolkara::fuzz::Bytes(data + 2, size - 2));
     engine::Random::InitState(1);
+
+    {
+        YkDataInfo_Question question;
+        question.QuestionType = type;
+        question.Question = text;
+        for (const std::string& problem : YkQuestionChecker::CheckQuestion(question))
+            if (problem.empty()) yolkara::fuzz::Fail("the check names a problem with no words");
+        if (question.Question != text || question.QuestionType != type)
+            yolkara::fuzz::Fail("the check changed the question it read");
+    }
 
     for (bool isAnswer : {true, false}) {
         YkDataInfo_Question question;

@@ -605,7 +605,10 @@ private:
         Store& store = OpenDatabase(true);
         const std::string name = "데모초등학교";
         if (store.FindSchool(name)) throw StoreError("the demo school " + name + " is already there");
-        const auto [schoolId, guest] = CreateSchool(store, name, std::nullopt);
+        // A plain variable, not a structured binding: older clang cannot capture one in the lambda.
+        const auto created = CreateSchool(store, name, std::nullopt);
+        const int64_t schoolId = created.first;
+        const std::string& guest = created.second;
         store.AddClass(SchoolClass{0, schoolId, 3, 1, "김선생"});
 
         const PasswordHasher& hasher = Hasher();
