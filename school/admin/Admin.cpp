@@ -612,8 +612,7 @@ private:
         store.AddClass(SchoolClass{0, schoolId, 3, 1, "김선생"});
 
         const PasswordHasher& hasher = Hasher();
-        const auto addPupil = [&, schoolId = schoolId](const std::string& login, const std::string& pupilName,
-                                                       int32_t number) {
+        const auto addPupil = [&](const std::string& login, const std::string& pupilName, int32_t number) {
             Pupil pupil;
             pupil.SchoolId = schoolId;
             pupil.LoginId = login;
