@@ -76,7 +76,7 @@ protected:
 
     void Render(const std::string& suffix) {
         engine::UiRenderSystem::Current().RenderNow();
-        const std::string path = std::string("stage_readability_") + GetParam().name + suffix + ".png";
+        const std::string path = ::testing::TempDir() + "stage_readability_" + GetParam().name + suffix + ".png";
         EXPECT_TRUE(renderer->SavePng(path)) << renderer->Error();
     }
     // Screen rows of a rectangle that hold the white fill: the height of the ink.

@@ -117,7 +117,7 @@ TEST_P(YkEffectTemplatesLook, TheEffectShowsInkWhileItRunsAndReturnsToItsPoolLea
         world.Advance(moment - age);
         age = moment;
         const int32_t ink = Ink(Frame());
-        const std::string path = std::string("effect_") + c.name + "_" +
+        const std::string path = ::testing::TempDir() + "effect_" + c.name + "_" +
                                  std::to_string(static_cast<int32_t>(std::lround(moment * 1000.0))) + "ms.png";
         EXPECT_TRUE(renderer->SavePng(path)) << renderer->Error();
         // A card is about 24 x 18 samples at this size; even the smallest wrong mark covers a
