@@ -317,6 +317,8 @@ int Run(engine::Engine& engine, const yolkara::app::GameOptions& o) {
     }
     auto& render = engine::UiRenderSystem::Current();
     render.SetRenderer(renderer.get());
+    // A window shows the last frame until told otherwise: a still screen is not drawn again.
+    render.SkipUnchangedFrames = window.IsOpen();
 
     engine::RunLoop loop(engine, loopOptions);
     for (const auto& shot : o.Screenshots) loop.CaptureAt(shot.File, shot.At);
@@ -326,6 +328,7 @@ int Run(engine::Engine& engine, const yolkara::app::GameOptions& o) {
         // A hidden or minimised window draws nothing, unless a picture of the frame is wanted.
         const bool seen = !window.IsOpen() || window.IsShown() || !plan.Captures.empty();
         render.SetDrawing(renderer && plan.Draw && seen);
+        if (!plan.Captures.empty()) render.Invalidate();
         for (const auto& capture : plan.Captures) {
             if (renderer) {
                 renderer->CaptureNextFrame(capture.Name);

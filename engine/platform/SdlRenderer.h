@@ -56,6 +56,8 @@ public:
     size_t UploadedTextures() const { return _textures.size(); }
     // Textures made since the renderer was: one per picture uploaded, however it is tinted.
     int64_t TexturesCreated() const { return _texturesCreated; }
+    // Frames finished (presented, for a window) since the renderer was made.
+    int64_t FramesPresented() const { return _frames; }
 
 private:
     SDL_Surface* Capture();

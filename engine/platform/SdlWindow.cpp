@@ -10,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/UiRenderSystem.h"
 
 namespace engine {
 
@@ -139,6 +140,13 @@ bool SdlWindow::PumpEvents() {
                 break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+                // The window lost what it showed (uncovered, restored, resized): the next frame
+                // is drawn even if nothing in the game changed.
+                if (Engine::HasCurrent() &&
+                    (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                     event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                     event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+                    UiRenderSystem::Current().Invalidate();
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                     if (SDL_Renderer* r = SDL_GetRenderer(_window)) {
                         // The canvases lay out for the new size before this frame's input.

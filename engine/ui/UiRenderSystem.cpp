@@ -7,6 +7,7 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/FrameRecorder.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/Renderer.h"
@@ -57,16 +58,47 @@ static void DrawTree(SceneObject& object, DrawContext& context, const Rect& clip
     if (!(inner == clip)) context.Output.SetClip(clip);
 }
 
+UiRenderSystem::UiRenderSystem() = default;
+UiRenderSystem::~UiRenderSystem() = default;
+
 void UiRenderSystem::SetRenderer(Renderer* renderer) {
     _renderer = renderer;
+    _invalid = true;
     if (_renderer) Screen::SetSize(_renderer->Width(), _renderer->Height());
 }
 
+void UiRenderSystem::Invalidate() {
+    _invalid = true;
+}
+
 void UiRenderSystem::RenderNow() {
+    Render(true);
+}
+
+void UiRenderSystem::Render(bool always) {
     if (_renderer) Screen::SetSize(_renderer->Width(), _renderer->Height());
     Canvas::UpdateAll();
     if (!_renderer) return;
-    Renderer& out = *_renderer;
+    if (!SkipUnchangedFrames) {
+        DrawInto(*_renderer);
+        ++_drawnFrames;
+        return;
+    }
+    if (!_recorder) _recorder = std::make_unique<FrameRecorder>(*_renderer);
+    if (&_recorder->Target() != _renderer) {
+        _recorder->SetTarget(*_renderer);
+        _recorder->Forget();
+    }
+    DrawInto(*_recorder);
+    if (always || _invalid || !_recorder->SameAsShown()) {
+        _recorder->Replay();
+        _recorder->Shown();
+        ++_drawnFrames;
+        _invalid = false;
+    }
+}
+
+void UiRenderSystem::DrawInto(Renderer& out) {
     out.BeginFrame(ClearColor);
     Canvas::RootCanvasesInOrder(_canvases);
     const std::vector<Canvas*>& canvases = _canvases;
@@ -93,7 +125,7 @@ void UiRenderSystem::RenderNow() {
 
 void UiRenderSystem::OnRender() {
     if (_renderer && _drawing) {
-        RenderNow();
+        Render(false);
         return;
     }
     Canvas::UpdateAll();

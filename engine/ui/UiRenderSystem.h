@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -14,6 +15,7 @@
 
 namespace engine {
 
+class FrameRecorder;
 class Renderer;
 
 class UiRenderSystem final : public EngineSystem {
@@ -28,6 +30,14 @@ public:
     // A headless run draws only the frames it keeps.
     void SetDrawing(bool drawing) { _drawing = drawing; }
     Color ClearColor = Color::Black();
+    // A frame that would draw exactly what is already on screen is not drawn at all (a window's
+    // still screen then costs no pixels and no present). RenderNow draws whatever it finds.
+    bool SkipUnchangedFrames = false;
+    // The next frame is drawn even when nothing in it changed: the window lost its pixels
+    // (uncovered, resized) or a picture of the frame is wanted.
+    void Invalidate();
+    // Frames handed to the renderer; those skipped as unchanged do not count.
+    int64_t DrawnFrames() const { return _drawnFrames; }
 
     using RenderPass = std::function<void(Renderer&)>;
     // Drawn before the canvases of a higher sorting order and after those of a lower or equal one.
@@ -38,7 +48,13 @@ public:
     void RenderNow();
     void OnRender() override;
 
+    UiRenderSystem();
+    ~UiRenderSystem() override;
+
 private:
+    void Render(bool always);
+    void DrawInto(Renderer& out);
+
     std::vector<class Canvas*> _canvases;  // reused every frame
     struct Pass {
         int32_t Id;
@@ -50,6 +66,9 @@ private:
     bool _drawing = true;
     std::vector<Pass> _passes;
     int32_t _nextPassId = 1;
+    std::unique_ptr<FrameRecorder> _recorder;  // made when the first frame is compared
+    bool _invalid = true;
+    int64_t _drawnFrames = 0;
 };
 
 }  // namespace engine

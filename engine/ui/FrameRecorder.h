@@ -1,0 +1,88 @@
+// A renderer that keeps what a frame asked to draw instead of drawing it, so that the frame can
+// be compared with the one on screen and sent on to the real renderer only when it differs.
+//
+// A still screen (a round left alone between two ticks of its clock) then costs the layout and
+// this list, never the pixels. The comparison is of everything a backend would see: the clear
+// colour, the clips, every quad's corners, texture rectangle and tint, every triangle list, and
+// each texture's identity and version (a painted or re-rendered texture counts as a change).
+// It is made against the frame last shown, not the last one recorded, and it passes over what
+// cannot be seen (a quarter of a pixel, less than one step of a colour byte), so a gauge that
+// eases by a hundredth of a pixel a frame is drawn again once its moves add up to a visible one.
+// The lists keep their capacity, so recording allocates nothing once a screen has been seen.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "engine/ui/Renderer.h"
+
+namespace engine {
+
+class FrameRecorder final : public Renderer {
+public:
+    // Sizes and fonts come from `target`, which is where Replay draws.
+    explicit FrameRecorder(Renderer& target) : _target(&target) {}
+
+    void SetTarget(Renderer& target) { _target = &target; }
+    Renderer& Target() const { return *_target; }
+
+    int32_t Width() const override { return _target->Width(); }
+    int32_t Height() const override { return _target->Height(); }
+    void BeginFrame(Color clear) override;
+    void EndFrame() override {}
+    void SetClip(std::optional<Rect> screenRect) override;
+    void DrawTriangles(const TexturePtr& texture, std::span<const UiVertex> vertices,
+                       std::span<const int32_t> indices) override;
+    void DrawQuad(const TexturePtr& texture, const Vector2 corners[4], Rect uv, Color color) override;
+    FontBackend* Fonts() override { return _target->Fonts(); }
+
+    // Whether the frame recorded since BeginFrame looks like the one last shown.
+    bool SameAsShown() const;
+    // Draws the recorded frame into the target, from its BeginFrame to its EndFrame.
+    void Replay() const;
+    // The recorded frame was shown (replayed): the next ones are compared with it.
+    void Shown();
+    // The next frame counts as changed whatever it draws (the screen was lost or must be shown).
+    void Forget() { _hasShown = false; }
+
+private:
+    struct Command {
+        enum class eKind : uint8_t { Clip = 0, NoClip = 1, Quad = 2, Triangles = 3 };
+        eKind Kind = eKind::NoClip;
+        uint32_t TextureIndex = NoTexture;
+        Rect Area;  // the clip, or the quad's texture rectangle
+        Color Tint;
+        Vector2 Corners[4];
+        uint32_t FirstVertex = 0;
+        uint32_t VertexCount = 0;
+        uint32_t FirstIndex = 0;
+        uint32_t IndexCount = 0;
+    };
+    static constexpr uint32_t NoTexture = UINT32_MAX;
+
+    struct Recording {
+        int32_t Width = 0;
+        int32_t Height = 0;
+        Color Background;
+        std::vector<Command> Commands;
+        std::vector<UiVertex> Vertices;
+        std::vector<int32_t> Indices;
+        std::vector<TexturePtr> Textures;
+        std::vector<uint64_t> Versions;  // of Textures, when they were drawn
+        void Reset();
+    };
+
+    uint32_t AddTexture(const TexturePtr& texture);
+    // A quarter of a texel of the command's texture, in texture coordinates.
+    static Vector2 UvQuantum(const Recording& r, uint32_t textureIndex);
+    static bool SameCommand(const Recording& a, const Command& x, const Recording& b, const Command& y);
+
+    Renderer* _target;
+    Recording _current;
+    Recording _shown;
+    bool _hasShown = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,101 @@
+// A round left alone on a window's renderer: the screen is drawn again only when something on it
+// changed, so a still board between two ticks of the clock costs no frame, while a tap's effects
+// and the clock's digits still reach the screen. Presents are counted off screen.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/anim/Animator.h"
+#include "engine/assets/ContentFolders.h"
+#include "engine/platform/SdlRenderer.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/UiRenderSystem.h"
+#include "framework/utilities/KUtil.h"
+#include "game/content/YkNetDataCenter.h"
+#include "game/scene/YkSceneTestQuestions.h"
+#include "game/scene/YkStageBot.h"
+#include "game/scene/YkStageSceneBuilder.h"
+#include "game/stage/YkScene_MainGame.h"
+#include "game/stage/YkStageQuiz.h"
+#include "game/stage/YkStageQuizBlock.h"
+#include "tests/support/BuiltContent.h"
+#include "tests/support/World.h"
+
+namespace K7v::Yolkara {
+namespace {
+
+class StageIdleFrames : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_GT(engine::MountContent(yktest::BuiltContent()), 0u);
+        std::string error;
+        renderer = engine::SdlRenderer::Offscreen(960, 540, error);
+        ASSERT_TRUE(renderer) << error;
+        engine::Screen::SetSize(960, 540);
+        auto& render = engine::UiRenderSystem::Current();
+        render.SetRenderer(renderer.get());
+        render.SkipUnchangedFrames = true;
+        KUtil::SeedRandom(5);
+        YkNetDataCenter::Quizzes.clear();
+        // Grade 3's first boards hold no trap cards, whose marks blink.
+        scene = YkStageSceneBuilder::Build({3, 1, 1}, scenetest::ShippedQuestions());
+        bot = engine::CreateObject("YkStageBot")->AddComponent<YkStageBot>();
+        bot->Mode = YkStageBot::eMode::Idle;
+        bot->Seed(5);
+        // The opening fade and the countdown move every frame; they are not what is measured.
+        render.SetDrawing(false);
+        for (int i = 0; i < 20 * 60 && scene.MainGame->State.Timer > YkRound::NState::InitTimer - 1.0f; ++i)
+            world.Tick();
+        ASSERT_LT(scene.MainGame->State.Timer, YkRound::NState::InitTimer - 1.0f) << "the clock runs";
+        ASSERT_TRUE(YkStageQuizBlock::s_canClick) << "the board takes taps";
+        world.Advance(2.0);  // the first board settles
+        // The egg and the dinosaurs rock and breathe all round long; held still here, so that
+        // what is left moving is the clock alone.
+        for (engine::Animator* animator : engine::FindObjectsOfType<engine::Animator>()) animator->SetEnabled(false);
+        render.SetDrawing(true);
+    }
+    void TearDown() override {
+        auto& render = engine::UiRenderSystem::Current();
+        render.SkipUnchangedFrames = false;
+        render.SetRenderer(nullptr);
+    }
+    // Presents during `seconds` of frames.
+    int64_t PresentsOver(double seconds) {
+        const int64_t before = renderer->FramesPresented();
+        world.Advance(seconds);
+        return renderer->FramesPresented() - before;
+    }
+
+    yktest::World world{5};
+    std::unique_ptr<engine::SdlRenderer> renderer;
+    YkStageScene scene;
+    YkStageBot* bot = nullptr;
+};
+
+TEST_F(StageIdleFrames, AStillBoardIsDrawnOnlyWhenTheClockTicks) {
+    PresentsOver(1.0);  // the first frame drawn, and whatever was still settling
+    const int64_t presents = PresentsOver(5.0);
+    EXPECT_EQ(presents, 5) << "of 300 frames, only the five where the clock's digits changed";
+}
+
+TEST_F(StageIdleFrames, ALostWindowAndATappedCardAreDrawn) {
+    PresentsOver(1.0);
+    auto& render = engine::UiRenderSystem::Current();
+    int64_t before = renderer->FramesPresented();
+    render.Invalidate();
+    world.Tick();
+    EXPECT_EQ(renderer->FramesPresented(), before + 1) << "the window lost its pixels";
+    world.Tick();
+    EXPECT_EQ(renderer->FramesPresented(), before + 1) << "nothing changed since";
+
+    YkStageQuizBlock* block = scene.Board->Blocks().front().Get();
+    ASSERT_NE(block, nullptr);
+    before = renderer->FramesPresented();
+    block->OnClick_Item();
+    world.Tick();
+    EXPECT_EQ(renderer->FramesPresented(), before + 1) << "a pressed card shows its selection at once";
+}
+
+}  // namespace
+}  // namespace K7v::Yolkara
