@@ -24,8 +24,9 @@ PACKAGES=(
 )
 # The school service's tests: curl is the game's stand-in, postgresql the throwaway cluster.
 PACKAGES+=(curl postgresql)
-# The school service's load benchmark.
-if [[ $PRESET == bench ]]; then PACKAGES+=(wrk nginx); fi
+# The school service's load benchmark; the windowed round's X server in memory and Mesa's
+# software rasteriser (bench/windowed_round.sh).
+if [[ $PRESET == bench ]]; then PACKAGES+=(wrk nginx xvfb xauth libgl1-mesa-dri); fi
 
 missing=()
 for pkg in "${PACKAGES[@]}"; do

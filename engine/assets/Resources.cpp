@@ -38,7 +38,7 @@ Resources::Loader LoaderFor(const std::filesystem::path& file) {
     if (ext == ".png")
         return [file] {
             std::string error;
-            TexturePtr texture = LoadPng(file, &error);
+            TexturePtr texture = OpenPng(file, &error);
             if (!texture) Log::Error("Resources: cannot read " + file.string() + ": " + error);
             return AnyAsset::From(texture);
         };

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "engine/assets/PngLoader.h"
 #include "engine/audio/AudioClip.h"
@@ -112,6 +114,41 @@ TEST(PngLoader, DecodesTheRasterisedSampleArtAndReportsBrokenFiles) {
     std::string error;
     EXPECT_FALSE(engine::LoadPng(bad, &error));
     EXPECT_FALSE(error.empty());
+}
+
+TEST(PngLoader, AnOpenedPictureIsDecodedWhenFirstReadAndABrokenOneStaysClear) {
+    const auto sample = std::filesystem::path(YK_BINARY_DIR) / "resources/Art/Sample.png";
+    auto opened = engine::OpenPng(sample);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->Width(), 16);
+    EXPECT_EQ(opened->Height(), 8);
+    EXPECT_FALSE(opened->HasPixels()) << "only the header read";
+    EXPECT_EQ(opened->Pixels(), engine::LoadPng(sample)->Pixels()) << "the same pixels as decoded at once";
+
+    // A whole header over a body cut short, and files that are not pictures at all.
+    std::ifstream in(sample, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto cut = std::filesystem::path(::testing::TempDir()) / "cut.png";
+    std::ofstream(cut, std::ios::binary) << whole.substr(0, 40);
+    const auto text = std::filesystem::path(::testing::TempDir()) / "text.png";
+    std::ofstream(text) << "no image here";
+    const auto huge = std::filesystem::path(::testing::TempDir()) / "huge.png";
+    std::ofstream(huge, std::ios::binary)
+        << whole.substr(0, 16) << std::string("\x7f\xff\xff\xff\x00\x00\x00\x08", 8) << whole.substr(24);
+    std::string error;
+    EXPECT_FALSE(engine::OpenPng(text, &error));
+    EXPECT_NE(error.find("not a PNG"), std::string::npos) << error;
+    EXPECT_FALSE(engine::OpenPng(huge, &error)) << "a size no memory holds";
+    EXPECT_NE(error.find("pixels"), std::string::npos) << error;
+    EXPECT_FALSE(engine::LoadPng(cut, &error));
+
+    yktest::LogCapture log;
+    auto broken = engine::OpenPng(cut, &error);
+    ASSERT_TRUE(broken) << "its header is whole";
+    EXPECT_EQ(broken->GetPixel(0, 0).a, 0.0f) << "clear";
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "cut.png"), 1u);
+    EXPECT_EQ(broken->GetPixel(1, 0).a, 0.0f);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "cut.png"), 1u) << "said once";
 }
 
 }  // namespace

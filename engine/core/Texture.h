@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,18 +14,30 @@ namespace engine {
 
 class Texture {
 public:
+    // Writes a texture's pixels into the zeroed buffer it is given (width x height x 4 bytes).
+    using PixelSource = std::function<void(const Texture&, std::vector<uint8_t>& pixels)>;
+
     Texture(int32_t width, int32_t height, std::string name = {});
+    // A texture whose pixels are made when they are first read (a picture decoded when it is
+    // first drawn): its size is known at once, its memory and decoding wait until needed.
+    Texture(int32_t width, int32_t height, std::string name, PixelSource source);
 
     const std::string& Name() const { return _name; }
     void SetName(std::string name) { _name = std::move(name); }
     int32_t Width() const { return _width; }
     int32_t Height() const { return _height; }
     // Row-major, top row first, four bytes per pixel: R, G, B, A.
-    const std::vector<uint8_t>& Pixels() const { return _pixels; }
+    const std::vector<uint8_t>& Pixels() const {
+        if (_source) Materialise();
+        return _pixels;
+    }
     std::vector<uint8_t>& MutablePixels() {
+        if (_source) Materialise();
         ++_version;
         return _pixels;
     }
+    // Whether the pixels have been made (always, for a texture made without a source).
+    bool HasPixels() const { return !_source; }
     Color GetPixel(int32_t x, int32_t y) const;
     void SetPixel(int32_t x, int32_t y, Color c);
     void Fill(Color c);
@@ -34,10 +47,14 @@ public:
     void MarkChanged() { ++_version; }
 
 private:
+    void Materialise() const;
+
     std::string _name;
     int32_t _width;
     int32_t _height;
-    std::vector<uint8_t> _pixels;
+    // Both filled on first read of a texture made with a source; not shared between threads.
+    mutable std::vector<uint8_t> _pixels;
+    mutable PixelSource _source;
     uint64_t _version = 1;
 };
 
