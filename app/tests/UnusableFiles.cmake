@@ -5,11 +5,10 @@
 file(REMOVE_RECURSE "${DIR}")
 file(MAKE_DIRECTORY "${DIR}/folder")
 set(failures "")
+include("${CMAKE_CURRENT_LIST_DIR}/CheckCommand.cmake")
 function(check pattern)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
-    if(NOT rc EQUAL 1 OR NOT "${err}${out}" MATCHES "${pattern}")
-        set(failures "${failures}\n[${ARGN}] exited with ${rc} (expected 1), printed:\n${err}${out}" PARENT_SCOPE)
-    endif()
+    check_command(1 "${pattern}" ${ARGN})
+    set(failures "${failures}" PARENT_SCOPE)
 endfunction()
 
 check("yolkara: the question cache ${DIR}/folder is a directory, not a file"
@@ -40,6 +39,4 @@ check("too few questions.*grade 3 stage 1: 4 questions" "${GAME}" --dump-boards 
 if(EXISTS "${DIR}/q.bytes")
     set(failures "${failures}\na failed import wrote ${DIR}/q.bytes")
 endif()
-if(failures)
-    message(FATAL_ERROR "${failures}")
-endif()
+report_failures()
