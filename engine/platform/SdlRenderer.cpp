@@ -121,6 +121,7 @@ SdlRenderer::~SdlRenderer() {
     for (auto& [key, t] : _textures)
         if (t.Handle) SDL_DestroyTexture(t.Handle);
     _textures.clear();
+    if (_frame) SDL_DestroyTexture(_frame);
     if (_renderer) SDL_DestroyRenderer(_renderer);
     if (_surface) SDL_FreeSurface(_surface);
     // SDL_image stays initialised: its set-up is process-wide, not counted, and another
@@ -138,6 +139,11 @@ std::unique_ptr<SdlRenderer> SdlRenderer::ForWindow(SDL_Window* window, std::str
     }
     IMG_Init(IMG_INIT_PNG);
     SDL_SetRenderDrawBlendMode(r->_renderer, SDL_BLENDMODE_BLEND);
+    // The software rasteriser samples a scaled picture cut by a clip a little differently from
+    // the whole picture, so a part drawn again would show its seams: it draws whole frames.
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r->_renderer, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0)
+        r->_frameFailed = true;
     return r;
 }
 
@@ -172,13 +178,61 @@ int32_t SdlRenderer::Height() const {
     return h;
 }
 
+void SdlRenderer::UseFrameTexture() {
+    if (_surface || _frameFailed) return;
+    SDL_SetRenderTarget(_renderer, nullptr);
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(_renderer, &w, &h);
+    if (_frame) {
+        int fw = 0;
+        int fh = 0;
+        SDL_QueryTexture(_frame, nullptr, nullptr, &fw, &fh);
+        if (fw != w || fh != h) {
+            SDL_DestroyTexture(_frame);
+            _frame = nullptr;
+        }
+    }
+    if (!_frame && w > 0 && h > 0 && SDL_RenderTargetSupported(_renderer)) {
+        // Nearest sampling: the copy to the window lands texel on pixel.
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+        _frame = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+        // Without one the window is drawn whole every frame, as before.
+        if (!_frame) _frameFailed = true;
+        if (_frame) SDL_SetTextureBlendMode(_frame, SDL_BLENDMODE_NONE);
+    }
+    if (_frame) SDL_SetRenderTarget(_renderer, _frame);
+}
+
 void SdlRenderer::BeginFrame(Color clear) {
+    UseFrameTexture();
     SDL_RenderSetClipRect(_renderer, nullptr);
     SDL_SetRenderDrawColor(_renderer, Byte(clear.r), Byte(clear.g), Byte(clear.b), Byte(clear.a));
     SDL_RenderClear(_renderer);
 }
 
+void SdlRenderer::BeginFrameIn(Color clear, Rect area) {
+    UseFrameTexture();
+    if (!KeepsFrame()) {
+        BeginFrame(clear);
+        return;
+    }
+    // A clear ignores the clip: the area is filled instead, replacing what it held.
+    const SDL_Rect r = ToSdl(area);
+    SDL_RenderSetClipRect(_renderer, &r);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, Byte(clear.r), Byte(clear.g), Byte(clear.b), Byte(clear.a));
+    SDL_RenderFillRect(_renderer, &r);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+}
+
 void SdlRenderer::EndFrame() {
+    if (_frame) {
+        SDL_SetRenderTarget(_renderer, nullptr);
+        SDL_RenderSetClipRect(_renderer, nullptr);
+        SDL_RenderCopy(_renderer, _frame, nullptr, nullptr);
+    }
     for (const std::string& path : _captures)
         _captureResults.emplace_back(path, SavePng(path) ? std::string() : _error);
     _captures.clear();
@@ -201,14 +255,18 @@ void SdlRenderer::Purge() {
     }
 }
 
+SDL_Rect SdlRenderer::ToSdl(const Rect& r) const {
+    const int h = Height();
+    return {static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(static_cast<float>(h) - r.YMax())),
+            static_cast<int>(std::ceil(r.width)), static_cast<int>(std::ceil(r.height))};
+}
+
 void SdlRenderer::SetClip(std::optional<Rect> r) {
     if (!r) {
         SDL_RenderSetClipRect(_renderer, nullptr);
         return;
     }
-    const int h = Height();
-    SDL_Rect clip{static_cast<int>(std::floor(r->x)), static_cast<int>(std::floor(static_cast<float>(h) - r->YMax())),
-                  static_cast<int>(std::ceil(r->width)), static_cast<int>(std::ceil(r->height))};
+    const SDL_Rect clip = ToSdl(*r);
     SDL_RenderSetClipRect(_renderer, &clip);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/platform/SdlFonts.h"
 #include "engine/ui/Renderer.h"
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -36,6 +37,8 @@ public:
     int32_t Height() const override;
     void BeginFrame(Color clear) override;
     void EndFrame() override;
+    bool KeepsFrame() const override { return _surface != nullptr || _frame != nullptr; }
+    void BeginFrameIn(Color clear, Rect area) override;
     void SetClip(std::optional<Rect> screenRect) override;
     void DrawTriangles(const TexturePtr& texture, std::span<const UiVertex> vertices,
                        std::span<const int32_t> indices) override;
@@ -62,6 +65,10 @@ public:
 private:
     SDL_Surface* Capture();
     void Purge();
+    // A window draws into a texture of its own size that keeps its pixels between frames (a
+    // window's back buffer does not), copied to the window at the end of each frame.
+    void UseFrameTexture();
+    SDL_Rect ToSdl(const Rect& r) const;
 
     struct Uploaded {
         std::weak_ptr<Texture> Source;
@@ -75,6 +82,8 @@ private:
 
     SDL_Renderer* _renderer = nullptr;
     SDL_Surface* _surface = nullptr;  // the off-screen target, when there is one
+    SDL_Texture* _frame = nullptr;    // a window's kept frame, when the driver has render targets
+    bool _frameFailed = false;
     SdlFonts _fonts;
     std::unordered_map<const Texture*, Uploaded> _textures;
     std::vector<uint32_t> _staging;

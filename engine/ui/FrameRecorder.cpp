@@ -129,15 +129,56 @@ bool FrameRecorder::SameCommand(const Recording& a, const Command& x, const Reco
     return false;
 }
 
-bool FrameRecorder::SameAsShown() const {
+Rect FrameRecorder::Bounds(const Recording& r, const Command& c) {
+    Vector2 lo{INFINITY, INFINITY};
+    Vector2 hi{-INFINITY, -INFINITY};
+    auto add = [&](Vector2 p) {
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    };
+    if (c.Kind == Command::eKind::Quad)
+        for (const Vector2& p : c.Corners) add(p);
+    else if (c.Kind == Command::eKind::Triangles)
+        for (uint32_t i = 0; i < c.VertexCount; ++i) add(r.Vertices[c.FirstVertex + i].Position);
+    if (!(lo.x <= hi.x && lo.y <= hi.y)) return {};
+    return Rect::MinMax(lo, hi);
+}
+
+FrameRecorder::Change FrameRecorder::Compare() const {
     const Recording& a = _current;
     const Recording& b = _shown;
+    Change whole;
     if (!_hasShown || a.Width != b.Width || a.Height != b.Height || !SameBytes(a.Background, b.Background) ||
         a.Commands.size() != b.Commands.size())
-        return false;
-    for (size_t i = 0; i < a.Commands.size(); ++i)
-        if (!SameCommand(a, a.Commands[i], b, b.Commands[i])) return false;
-    return true;
+        return whole;
+    bool any = false;
+    Vector2 lo{INFINITY, INFINITY};
+    Vector2 hi{-INFINITY, -INFINITY};
+    for (size_t i = 0; i < a.Commands.size(); ++i) {
+        const Command& x = a.Commands[i];
+        const Command& y = b.Commands[i];
+        if (SameCommand(a, x, b, y)) continue;
+        // A clip that moved changes what every later draw shows.
+        if (x.Kind != y.Kind || x.Kind == Command::eKind::Clip || x.Kind == Command::eKind::NoClip) return whole;
+        for (const Rect& r : {Bounds(a, x), Bounds(b, y)}) {
+            if (r.width <= 0.0f && r.height <= 0.0f) continue;
+            lo = {std::min(lo.x, r.x), std::min(lo.y, r.y)};
+            hi = {std::max(hi.x, r.XMax()), std::max(hi.y, r.YMax())};
+        }
+        any = true;
+    }
+    if (!any) return {Change::eKind::None, {}};
+    if (!(lo.x <= hi.x && lo.y <= hi.y)) return {Change::eKind::None, {}};
+    // Out to whole pixels, and one more for edges the backend rounds outwards.
+    const float w = static_cast<float>(a.Width);
+    const float h = static_cast<float>(a.Height);
+    const Vector2 from{std::clamp(std::floor(lo.x) - 1.0f, 0.0f, w), std::clamp(std::floor(lo.y) - 1.0f, 0.0f, h)};
+    const Vector2 to{std::clamp(std::ceil(hi.x) + 1.0f, 0.0f, w), std::clamp(std::ceil(hi.y) + 1.0f, 0.0f, h)};
+    if (to.x <= from.x || to.y <= from.y) return {Change::eKind::None, {}};
+    // Past half the screen a whole frame costs about the same, and needs no clipping.
+    const Rect area = Rect::MinMax(from, to);
+    if (area.width * area.height > 0.5f * w * h) return whole;
+    return {Change::eKind::Part, area};
 }
 
 void FrameRecorder::Replay() const {
@@ -163,6 +204,55 @@ void FrameRecorder::Replay() const {
                 break;
         }
     }
+    out.EndFrame();
+}
+
+namespace {
+
+std::optional<Rect> Intersect(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.x, b.x);
+    const float y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.XMax(), b.XMax());
+    const float y1 = std::min(a.YMax(), b.YMax());
+    if (x1 <= x0 || y1 <= y0) return std::nullopt;
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+void FrameRecorder::ReplayIn(Rect area) const {
+    Renderer& out = *_target;
+    const Recording& r = _current;
+    static const TexturePtr None;
+    out.BeginFrameIn(r.Background, area);
+    out.SetClip(area);
+    // Below a clip that misses the area nothing is drawn: an empty clip would mean no clip.
+    bool hidden = false;
+    for (const Command& c : r.Commands) {
+        const TexturePtr& texture = c.TextureIndex == NoTexture ? None : r.Textures[c.TextureIndex];
+        switch (c.Kind) {
+            case Command::eKind::Clip: {
+                const std::optional<Rect> inside = Intersect(c.Area, area);
+                hidden = !inside;
+                if (inside) out.SetClip(*inside);
+                break;
+            }
+            case Command::eKind::NoClip:
+                hidden = false;
+                out.SetClip(area);
+                break;
+            case Command::eKind::Quad:
+                if (!hidden && Bounds(r, c).Overlaps(area)) out.DrawQuad(texture, c.Corners, c.Area, c.Tint);
+                break;
+            case Command::eKind::Triangles:
+                if (!hidden && Bounds(r, c).Overlaps(area))
+                    out.DrawTriangles(texture,
+                                      std::span<const UiVertex>(r.Vertices).subspan(c.FirstVertex, c.VertexCount),
+                                      std::span<const int32_t>(r.Indices).subspan(c.FirstIndex, c.IndexCount));
+                break;
+        }
+    }
+    out.SetClip(std::nullopt);
     out.EndFrame();
 }
 

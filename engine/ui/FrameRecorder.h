@@ -8,6 +8,9 @@
 // It is made against the frame last shown, not the last one recorded, and it passes over what
 // cannot be seen (a quarter of a pixel, less than one step of a colour byte), so a gauge that
 // eases by a hundredth of a pixel a frame is drawn again once its moves add up to a visible one.
+// When only some draws changed, the area they covered before and cover now is all that needs
+// drawing again, over a target that keeps its pixels (an egg breathing in a corner of the screen
+// costs its corner, not the screen).
 // The lists keep their capacity, so recording allocates nothing once a screen has been seen.
 #pragma once
 
@@ -38,10 +41,18 @@ public:
     void DrawQuad(const TexturePtr& texture, const Vector2 corners[4], Rect uv, Color color) override;
     FontBackend* Fonts() override { return _target->Fonts(); }
 
-    // Whether the frame recorded since BeginFrame looks like the one last shown.
-    bool SameAsShown() const;
+    // How the frame recorded since BeginFrame differs from the one last shown.
+    struct Change {
+        enum class eKind : int32_t { None = 0, Part = 1, Whole = 2 };
+        eKind Kind = eKind::Whole;
+        Rect Area;  // Part: the screen area (whole pixels) that holds every difference
+    };
+    Change Compare() const;
+    bool SameAsShown() const { return Compare().Kind == Change::eKind::None; }
     // Draws the recorded frame into the target, from its BeginFrame to its EndFrame.
     void Replay() const;
+    // Draws only `area` of the recorded frame, over a target that still holds the one shown.
+    void ReplayIn(Rect area) const;
     // The recorded frame was shown (replayed): the next ones are compared with it.
     void Shown();
     // The next frame counts as changed whatever it draws (the screen was lost or must be shown).
@@ -78,6 +89,8 @@ private:
     // A quarter of a texel of the command's texture, in texture coordinates.
     static Vector2 UvQuantum(const Recording& r, uint32_t textureIndex);
     static bool SameCommand(const Recording& a, const Command& x, const Recording& b, const Command& y);
+    // The screen rectangle a draw covers.
+    static Rect Bounds(const Recording& r, const Command& c);
 
     Renderer* _target;
     Recording _current;

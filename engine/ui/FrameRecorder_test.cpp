@@ -8,7 +8,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
+
+#include "engine/platform/SdlRenderer.h"
 
 namespace {
 
@@ -33,8 +36,8 @@ bool Drawn(FrameRecorder& recorder, const std::vector<Quad>& quads, std::optiona
     recorder.BeginFrame(Color::Black());
     if (clip) recorder.SetClip(clip);
     for (const Quad& q : quads) {
-        const Vector2 corners[4] = {q.At, {q.At.x, q.At.y + q.Size.y}, {q.At.x + q.Size.x, q.At.y + q.Size.y},
-                                    {q.At.x + q.Size.x, q.At.y}};
+        const Vector2 corners[4] = {
+            q.At, {q.At.x, q.At.y + q.Size.y}, {q.At.x + q.Size.x, q.At.y + q.Size.y}, {q.At.x + q.Size.x, q.At.y}};
         recorder.DrawQuad(q.Tex, corners, q.Uv, q.Tint);
     }
     recorder.EndFrame();
@@ -99,6 +102,71 @@ TEST(FrameRecorder, ClipsQuadCountAndForgettingCountAsChanges) {
     recorder.Forget();
     EXPECT_TRUE(Drawn(recorder, {quad})) << "the screen was lost";
     EXPECT_EQ(target.Frames(), 5);
+}
+
+// Two off-screen targets fed the same frames, one drawing only the parts that changed: after
+// each frame they hold the same pixels. The pictures are drawn at their own size: the software
+// rasteriser resamples a scaled picture that a clip cuts, which is why a window on that driver
+// draws whole frames (a GPU's scissor leaves the sampling alone).
+TEST(FrameRecorder, APartDrawnAgainLooksLikeTheWholeFrameDrawnAgain) {
+    std::string error;
+    auto parts = engine::SdlRenderer::Offscreen(320, 200, error);
+    auto whole = engine::SdlRenderer::Offscreen(320, 200, error);
+    ASSERT_TRUE(parts && whole) << error;
+    ASSERT_TRUE(parts->KeepsFrame());
+    FrameRecorder partRecorder(*parts);
+    FrameRecorder wholeRecorder(*whole);
+
+    auto gradient = std::make_shared<Texture>(320, 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) gradient->SetPixel(x, y, Color(x / 319.0f, y / 199.0f, 0.5f, 1.0f));
+    auto spot = std::make_shared<Texture>(8, 8);
+    spot->Fill(Color(1.0f, 1.0f, 1.0f, 0.6f));
+    const Rect panel{200, 20, 100, 80};
+    auto frame = [&](FrameRecorder& r, Vector2 moving, float fade) {
+        r.BeginFrame(Color(0.1f, 0.1f, 0.2f, 1.0f));
+        const Vector2 screen[4] = {{0, 0}, {0, 200}, {320, 200}, {320, 0}};
+        r.DrawQuad(gradient, screen, {0, 0, 1, 1}, Color::White());
+        const Vector2 m[4] = {
+            moving, {moving.x, moving.y + 40}, {moving.x + 50, moving.y + 40}, {moving.x + 50, moving.y}};
+        r.DrawQuad(spot, m, {0, 0, 1, 1}, Color(1.0f, 0.5f, 0.5f, 1.0f));
+        r.SetClip(panel);
+        const Vector2 p[4] = {{180, 10}, {180, 120}, {260, 120}, {260, 10}};
+        r.DrawQuad(nullptr, p, {0, 0, 1, 1}, Color(0.2f, 0.9f, 0.3f, fade));
+        r.SetClip(std::nullopt);
+        r.EndFrame();
+    };
+    auto samePixels = [&] {
+        int differing = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x)
+                if (!(parts->ReadPixel(x, y) == whole->ReadPixel(x, y))) ++differing;
+        return differing;
+    };
+    frame(partRecorder, {20, 30}, 1.0f);
+    partRecorder.Replay();
+    partRecorder.Shown();
+    frame(wholeRecorder, {20, 30}, 1.0f);
+    wholeRecorder.Replay();
+    wholeRecorder.Shown();
+
+    struct Step {
+        Vector2 moving;
+        float fade;
+    };
+    // A move, a move across the clipped panel, a fade of the panel alone.
+    for (const Step& step : {Step{{60.5f, 42.25f}, 1.0f}, Step{{190, 50}, 1.0f}, Step{{190, 50}, 0.4f}}) {
+        frame(partRecorder, step.moving, step.fade);
+        const FrameRecorder::Change change = partRecorder.Compare();
+        ASSERT_EQ(change.Kind, FrameRecorder::Change::eKind::Part);
+        EXPECT_LT(change.Area.width * change.Area.height, 320.0f * 200.0f * 0.5f);
+        partRecorder.ReplayIn(change.Area);
+        partRecorder.Shown();
+        frame(wholeRecorder, step.moving, step.fade);
+        wholeRecorder.Replay();
+        wholeRecorder.Shown();
+        EXPECT_EQ(samePixels(), 0) << "at " << step.moving.x << ", " << step.moving.y << " fade " << step.fade;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 
 namespace engine {
 
+void Renderer::BeginFrameIn(Color clear, Rect) {
+    BeginFrame(clear);
+}
+
 void Renderer::DrawQuad(const TexturePtr& texture, const Vector2 corners[4], Rect uv, Color color) {
     const UiVertex v[4] = {
         {corners[0], {uv.x, uv.y}, color},

@@ -90,12 +90,17 @@ void UiRenderSystem::Render(bool always) {
         _recorder->Forget();
     }
     DrawInto(*_recorder);
-    if (always || _invalid || !_recorder->SameAsShown()) {
+    const FrameRecorder::Change change = always || _invalid ? FrameRecorder::Change{} : _recorder->Compare();
+    if (change.Kind == FrameRecorder::Change::eKind::None) return;
+    if (change.Kind == FrameRecorder::Change::eKind::Part && _renderer->KeepsFrame()) {
+        _recorder->ReplayIn(change.Area);
+        ++_partFrames;
+    } else {
         _recorder->Replay();
-        _recorder->Shown();
-        ++_drawnFrames;
-        _invalid = false;
     }
+    _recorder->Shown();
+    ++_drawnFrames;
+    _invalid = false;
 }
 
 void UiRenderSystem::DrawInto(Renderer& out) {

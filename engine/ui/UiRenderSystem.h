@@ -38,6 +38,8 @@ public:
     void Invalidate();
     // Frames handed to the renderer; those skipped as unchanged do not count.
     int64_t DrawnFrames() const { return _drawnFrames; }
+    // Of those, the frames that drew only the part of the screen that changed.
+    int64_t PartFrames() const { return _partFrames; }
 
     using RenderPass = std::function<void(Renderer&)>;
     // Drawn before the canvases of a higher sorting order and after those of a lower or equal one.
@@ -69,6 +71,7 @@ private:
     std::unique_ptr<FrameRecorder> _recorder;  // made when the first frame is compared
     bool _invalid = true;
     int64_t _drawnFrames = 0;
+    int64_t _partFrames = 0;
 };
 
 }  // namespace engine

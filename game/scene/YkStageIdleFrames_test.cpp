@@ -97,5 +97,16 @@ TEST_F(StageIdleFrames, ALostWindowAndATappedCardAreDrawn) {
     EXPECT_EQ(renderer->FramesPresented(), before + 1) << "a pressed card shows its selection at once";
 }
 
+TEST_F(StageIdleFrames, TheBreathingEggIsDrawnInItsCornerOnly) {
+    for (engine::Animator* animator : engine::FindObjectsOfType<engine::Animator>(true)) animator->SetEnabled(true);
+    auto& render = engine::UiRenderSystem::Current();
+    PresentsOver(0.5);
+    const int64_t drawn = render.DrawnFrames();
+    const int64_t parts = render.PartFrames();
+    PresentsOver(2.0);
+    EXPECT_GT(render.DrawnFrames() - drawn, 20) << "the egg rocks and breathes";
+    EXPECT_EQ(render.PartFrames() - parts, render.DrawnFrames() - drawn) << "and only its corner is drawn again";
+}
+
 }  // namespace
 }  // namespace K7v::Yolkara
