@@ -124,6 +124,12 @@ TEST(PngLoader, AnOpenedPictureIsDecodedWhenFirstReadAndABrokenOneStaysClear) {
     EXPECT_EQ(opened->Height(), 8);
     EXPECT_FALSE(opened->HasPixels()) << "only the header read";
     EXPECT_EQ(opened->Pixels(), engine::LoadPng(sample)->Pixels()) << "the same pixels as decoded at once";
+    EXPECT_TRUE(opened->ReleasePixels());
+    EXPECT_FALSE(opened->HasPixels()) << "freed once uploaded";
+    EXPECT_EQ(opened->Pixels(), engine::LoadPng(sample)->Pixels()) << "and decoded again when read";
+    opened->SetPixel(0, 0, engine::Color::Black());
+    EXPECT_FALSE(opened->ReleasePixels()) << "a changed picture keeps its pixels";
+    EXPECT_EQ(opened->GetPixel(0, 0), engine::Color::Black());
 
     // A whole header over a body cut short, and files that are not pictures at all.
     std::ifstream in(sample, std::ios::binary);

@@ -12,7 +12,19 @@ Texture::Texture(int32_t width, int32_t height, std::string name)
       _pixels(static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4, 0) {}
 
 Texture::Texture(int32_t width, int32_t height, std::string name, PixelSource source)
-    : _name(std::move(name)), _width(std::max(width, 0)), _height(std::max(height, 0)), _source(std::move(source)) {}
+    : _name(std::move(name)),
+      _width(std::max(width, 0)),
+      _height(std::max(height, 0)),
+      _source(source),
+      _reload(source) {}
+
+bool Texture::ReleasePixels() {
+    if (!_reload) return false;
+    if (_source) return true;
+    std::vector<uint8_t>().swap(_pixels);
+    _source = _reload;
+    return true;
+}
 
 void Texture::Materialise() const {
     // Taken first: a source that reads the texture back must not start over.
@@ -36,6 +48,7 @@ Color Texture::GetPixel(int32_t x, int32_t y) const {
 void Texture::SetPixel(int32_t x, int32_t y, Color c) {
     if (x < 0 || y < 0 || x >= _width || y >= _height) return;
     if (_source) Materialise();
+    _reload = nullptr;
     const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)) * 4;
     _pixels[i] = ToByte(c.r);
     _pixels[i + 1] = ToByte(c.g);
@@ -47,6 +60,7 @@ void Texture::SetPixel(int32_t x, int32_t y, Color c) {
 void Texture::Fill(Color c) {
     const uint8_t px[4] = {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
     if (_source) Materialise();
+    _reload = nullptr;
     for (size_t i = 0; i < _pixels.size(); i += 4)
         std::copy(px, px + 4, _pixels.begin() + static_cast<std::ptrdiff_t>(i));
     ++_version;
@@ -54,6 +68,7 @@ void Texture::Fill(Color c) {
 
 void Texture::Resize(int32_t width, int32_t height) {
     _source = nullptr;
+    _reload = nullptr;
     _width = std::max(width, 0);
     _height = std::max(height, 0);
     _pixels.assign(static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4, 0);

@@ -33,11 +33,16 @@ public:
     }
     std::vector<uint8_t>& MutablePixels() {
         if (_source) Materialise();
+        _reload = nullptr;
         ++_version;
         return _pixels;
     }
     // Whether the pixels have been made (always, for a texture made without a source).
     bool HasPixels() const { return !_source; }
+    // Frees the pixels of a texture that can make them again as they were (a picture never
+    // changed since it was decoded): a renderer that holds its own copy calls this after the
+    // upload, and a later read decodes the picture again. False, and nothing freed, otherwise.
+    bool ReleasePixels();
     Color GetPixel(int32_t x, int32_t y) const;
     void SetPixel(int32_t x, int32_t y, Color c);
     void Fill(Color c);
@@ -55,6 +60,7 @@ private:
     // Both filled on first read of a texture made with a source; not shared between threads.
     mutable std::vector<uint8_t> _pixels;
     mutable PixelSource _source;
+    PixelSource _reload;  // the source again, while the pixels are still the source's
     uint64_t _version = 1;
 };
 

@@ -302,6 +302,9 @@ SdlRenderer::Uploaded* SdlRenderer::Upload(const TexturePtr& texture) {
         SDL_UpdateTexture(u.Handle, nullptr, _staging.data(), texture->Width() * 4);
         u.Version = texture->Version();
         u.Opaque = opaque;
+        // The uploaded copy is the one drawn; a picture that can be decoded again need not
+        // keep its own.
+        texture->ReleasePixels();
     }
     return &u;
 }
