@@ -35,6 +35,7 @@
 #include "game/screens/YkScene_Lobby.h"
 #include "game/server/DeepLinkManager.h"
 #include "game/server/NetworkManager.h"
+#include "game/server/YkReportOutbox.h"
 #include "game/server/YkSchoolSession.h"
 #include "game/stage/YkBoardPreview.h"
 #include "game/stage/YkScene_MainGame.h"
@@ -213,7 +214,7 @@ void AddSessionSummary(nlohmann::ordered_json& out) {
     out["signedIn"] = NetworkManager::isLogin;
     out["isGuest"] = NetworkManager::isLogin ? NetworkManager::isGuestLogin : K7v::Yolkara::YkNetDataCenter::IsGuest;
     out["userNo"] = NetworkManager::userNo;
-    out["pendingReports"] = NetworkManager::PendingReports;
+    out["pendingReports"] = NetworkManager::PendingReports();
     out["blocked"] = NetworkManager::BlockedShown;
 }
 
@@ -395,6 +396,8 @@ int main(int argc, char** argv) {
         NNetworkSettings settings = NetworkManager::ReadSettings();
         if (!options.Server.empty()) settings.ServerUrl = options.Server;
         NetworkManager::Configure(settings);
+        if (NetworkManager::IsConfigured())
+            NetworkManager::OpenOutbox(engine::Application::DataPath() / YkReportOutbox::FileName);
         InstallSchoolSession();
         if (!options.LaunchLink.empty()) DeepLinkManager::HandleLaunchLink(options.LaunchLink);
     }

@@ -7,16 +7,28 @@
 #include <fstream>
 
 #include "engine/core/Application.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/net/Json.h"
 #include "framework/runtime/KScheduler.h"
 #include "game/content/YkNetDataCenter.h"
 #include "game/screens/PopupManager.h"
 #include "game/screens/YkScene_Lobby.h"
+#include "game/server/YkReportOutbox.h"
 
 namespace K7v::Yolkara {
 
 namespace {
+
+const bool s_resetRegistered = engine::ProcessReset::Register("NetworkManager session", [] {
+    NetworkManager::ResetSession();
+    NetworkManager::Configure({});
+    NetworkManager::Hooks = {};
+    NetworkManager::TypedCredentials = {};
+    NetworkManager::RetryDelay = {};
+    NetworkManager::LocalNow = &YkLocalDateTime::Now;
+});
 
 // Shown in the login panel when the service could not be reached at all.
 constexpr const char* Unreachable = "학교 서버에 연결할 수 없습니다. 잠시 후 다시 시도해 주세요.";
@@ -114,22 +126,35 @@ void NetworkManager::ResetSession() {
     isLogin = isLoginning = isGuestLogin = false;
     shutDownStartDateTime.reset();
     shutDownEndDateTime.reset();
-    AttemptsSent = PendingReports = 0;
+    AttemptsSent = 0;
+    AttemptsByPath.clear();
     BlockedShown = false;
     s_userInfoRequested = false;
-    s_unanswered.clear();
-    if (s_minuteTimer) KScheduler::Cancel(s_minuteTimer);
+    s_sending = 0;
+    // Without an engine there is no scheduler left to hold the timer.
+    if (s_minuteTimer && engine::Engine::HasCurrent()) KScheduler::Cancel(s_minuteTimer);
+    s_minuteTimer.reset();
+}
+
+void NetworkManager::OpenOutbox(const std::filesystem::path& file) {
+    YkReportOutbox::Open(file);
+}
+
+int32_t NetworkManager::PendingReports() {
+    return static_cast<int32_t>(YkReportOutbox::Size());
 }
 
 // ---- request and retry ----
 
 void NetworkManager::GameConnect(const std::string& path, Form data, Action action, ErrorAction errorAction) {
     ++AttemptsSent;
+    ++AttemptsByPath[path];
     const auto request = engine::net::WebRequest::PostForm(gameUrl + path, data);
     request.Send([path, data = std::move(data), action = std::move(action),
                   errorAction = std::move(errorAction)](engine::net::WebResponse response) mutable {
         if (response.Succeeded()) {
             if (action) action(response.Body);
+            afterSuccess();
             return;
         }
         StartGameConnect(path, std::move(data), std::move(action), std::move(errorAction), 1);
@@ -138,17 +163,27 @@ void NetworkManager::GameConnect(const std::string& path, Form data, Action acti
 
 void NetworkManager::StartGameConnect(const std::string& path, Form data, Action action, ErrorAction errorAction,
                                       int32_t errorCount) {
-    GameConnect(path, std::move(data), std::move(action), std::move(errorAction), errorCount);
+    const float delay = RetryDelay ? RetryDelay(errorCount) : 0.0f;
+    if (delay <= 0.0f) {
+        GameConnect(path, std::move(data), std::move(action), std::move(errorAction), errorCount);
+        return;
+    }
+    KScheduler::Instance().Schedule(delay, [path, data = std::move(data), action = std::move(action),
+                                            errorAction = std::move(errorAction), errorCount]() mutable {
+        GameConnect(path, std::move(data), std::move(action), std::move(errorAction), errorCount);
+    });
 }
 
 void NetworkManager::GameConnect(const std::string& path, Form data, Action action, ErrorAction errorAction,
                                  int32_t errorCount) {
     ++AttemptsSent;
+    ++AttemptsByPath[path];
     const auto request = engine::net::WebRequest::PostForm(gameUrl + path, data);
     request.Send([path, data = std::move(data), action = std::move(action), errorAction = std::move(errorAction),
                   errorCount](engine::net::WebResponse response) mutable {
         if (response.Succeeded()) {
             if (action) action(response.Body);
+            afterSuccess();
             return;
         }
         const int32_t n = errorCount + 1;
@@ -160,7 +195,9 @@ void NetworkManager::GameConnect(const std::string& path, Form data, Action acti
                              " attempts: " + response.Error);
         if (!errorAction) return;
         std::string status;
-        if (auto json = ParseAnswer(path, response.Body)) status = Member(*json, "status");
+        // No answer at all (the service unreachable) has no status to read.
+        if (!response.Body.empty())
+            if (auto json = ParseAnswer(path, response.Body)) status = Member(*json, "status");
         errorAction(status);
     });
 }
@@ -291,27 +328,53 @@ void NetworkManager::OnUserInfoAnswer(const std::string& answer) {
 
 void NetworkManager::StageClear(int32_t grade, int32_t stage, int32_t level, int32_t score, int32_t stars) {
     if (userNo.empty() || isGuestLogin) return;
-    Form form{{"userNo", userNo},
-              {"gameNo", std::to_string(gameId)},
-              {"grade", std::to_string(grade)},
-              {"stageNum", std::to_string(stage)},
-              {"level", std::to_string(level)},
-              {"uuid", uuid},
-              {"score", std::to_string(score)},
-              {"stars", std::to_string(stars)}};
-    const int32_t report = ++s_nextReport;
-    s_unanswered.emplace_back(report, form);
-    PendingReports = static_cast<int32_t>(s_unanswered.size());
-    GameConnect("game/prog/save", std::move(form), [report](const std::string& answer) {
-        answered(report);
-        if (const auto json = ParseAnswer("game/prog/save", answer); json && Code(*json) != 1)
-            engine::Log::Warning("NetworkManager: the progress report was refused: " + Member(*json, "error"));
-    });
+    YkReportOutbox::Add({0, userNo, grade, stage, level, score, stars});
+    SendWaitingReports();
 }
 
-void NetworkManager::answered(int32_t report) {
-    std::erase_if(s_unanswered, [report](const auto& entry) { return entry.first == report; });
-    PendingReports = static_cast<int32_t>(s_unanswered.size());
+NetworkManager::Form NetworkManager::reportForm(int64_t report) {
+    const auto r = YkReportOutbox::Find(report);
+    if (!r) return {};
+    // The key of this session, not of the one that made the report: the service checks that
+    // it belongs to the report's pupil.
+    return Form{{"userNo", r->UserNo},
+                {"gameNo", std::to_string(gameId)},
+                {"grade", std::to_string(r->Grade)},
+                {"stageNum", std::to_string(r->Stage)},
+                {"level", std::to_string(r->Level)},
+                {"uuid", uuid},
+                {"score", std::to_string(r->Score)},
+                {"stars", std::to_string(r->Stars)}};
+}
+
+void NetworkManager::SendWaitingReports() {
+    if (s_sending != 0 || userNo.empty() || uuid.empty() || isGuestLogin) return;
+    int64_t next = 0;
+    for (const auto& report : YkReportOutbox::Reports())
+        if (report.UserNo == userNo) {
+            next = report.Id;
+            break;
+        }
+    if (next == 0) return;
+    s_sending = next;
+    GameConnect(
+        "game/prog/save", reportForm(next),
+        [next](const std::string& answer) {
+            // Answered, refused or not: sent again it would get the same answer.
+            YkReportOutbox::Remove(next);
+            if (const auto json = ParseAnswer("game/prog/save", answer); json && Code(*json) != 1)
+                engine::Log::Warning("NetworkManager: the progress report was refused: " + Member(*json, "error"));
+            if (s_sending == next) s_sending = 0;
+            SendWaitingReports();
+        },
+        // Given up: it waits in the outbox for the next request that gets through.
+        [next](const std::string&) {
+            if (s_sending == next) s_sending = 0;
+        });
+}
+
+void NetworkManager::afterSuccess() {
+    SendWaitingReports();
 }
 
 void NetworkManager::QuitGame(bool isQuit) {
@@ -353,16 +416,20 @@ void NetworkManager::Update() {
 
 void NetworkManager::OnApplicationQuit() {
     if (!isLogin) return;
-    // A cleared sub-stage whose report is still on its way would be lost with the run: it goes
-    // once more now, and waits for its answer. The service stores a repeated report once.
-    for (auto it = s_unanswered.begin(); it != s_unanswered.end();) {
-        ++AttemptsSent;
-        if (engine::net::WebRequest::PostForm(gameUrl + "game/prog/save", it->second).Perform().Succeeded())
-            it = s_unanswered.erase(it);
-        else
-            ++it;
-    }
-    PendingReports = static_cast<int32_t>(s_unanswered.size());
+    // A report still waiting would otherwise go only when its pupil next signs in here: each goes
+    // once more now, oldest first, and the first that fails keeps the rest in the outbox.
+    std::vector<int64_t> mine;
+    for (const auto& report : YkReportOutbox::Reports())
+        if (report.UserNo == userNo) mine.push_back(report.Id);
+    if (!isGuestLogin && !uuid.empty())
+        for (const int64_t report : mine) {
+            ++AttemptsSent;
+            if (!engine::net::WebRequest::PostForm(gameUrl + "game/prog/save", reportForm(report))
+                     .Perform()
+                     .Succeeded())
+                break;
+            YkReportOutbox::Remove(report);
+        }
     QuitGame(true);
 }
 

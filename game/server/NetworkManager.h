@@ -7,7 +7,9 @@
 
 #include <compare>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -73,12 +75,16 @@ public:
         std::function<void(int32_t grade, int32_t stage)> ResumedPupil;
     };
     static inline NHooks Hooks;
+    // Seconds before the retry after `errorCount` failures; empty or 0: the retry goes at once.
+    static inline std::function<float(int32_t errorCount)> RetryDelay;
 
-    // What a run did, for its summary: requests put on the wire, progress reports not yet
-    // answered, and whether the blocked window's popup came up.
+    // What a run did, for its summary: requests put on the wire and whether the blocked window's
+    // popup came up.
     static inline int32_t AttemptsSent = 0;
-    static inline int32_t PendingReports = 0;
+    static inline std::map<std::string, int32_t> AttemptsByPath;
     static inline bool BlockedShown = false;
+    // Progress reports the service has not answered yet, this run's and earlier runs'.
+    static int32_t PendingReports();
 
     // Reads the settings file of the user's config folder; a missing or broken file gives empty
     // settings (and says why in the log when it is broken).
@@ -87,8 +93,11 @@ public:
     // guests.
     static void Configure(const NNetworkSettings& settings);
     static bool IsConfigured() { return !serverUrl.empty(); }
-    // Back to a fresh start: signed out, nothing counted.
+    // Back to a fresh start: signed out, nothing counted. The outbox stays.
     static void ResetSession();
+    // Keeps unanswered progress reports in `file` (YkReportOutbox); those an earlier run left
+    // there go out once their pupil is signed in again.
+    static void OpenOutbox(const std::filesystem::path& file);
 
     static void GameConnect(const std::string& path, Form data, Action action, ErrorAction errorAction = {});
     static void GameConnect(const std::string& path, Form data, Action action, ErrorAction errorAction,
@@ -98,7 +107,11 @@ public:
 
     static void AndroidLogin(bool isGuest);
     static void Login();
+    // The report goes into the outbox first, then out behind the reports of this pupil that
+    // still wait, oldest first, so that the service sees the clears in the order they were made.
     static void StageClear(int32_t grade, int32_t stage, int32_t level, int32_t score, int32_t stars);
+    // Sends the signed-in pupil's waiting reports, one after another, unless that is under way.
+    static void SendWaitingReports();
     static void QuitGame(bool isQuit);
     static void LogTime();
     static const std::string& GetServerURL() { return serverUrl; }
@@ -116,10 +129,10 @@ protected:
     void OnApplicationQuit() override;
 
 private:
-    // Progress reports not yet answered, by number: the last ones go out before the run ends.
-    static inline std::vector<std::pair<int32_t, Form>> s_unanswered;
-    static inline int32_t s_nextReport = 0;
-    static void answered(int32_t report);
+    static Form reportForm(int64_t report);
+    static void afterSuccess();
+    // The report being sent by SendWaitingReports, or 0.
+    static inline int64_t s_sending = 0;
     static inline bool s_userInfoRequested = false;
     static inline KScheduledEventPtr s_minuteTimer;
 };
