@@ -2,6 +2,7 @@
 // the log: a failed request is named by its path only.
 #include "game/server/NetworkManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -302,26 +303,41 @@ void NetworkManager::OnUserInfoAnswer(const std::string& answer) {
     const int32_t lastStage = Number(*json, "lastStage");
     const int32_t lastLevel = Number(*json, "lastLevel");
     YkScene_Lobby* lobby = YkScene_Lobby::Instance();
-    if (!lobby) return;
     if (lastGrade == 0 && lastStage == 0 && lastLevel == 0) {
         engine::Log::Info("NetworkManager: a new pupil starts with the tutorial");
+        if (!lobby) return;
         lobby->SetSkipTutorial(false);
         lobby->OnClick_GameStart();
         return;
     }
-    if (lastGrade < 3 || lastGrade > 6 || lastStage < 1 || lastStage > YkNetDataCenter::MaxStage) {
-        engine::Log::Error("NetworkManager: the last stage " + std::to_string(lastGrade) + "-" +
-                           std::to_string(lastStage) + " is not one of the game's");
+    if (lastGrade < 3 || lastGrade > 6 || lastStage < 1 || lastStage > YkNetDataCenter::MaxStage || lastLevel < 0 ||
+        lastLevel > YkNetDataCenter::MaxSubStage) {
+        engine::Log::Error("NetworkManager: the last sub-stage " + std::to_string(lastGrade) + "-" +
+                           std::to_string(lastStage) + "-" + std::to_string(lastLevel) + " is not one of the game's");
         return;
     }
+    UnlockUpTo(lastGrade, lastStage, lastLevel);
     engine::Log::Info("NetworkManager: resumed at stage " + std::to_string(lastGrade) + "-" +
                       std::to_string(lastStage));
+    if (!lobby) return;
     lobby->SetSkipTutorial(true);
     YkNetDataCenter::Grade = static_cast<eGrade>(lastGrade);
     YkNetDataCenter::Stage = lastStage;
     lobby->isLoginFirst = true;
     lobby->OnClick_StageSelect(lastStage);
     lobby->OnClick_GameStart();
+}
+
+void NetworkManager::UnlockUpTo(int32_t grade, int32_t stage, int32_t level) {
+    if (grade < 3 || grade > 6) return;
+    auto& stages = YkNetDataCenter::StageInfos[static_cast<size_t>(grade)];
+    for (int32_t s = 1; s <= std::min(stage, YkNetDataCenter::MaxStage); ++s) {
+        // A cleared sub-stage opens the one after it, as a clear on this device does.
+        const int32_t open =
+            s < stage ? YkNetDataCenter::MaxSubStage : std::min(level + 1, YkNetDataCenter::MaxSubStage);
+        for (int32_t l = 1; l <= open; ++l)
+            if (const auto& info = stages[static_cast<size_t>(s - 1)][static_cast<size_t>(l - 1)]) info->IsLock = false;
+    }
 }
 
 // ---- reports ----

@@ -121,6 +121,9 @@ public:
     // Handlers of the answers, apart from the wire so that they can be given any text.
     static void OnLoginAnswer(const std::string& answer);
     static void OnUserInfoAnswer(const std::string& answer);
+    // Opens every sub-stage of `grade` up to the one after `stage`-`level`, the pupil's last
+    // clear on the service: what the pupil cleared on another device is open here too.
+    static void UnlockUpTo(int32_t grade, int32_t stage, int32_t level);
     // Checks the window now; opens the popup when blocked.
     static void CheckShutDown();
 

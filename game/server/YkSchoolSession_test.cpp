@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Application.h"
+#include "game/content/YkNetDataCenter.h"
 #include "game/screens/PopupManager.h"
+#include "game/screens/YkGuestProgress.h"
 #include "game/server/DeepLinkManager.h"
 #include "game/server/LogInPanel.h"
 #include "game/server/NetworkManager.h"
@@ -161,6 +163,40 @@ TEST_F(BlockedWindow, AnAnswerThatIsNotJsonIsLoggedAndChangesNothing) {
     EXPECT_EQ(NetworkManager::uuid, "");
     EXPECT_TRUE(world.Log().Contains("is not JSON"));
     EXPECT_TRUE(world.Log().Contains("no session key"));
+}
+
+// A pupil resumed from the service finds open what they cleared there, whatever this device saw.
+TEST_F(BlockedWindow, AResumedPupilsLastClearOpensEverySubStageUpToTheNext) {
+    YkNetDataCenter::InitDatas();
+    YkGuestProgress::ApplyLocks();
+    NetworkManager::OnUserInfoAnswer(
+        R"({"code":1,"data":{"uuid":"k","isGuest":false},"lastGrade":4,"lastStage":2,"lastLevel":5})");
+    const auto locked = [](int32_t grade, int32_t stage, int32_t level) {
+        return YkNetDataCenter::StageInfos[static_cast<size_t>(grade)][static_cast<size_t>(stage - 1)]
+                                          [static_cast<size_t>(level - 1)]
+                                              ->IsLock;
+    };
+    struct Case {
+        int32_t grade, stage, level;
+        bool locked;
+    } const cases[] = {
+        {4, 1, 9, false}, {4, 2, 1, false}, {4, 2, 5, false}, {4, 2, 6, false},
+        {4, 2, 7, true},  {4, 3, 2, true},  {3, 1, 2, true},  {5, 2, 2, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(locked(c.grade, c.stage, c.level), c.locked) << c.grade << "-" << c.stage << "-" << c.level;
+
+    // The ninth cleared opens nothing past the stage; a sub-stage out of range opens nothing.
+    NetworkManager::ResetSession();
+    NetworkManager::OnUserInfoAnswer(
+        R"({"code":1,"data":{"uuid":"k","isGuest":false},"lastGrade":4,"lastStage":3,"lastLevel":9})");
+    EXPECT_FALSE(locked(4, 3, 9));
+    EXPECT_TRUE(locked(4, 4, 2));
+    NetworkManager::ResetSession();
+    NetworkManager::OnUserInfoAnswer(
+        R"({"code":1,"data":{"uuid":"k","isGuest":false},"lastGrade":5,"lastStage":1,"lastLevel":12})");
+    EXPECT_TRUE(locked(5, 1, 2));
+    EXPECT_TRUE(world.Log().Contains("5-1-12 is not one of the game's"));
 }
 
 }  // namespace

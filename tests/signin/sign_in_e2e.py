@@ -119,11 +119,13 @@ def main():
             check(rows["demo-new"][0] == 1, f"3-1-1 stored: {rows}")
             check(rows["demo-new"][1] >= 1, f"activity minutes counted: {rows}")
 
-            # A pupil with five sub-stages cleared resumes at the sub-stages of 3-1 (which this device has
-            # not unlocked beyond the first) and plays it again.
+            # A pupil with five sub-stages cleared resumes at the sub-stages of 3-1, open up to the sixth
+            # although this device never saw them cleared, and plays the first again.
             summary, output = play(folder, service.url, "--sign-in", "demo-star", "--pick", "3", "1", "1", *win,
                                    password=accounts["demo-star"])
             check("resumed at stage 3-1" in output, "the pupil with progress resumes at 3-1")
+            locks = [entry["locked"] for entry in summary["catalogue"]]
+            check(locks == [False] * 6 + [True] * 3, f"3-1-1 to 3-1-6 open from the service: {locks}")
             check("a new pupil" not in output, "no tutorial for a pupil with progress")
             check(summary["result"] == "success" and summary["signedIn"], f"resumed and cleared: {summary}")
             check(progress(database)["demo-star"][0] == 5, "a sub-stage cleared again is counted once")
