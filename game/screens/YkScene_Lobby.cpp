@@ -7,6 +7,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -28,6 +29,10 @@
 namespace K7v::Yolkara {
 
 namespace {
+
+// The school session's hooks are installed once per run.
+const bool s_resetRegistered =
+    engine::ProcessReset::Register("YkScene_Lobby session", [] { YkScene_Lobby::Session = {}; });
 
 constexpr const char* MainGameSceneName = "YkScene_MainGame";
 

@@ -406,6 +406,68 @@ void NetworkManager::QuitGame(bool isQuit) {
                 [](const std::string& answer) { (void)ParseAnswer("game/over", answer); });
 }
 
+bool NetworkManager::RequestRank(int32_t grade, int32_t stage, int32_t level, YkScene_Rank::RankingFill fill) {
+    if (!isLogin || isGuestLogin || uuid.empty()) return false;
+    Form form{{"gameNo", std::to_string(gameId)},
+              {"uuid", uuid},
+              {"grade", std::to_string(grade)},
+              {"stageNum", std::to_string(stage)},
+              {"level", std::to_string(level)}};
+    GameConnect("game/rank", std::move(form), [fill = std::move(fill)](const std::string& answer) {
+        if (auto ranking = OnRankAnswer(answer); ranking && fill) fill(*ranking);
+    });
+    return true;
+}
+
+std::optional<YkScene_Rank::NClassRanking> NetworkManager::OnRankAnswer(const std::string& answer) {
+    const auto json = ParseAnswer("game/rank", answer);
+    if (!json) return std::nullopt;
+    if (const int64_t code = Code(*json); code != 1) {
+        engine::Log::Warning("NetworkManager: the class ranking was refused (" + std::to_string(code) +
+                             "): " + Member(*json, "error"));
+        return std::nullopt;
+    }
+    const auto row = [](const engine::Json& entry) -> std::optional<YkScene_Rank::NRankRow> {
+        if (!entry.is_object()) return std::nullopt;
+        const auto rank = entry.find("rank");
+        const auto name = entry.find("name");
+        const auto score = entry.find("score");
+        if (rank == entry.end() || !rank->is_number_integer() || name == entry.end() || !name->is_string() ||
+            score == entry.end() || !score->is_number_integer())
+            return std::nullopt;
+        const int64_t r = rank->get<int64_t>();
+        const int64_t sc = score->get<int64_t>();
+        if (r < 1 || r > INT32_MAX || sc < 0 || sc > INT32_MAX) return std::nullopt;
+        return YkScene_Rank::NRankRow{static_cast<int32_t>(r), name->get<std::string>(), static_cast<int32_t>(sc)};
+    };
+    const auto data = json->find("data");
+    const engine::Json* ranks = nullptr;
+    if (data != json->end() && data->is_object())
+        if (const auto found = data->find("ranks"); found != data->end()) ranks = &*found;
+    if (!ranks || !ranks->is_array()) {
+        engine::Log::Error("NetworkManager: the class ranking holds no list of ranks");
+        return std::nullopt;
+    }
+    YkScene_Rank::NClassRanking ranking;
+    for (const engine::Json& entry : *ranks) {
+        auto r = row(entry);
+        if (!r) {
+            engine::Log::Error("NetworkManager: a row of the class ranking is not rank, name and score: " +
+                               entry.dump());
+            return std::nullopt;
+        }
+        ranking.Ranks.push_back(std::move(*r));
+    }
+    if (const auto me = data->find("me"); me != data->end() && !me->is_null()) {
+        ranking.Me = row(*me);
+        if (!ranking.Me) {
+            engine::Log::Error("NetworkManager: the pupil's row of the class ranking is not rank, name and score");
+            return std::nullopt;
+        }
+    }
+    return ranking;
+}
+
 void NetworkManager::LogTime() {
     if (s_minuteTimer) return;
     QuitGame(false);

@@ -19,6 +19,7 @@
 #include "framework/runtime/KScheduledEvent.h"
 #include "framework/runtime/KTypeName.h"
 #include "framework/services/SingletonDonDestoryMono.h"
+#include "game/screens/YkScene_Rank.h"
 
 namespace K7v::Yolkara {
 
@@ -113,6 +114,12 @@ public:
     // Sends the signed-in pupil's waiting reports, one after another, unless that is under way.
     static void SendWaitingReports();
     static void QuitGame(bool isQuit);
+    // The class ranking of one sub-stage for the signed-in pupil; false, and nothing asked, for a
+    // guest or while nobody is signed in. `fill` runs only with a ranking the service gave.
+    static bool RequestRank(int32_t grade, int32_t stage, int32_t level, YkScene_Rank::RankingFill fill);
+    // The ranking of a "game/rank" answer; nothing, with the reason in the log, for an answer
+    // that is a refusal or not a ranking.
+    static std::optional<YkScene_Rank::NClassRanking> OnRankAnswer(const std::string& answer);
     static void LogTime();
     static const std::string& GetServerURL() { return serverUrl; }
 

@@ -21,6 +21,8 @@
 #include "game/screens/PopupManager.h"
 #include "game/server/NetworkManager.h"
 #include "game/server/YkReportOutbox.h"
+#include "game/server/YkSchoolSession.h"
+#include "game/stage/YkScene_MainGame.h"
 #include "tests/support/World.h"
 
 extern char** environ;
@@ -329,6 +331,34 @@ TEST_F(LiveService, AnotherPupilsWaitingReportStaysForThem) {
     EXPECT_EQ(NetworkManager::PendingReports(), 1);
     ASSERT_EQ(YkReportOutbox::Reports().size(), 1u);
     EXPECT_EQ(YkReportOutbox::Reports()[0].UserNo, newPupil);
+}
+
+// The rank screen's question, as the school session wires it, answered by the service: the class
+// of the demo school, the pupil's own row among them.
+TEST_F(LiveService, TheRankScreenAsksTheServiceForTheClassRankingOfASignedInPupil) {
+    EXPECT_FALSE(NetworkManager::RequestRank(3, 1, 1, {})) << "nobody signed in: nothing asked";
+    signIn("demo-star");
+    InstallSchoolSession();
+    ASSERT_TRUE(YkScene_Rank::ClassRanking);
+    std::optional<YkScene_Rank::NClassRanking> ranking;
+    EXPECT_TRUE(YkScene_Rank::ClassRanking(3, 1, 3, [&ranking](const YkScene_Rank::NClassRanking& r) { ranking = r; }));
+    until([&ranking] { return ranking.has_value(); });
+    ASSERT_TRUE(ranking);
+    ASSERT_EQ(ranking->Ranks.size(), 1u);
+    EXPECT_EQ(ranking->Ranks[0].Rank, 1);
+    EXPECT_EQ(ranking->Ranks[0].Name, "박별님");
+    EXPECT_EQ(ranking->Ranks[0].Score, 1500);
+    ASSERT_TRUE(ranking->Me);
+    EXPECT_EQ(ranking->Me->Score, 1500);
+
+    ranking.reset();
+    EXPECT_TRUE(
+        NetworkManager::RequestRank(3, 1, 9, [&ranking](const YkScene_Rank::NClassRanking& r) { ranking = r; }));
+    until([&ranking] { return ranking.has_value(); });
+    ASSERT_TRUE(ranking);
+    EXPECT_TRUE(ranking->Ranks.empty()) << "nobody has cleared 3-1-9";
+    EXPECT_FALSE(ranking->Me);
+    YkScene_MainGame::OnSubStageCleared = nullptr;
 }
 
 }  // namespace

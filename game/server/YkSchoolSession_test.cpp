@@ -165,6 +165,33 @@ TEST_F(BlockedWindow, AnAnswerThatIsNotJsonIsLoggedAndChangesNothing) {
     EXPECT_TRUE(world.Log().Contains("no session key"));
 }
 
+// What the rank screen shows comes only from an answer that is a ranking; anything else is named
+// in the log and the device's list stays.
+TEST(NetworkManagerRank, OnlyARankingTheServiceGaveIsShown) {
+    yktest::LogCapture log;
+    const auto good = NetworkManager::OnRankAnswer(
+        R"({"code":1,"data":{"ranks":[{"rank":1,"name":"박별님","score":1500}],"me":null}})");
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good->Ranks.size(), 1u);
+    EXPECT_FALSE(good->Me);
+    struct Case {
+        const char* answer;
+        const char* logged;
+    } const cases[] = {
+        {R"({"code":-1,"error":"다시 로그인해 주세요."})", "was refused (-1): 다시 로그인해 주세요."},
+        {"<html>", "is not JSON"},
+        {R"({"code":1,"data":{}})", "no list of ranks"},
+        {R"({"code":1,"data":{"ranks":[{"rank":"1","name":"a","score":1}]}})", "is not rank, name and score"},
+        {R"({"code":1,"data":{"ranks":[{"rank":1,"name":"a","score":-5}]}})", "is not rank, name and score"},
+        {R"({"code":1,"data":{"ranks":[],"me":{"rank":0}}})", "the pupil's row"},
+    };
+    for (const Case& c : cases) {
+        log.Clear();
+        EXPECT_FALSE(NetworkManager::OnRankAnswer(c.answer)) << c.answer;
+        EXPECT_TRUE(log.Contains(c.logged)) << c.answer;
+    }
+}
+
 // A pupil resumed from the service finds open what they cleared there, whatever this device saw.
 TEST_F(BlockedWindow, AResumedPupilsLastClearOpensEverySubStageUpToTheNext) {
     YkNetDataCenter::InitDatas();
