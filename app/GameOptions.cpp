@@ -124,8 +124,10 @@ void DescribeGameOptions(CommandLine& cli, GameOptions& o) {
               });
     cli.OptionalValue("autoplay", "win|idle|miss", "a bot plays: wins, never taps, or taps wrong pairs (default win)",
                       [&o](const std::string& v) {
-                          o.Autoplay = Lookup(AutoplayNames, v.empty() ? "win" : v);
-                          return o.Autoplay ? std::string() : "expected " + Choices(AutoplayNames);
+                          const auto mode = Lookup(AutoplayNames, v.empty() ? "win" : v);
+                          if (!mode) return "expected " + Choices(AutoplayNames);
+                          o.Autoplay = mode;
+                          return std::string();
                       });
     cli.Option("item", "NAME@S",
                "the bot presses an item (bonus, stop or hint) once it can from S seconds of game time on "
