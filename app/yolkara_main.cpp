@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/CommandLine.h"
@@ -338,6 +339,10 @@ int Run(engine::Engine& engine, const yolkara::app::GameOptions& o) {
     };
     loop.AfterFrame = [&](const engine::FramePlan&) {
         if (renderer) ok = ReportCaptures(*renderer) && ok;
+        // While the school service is asked, a headless run goes no faster than a window, so that
+        // its answer comes after as much game time as a pupil would wait, not after minutes of it.
+        if (o.Headless && K7v::Yolkara::NetworkManager::RequestsInFlight > 0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(FixedStep));
     };
     loop.Run();
 

@@ -128,6 +128,7 @@ void NetworkManager::ResetSession() {
     shutDownStartDateTime.reset();
     shutDownEndDateTime.reset();
     AttemptsSent = 0;
+    RequestsInFlight = 0;
     AttemptsByPath.clear();
     BlockedShown = false;
     s_userInfoRequested = false;
@@ -150,9 +151,11 @@ int32_t NetworkManager::PendingReports() {
 void NetworkManager::GameConnect(const std::string& path, Form data, Action action, ErrorAction errorAction) {
     ++AttemptsSent;
     ++AttemptsByPath[path];
+    ++RequestsInFlight;
     const auto request = engine::net::WebRequest::PostForm(gameUrl + path, data);
     request.Send([path, data = std::move(data), action = std::move(action),
                   errorAction = std::move(errorAction)](engine::net::WebResponse response) mutable {
+        --RequestsInFlight;
         if (response.Succeeded()) {
             if (action) action(response.Body);
             afterSuccess();
@@ -179,9 +182,11 @@ void NetworkManager::GameConnect(const std::string& path, Form data, Action acti
                                  int32_t errorCount) {
     ++AttemptsSent;
     ++AttemptsByPath[path];
+    ++RequestsInFlight;
     const auto request = engine::net::WebRequest::PostForm(gameUrl + path, data);
     request.Send([path, data = std::move(data), action = std::move(action), errorAction = std::move(errorAction),
                   errorCount](engine::net::WebResponse response) mutable {
+        --RequestsInFlight;
         if (response.Succeeded()) {
             if (action) action(response.Body);
             afterSuccess();

@@ -82,6 +82,8 @@ public:
     // What a run did, for its summary: requests put on the wire and whether the blocked window's
     // popup came up.
     static inline int32_t AttemptsSent = 0;
+    // Requests sent and not yet completed.
+    static inline int32_t RequestsInFlight = 0;
     static inline std::map<std::string, int32_t> AttemptsByPath;
     static inline bool BlockedShown = false;
     // Progress reports the service has not answered yet, this run's and earlier runs'.
