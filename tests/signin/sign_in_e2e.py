@@ -7,8 +7,10 @@ A new pupil gets the tutorial and their cleared sub-stage reaches the service; a
 progress resumes at their last stage; activity minutes are counted; a guest saves nothing; a
 launch link signs in without the panel; a wrong password keeps the pupil at the login panel.
 Progress is read back through `yolkara-school progress`. No password or session key may appear
-in the game's output.
+in any line the game writes, its summaries included, nor in a picture: two refused logins with
+different passwords of one length draw the same picture.
 """
+import filecmp
 import json
 import os
 import re
@@ -66,6 +68,11 @@ class Service:
                 self.process.wait()
 
 
+OUTPUTS = []
+# The shape of a session key: 16 random bytes in hexadecimal.
+SESSION_KEY = re.compile(r"(?<![0-9a-f])[0-9a-f]{32}(?![0-9a-f])")
+
+
 def play(folder, url, *args, password=None):
     env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(folder, "config"), XDG_DATA_HOME=os.path.join(folder, "data"))
     if password is not None:
@@ -74,6 +81,7 @@ def play(folder, url, *args, password=None):
                           capture_output=True, text=True, timeout=120, env=env)
     if done.returncode != 0:
         raise AssertionError(f"yolkara {' '.join(args)} exited {done.returncode}:\n{done.stderr[-3000:]}")
+    OUTPUTS.append(done.stdout + done.stderr)
     summary = json.loads(done.stdout.strip().splitlines()[-1])
     return summary, done.stdout + done.stderr
 
@@ -148,8 +156,21 @@ def main():
             summary, output = play(folder, service.url, "--sign-in", "demo-new", "--frames", "600", password="wrong")
             check(not summary["signedIn"] and summary["screen"] == "login", f"refused: {summary}")
 
-            for secret in secrets:
-                check(secret not in output, "no password or session key in the game's output")
+            # What a refused login draws does not depend on the password typed.
+            shots = []
+            for n, typed in enumerate(("wrong-pass-1", "wrong-pass-2")):
+                shot = os.path.join(folder, f"refused-{n}.png")
+                summary, output = play(folder, service.url, "--sign-in", "demo-new", "--screenshot", shot, "--at", "5",
+                                       password=typed)
+                secrets.append(typed)
+                shots.append(shot)
+            check(summary["screen"] == "login", f"the refusal keeps the login popup: {summary}")
+            check(filecmp.cmp(shots[0], shots[1], shallow=False), "the typed password shows in no picture")
+
+            for output in OUTPUTS:
+                for secret in secrets:
+                    check(secret not in output, "no password or session key in the game's output")
+                check(not SESSION_KEY.search(output), "no session key in the game's output")
         finally:
             service.stop()
     print(f"{'FAILED' if failures else 'passed'}: {len(failures)} failures")
