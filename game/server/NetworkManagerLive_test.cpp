@@ -333,6 +333,41 @@ TEST_F(LiveService, AnotherPupilsWaitingReportStaysForThem) {
     EXPECT_EQ(YkReportOutbox::Reports()[0].UserNo, newPupil);
 }
 
+// The school closed from an hour ago to an hour on: the popup comes with the user information and
+// confirming it quits.
+TEST_F(LiveService, AWindowAroundNowBlocksTheGameAndConfirmingQuits) {
+    const YkLocalDateTime now = YkLocalDateTime::Now();
+    const auto at = [&now](int32_t minutes) {
+        const int32_t m = ((now.Hour * 60 + now.Minute + minutes) % 1440 + 1440) % 1440;
+        char text[8];
+        std::snprintf(text, sizeof text, "%02d:%02d", m / 60, m % 60);
+        return std::string(text);
+    };
+    Shell(School + " --database " + database + " set-window 데모초등학교 " + at(-60) + "-" + at(60) + " 2>&1");
+    NetworkManager::Instance();
+    signIn("demo-star");
+    world.Frames(2);
+    EXPECT_TRUE(NetworkManager::BlockedShown);
+    PopupManager* popup = PopupManager::Instance();
+    ASSERT_TRUE(popup->confirm);
+    EXPECT_FALSE(world.Engine().QuitRequested());
+    popup->ConfirmButton();
+    EXPECT_TRUE(world.Engine().QuitRequested());
+}
+
+// A launch link whose key the service does not know: its refusal comes up, and confirming quits.
+TEST_F(LiveService, AnUnknownSessionKeyIsRefusedWithAPopupThatQuits) {
+    NetworkManager::uuid = std::string(32, 'a');
+    NetworkManager::Login();
+    PopupManager* popup = PopupManager::Instance();
+    until([popup] { return static_cast<bool>(popup->confirm); });
+    ASSERT_TRUE(popup->confirm);
+    EXPECT_FALSE(NetworkManager::isLogin);
+    EXPECT_FALSE(NetworkManager::BlockedShown);
+    popup->ConfirmButton();
+    EXPECT_TRUE(world.Engine().QuitRequested());
+}
+
 // The rank screen's question, as the school session wires it, answered by the service: the class
 // of the demo school, the pupil's own row among them.
 TEST_F(LiveService, TheRankScreenAsksTheServiceForTheClassRankingOfASignedInPupil) {
