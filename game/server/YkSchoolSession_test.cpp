@@ -1,6 +1,14 @@
 // The session's rules that need no service: the text check, the launch link's query, and the
 // blocked window as the user information sets it, on a fixed clock.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
 
 #include "engine/core/Application.h"
 #include "game/content/YkNetDataCenter.h"
@@ -190,6 +198,52 @@ TEST(NetworkManagerRank, OnlyARankingTheServiceGaveIsShown) {
         EXPECT_FALSE(NetworkManager::OnRankAnswer(c.answer)) << c.answer;
         EXPECT_TRUE(log.Contains(c.logged)) << c.answer;
     }
+}
+
+// Retries wait the delay given them, in game time; without one they go at once.
+TEST(NetworkManagerRetry, ARetryWaitsTheDelayItIsGiven) {
+    yktest::World world;
+    // A port nobody listens on: every attempt is refused at once.
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    ::close(probe);
+    NetworkManager::Configure({"http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)), "", ""});
+    std::vector<int32_t> asked;
+    NetworkManager::RetryDelay = [&asked](int32_t errorCount) {
+        asked.push_back(errorCount);
+        return 1.0f;
+    };
+    bool gaveUp = false;
+    NetworkManager::GameConnect("game/over", {}, {}, [&gaveUp](const std::string&) { gaveUp = true; });
+    // Frames of no game time: answers are taken, scheduled retries wait.
+    const auto settle = [&world] {
+        for (int i = 0; i < 2000 && NetworkManager::RequestsInFlight > 0; ++i) {
+            world.Tick(0.0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        world.Tick(0.0);
+    };
+    settle();
+    EXPECT_EQ(NetworkManager::AttemptsSent, 1);
+    EXPECT_EQ(asked, std::vector<int32_t>{1});
+    world.Advance(0.9);
+    settle();
+    EXPECT_EQ(NetworkManager::AttemptsSent, 1) << "not before its second";
+    world.Advance(0.2);
+    settle();
+    EXPECT_EQ(NetworkManager::AttemptsSent, 2);
+    EXPECT_EQ(asked, (std::vector<int32_t>{1, 2}));
+
+    NetworkManager::RetryDelay = {};
+    world.Advance(1.1);  // the third, asked for before
+    for (int i = 0; i < 200 && !gaveUp; ++i) settle();
+    EXPECT_TRUE(gaveUp);
+    EXPECT_EQ(NetworkManager::AttemptsSent, 61) << "one attempt and 60 retries";
 }
 
 // A pupil resumed from the service finds open what they cleared there, whatever this device saw.
