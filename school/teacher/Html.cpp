@@ -13,12 +13,23 @@ std::string Escape(std::string_view text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -52,7 +63,8 @@ std::string Page(std::string_view title, std::string_view body) {
 const std::string& StyleSheet() {
     // Dark text on white, at least 4.5:1 everywhere; the bars carry their count as text, so the
     // colour only helps and never alone tells the value.
-    static const std::string sheet = R"css(:root { --ink: #111; --paper: #fff; --line: #555; --accent: #0b4f9c; --done: #1d6b2f; }
+    static const std::string sheet =
+        R"css(:root { --ink: #111; --paper: #fff; --line: #555; --accent: #0b4f9c; --done: #1d6b2f; }
 * { box-sizing: border-box; }
 body { margin: 0; padding: 1rem 1.5rem 3rem; font-family: "NanumSquareRound", "Nanum Gothic", "Noto Sans KR",
   "Malgun Gothic", sans-serif; font-size: 20px; line-height: 1.5; color: var(--ink); background: var(--paper); }
@@ -137,14 +149,15 @@ std::string MinutesChart(const std::vector<DayMinutes>& minutes, const std::stri
     const int32_t width = Left + days * BarStep + 16;
     const int32_t fullHeight = Top + Height + 48;
     std::string svg = "<svg class=\"chart\" xmlns=\"http://www.w3.org/2000/svg\" role=\"img\" viewBox=\"0 0 " +
-                      std::to_string(width) + " " + std::to_string(fullHeight) + "\" width=\"" +
-                      std::to_string(width) + "\" height=\"" + std::to_string(fullHeight) + "\" aria-label=\"" +
+                      std::to_string(width) + " " + std::to_string(fullHeight) + "\" width=\"" + std::to_string(width) +
+                      "\" height=\"" + std::to_string(fullHeight) + "\" aria-label=\"" +
                       Escape(fromDay + "부터 " + std::to_string(days) + "일 동안 날짜별 플레이 시간, 모두 " +
                              std::to_string(total) + "분") +
                       "\">";
     // The scale's top and the zero line, labelled in minutes.
     svg += "<line x1=\"" + std::to_string(Left) + "\" y1=\"" + std::to_string(Top + Height) + "\" x2=\"" +
-           std::to_string(width - 8) + "\" y2=\"" + std::to_string(Top + Height) + "\" stroke=\"#111\" stroke-width=\"2\"/>";
+           std::to_string(width - 8) + "\" y2=\"" + std::to_string(Top + Height) +
+           "\" stroke=\"#111\" stroke-width=\"2\"/>";
     svg += "<text x=\"" + std::to_string(Left - 6) + "\" y=\"" + std::to_string(Top + 6) +
            "\" text-anchor=\"end\" font-size=\"14\" fill=\"#111\">" + std::to_string(most) + "분</text>";
     svg += "<text x=\"" + std::to_string(Left - 6) + "\" y=\"" + std::to_string(Top + Height) +
@@ -157,9 +170,8 @@ std::string MinutesChart(const std::vector<DayMinutes>& minutes, const std::stri
         const int32_t x = Left + i * BarStep + (BarStep - BarWidth) / 2;
         svg += "<g data-day=\"" + day + "\" data-minutes=\"" + std::to_string(value) + "\"><title>" +
                Escape(day + ": " + std::to_string(value) + "분") + "</title>";
-        svg += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(Top + Height - barHeight) +
-               "\" width=\"" + std::to_string(BarWidth) + "\" height=\"" + std::to_string(barHeight) +
-               "\" fill=\"#1d6b2f\"/>";
+        svg += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(Top + Height - barHeight) + "\" width=\"" +
+               std::to_string(BarWidth) + "\" height=\"" + std::to_string(barHeight) + "\" fill=\"#1d6b2f\"/>";
         if (value > 0) {
             svg += "<text x=\"" + std::to_string(x + BarWidth / 2) + "\" y=\"" +
                    std::to_string(Top + Height - barHeight - 4) +

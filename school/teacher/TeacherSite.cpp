@@ -29,9 +29,8 @@ constexpr const char* Throttled = "로그인 시도가 너무 많습니다. 잠�
 constexpr const char* BadToken = "요청을 확인할 수 없습니다. 페이지를 새로 고친 뒤 다시 시도해 주세요.";
 
 bool IsKeyShape(const std::string& key) {
-    return key.size() == 32 && std::all_of(key.begin(), key.end(), [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-           });
+    return key.size() == 32 &&
+           std::all_of(key.begin(), key.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 bool IsLoginId(const std::string& id) {
@@ -208,9 +207,9 @@ WebResponse TeacherSite::Handle(const WebRequest& request) {
             if (token == request.Body.end() || token->second.size() != expected.size() ||
                 sodium_memcmp(token->second.data(), expected.data(), expected.size()) != 0) {
                 Log("teacher " + in->TheTeacher.LoginId + ": refused a POST to " + path + " without its token");
-                return HtmlPage(403, "요청 거부", "<main><h1>요청을 처리하지 않았습니다</h1><p class=\"error\">" +
-                                                      std::string(BadToken) +
-                                                      "</p><p><a href=\"/teacher/\">내 학급</a></p></main>");
+                return HtmlPage(403, "요청 거부",
+                                "<main><h1>요청을 처리하지 않았습니다</h1><p class=\"error\">" + std::string(BadToken) +
+                                    "</p><p><a href=\"/teacher/\">내 학급</a></p></main>");
             }
         }
         if (path == "/teacher/") return post ? WrongMethod("GET") : ClassList(*in);
@@ -419,9 +418,9 @@ WebResponse TeacherSite::ClassPage(const SignedIn& in, const SchoolClass& school
         });
     } else if (sort == "minutes") {
         std::stable_sort(rows.begin(), rows.end(), [&](const ClassRow& a, const ClassRow& b) {
-            return std::tie(b.Week, b.Month) != std::tie(a.Week, a.Month) ? std::tie(b.Week, b.Month) <
-                                                                                std::tie(a.Week, a.Month)
-                                                                          : byNumber(a, b);
+            return std::tie(b.Week, b.Month) != std::tie(a.Week, a.Month)
+                       ? std::tie(b.Week, b.Month) < std::tie(a.Week, a.Month)
+                       : byNumber(a, b);
         });
     } else if (sort == "progress") {
         std::stable_sort(rows.begin(), rows.end(), [&](const ClassRow& a, const ClassRow& b) {
@@ -433,10 +432,10 @@ WebResponse TeacherSite::ClassPage(const SignedIn& in, const SchoolClass& school
 
     const std::string base = "/teacher/class/" + std::to_string(schoolClass.Id);
     const auto sortLink = [&](const std::string& key, const std::string& label) {
-        const bool current = sort == key || (key == "number" && sort != "name" && sort != "minutes" &&
-                                             sort != "progress");
-        return "<a href=\"" + base + "?sort=" + key + "\"" + (current ? " aria-current=\"true\"" : "") + ">" +
-               label + (current ? " ▼" : "") + "</a>";
+        const bool current =
+            sort == key || (key == "number" && sort != "name" && sort != "minutes" && sort != "progress");
+        return "<a href=\"" + base + "?sort=" + key + "\"" + (current ? " aria-current=\"true\"" : "") + ">" + label +
+               (current ? " ▼" : "") + "</a>";
     };
 
     const std::string title = ClassTitle(schoolClass);
@@ -448,8 +447,9 @@ WebResponse TeacherSite::ClassPage(const SignedIn& in, const SchoolClass& school
     body += "<th rowspan=\"2\" scope=\"col\">" + sortLink("number", "번호") + "</th>";
     body += "<th rowspan=\"2\" scope=\"col\" class=\"name\">" + sortLink("name", "이름") + "</th>";
     for (int32_t grade = 3; grade <= 6; ++grade) {
-        body += "<th colspan=\"6\" scope=\"colgroup\"" + std::string(grade == schoolClass.Grade ? " class=\"own\"" : "") +
-                ">" + std::to_string(grade) + "학년</th>";
+        body += "<th colspan=\"6\" scope=\"colgroup\"" +
+                std::string(grade == schoolClass.Grade ? " class=\"own\"" : "") + ">" + std::to_string(grade) +
+                "학년</th>";
     }
     body += "<th rowspan=\"2\" scope=\"col\">" + sortLink("progress", "진행") + "</th>";
     body += "<th rowspan=\"2\" scope=\"col\">" + sortLink("minutes", "이번 주") + "</th>";
@@ -484,8 +484,8 @@ WebResponse TeacherSite::ClassPage(const SignedIn& in, const SchoolClass& school
     body += "</tbody></table></div>";
     body += "<p>칸의 숫자는 그 단계의 세부 단계 9개 가운데 통과한 수입니다. 진행은 통과한 세부 단계의 합계입니다.</p>";
 
-    body += "<div class=\"actions\"><a class=\"button\" id=\"csv\" href=\"" + base +
-            "/csv\">표를 CSV로 내려받기</a></div>";
+    body +=
+        "<div class=\"actions\"><a class=\"button\" id=\"csv\" href=\"" + base + "/csv\">표를 CSV로 내려받기</a></div>";
 
     const auto own = _store.ClassWindow(schoolClass.Id);
     const auto school = _store.SchoolById(schoolClass.SchoolId);
@@ -501,8 +501,10 @@ WebResponse TeacherSite::ClassPage(const SignedIn& in, const SchoolClass& school
     body += "</p><form class=\"actions\" method=\"post\" action=\"" + base + "/window\">" +
             Hidden("csrf", CsrfToken(in.Key)) +
             "<span><label for=\"start\">시작</label><input id=\"start\" name=\"start\" type=\"time\" value=\"" +
-            Escape(own ? own->Start : "") + "\"></span><span><label for=\"end\">끝</label>"
-            "<input id=\"end\" name=\"end\" type=\"time\" value=\"" + Escape(own ? own->End : "") +
+            Escape(own ? own->Start : "") +
+            "\"></span><span><label for=\"end\">끝</label>"
+            "<input id=\"end\" name=\"end\" type=\"time\" value=\"" +
+            Escape(own ? own->End : "") +
             "\"></span><button class=\"primary\" type=\"submit\" name=\"action\" value=\"save\">저장</button>"
             "<button type=\"submit\" name=\"action\" value=\"clear\">학급 설정 지우기</button></form>";
     body += "</main>";
@@ -576,7 +578,8 @@ WebResponse TeacherSite::PupilPage(const SignedIn& in, const Pupil& pupil, const
     body += "<dt>상태</dt><dd id=\"status\">" + std::string(pupil.Suspended ? "사용 중지" : "사용 중") + "</dd>";
     body += "<dt>마지막 플레이</dt><dd>" + (last.empty() ? std::string("기록 없음") : Escape(last)) + "</dd>";
     body += "<dt>이번 주</dt><dd>" + std::to_string(_store.Minutes(pupil.Id, LocalWeekStart(now), today)) + "분</dd>";
-    body += "<dt>이번 달</dt><dd>" + std::to_string(_store.Minutes(pupil.Id, MonthStart(today), today)) + "분</dd></dl>";
+    body +=
+        "<dt>이번 달</dt><dd>" + std::to_string(_store.Minutes(pupil.Id, MonthStart(today), today)) + "분</dd></dl>";
 
     const std::string csrf = Hidden("csrf", CsrfToken(in.Key));
     body += "<div class=\"actions\"><form method=\"post\" action=\"/teacher/pupil/" + id + "/password\">" + csrf +
@@ -629,8 +632,9 @@ WebResponse TeacherSite::PupilPage(const SignedIn& in, const Pupil& pupil, const
             }
             body += "</tr>";
         }
-        body += "</tbody></table></div><p>칸에는 최고 점수와 별이 적혀 있습니다. 칸에 손가락이나 마우스를 올리면 처음 "
-                "통과한 때가 보입니다.</p>";
+        body +=
+            "</tbody></table></div><p>칸에는 최고 점수와 별이 적혀 있습니다. 칸에 손가락이나 마우스를 올리면 처음 "
+            "통과한 때가 보입니다.</p>";
     }
     body += "</main>";
     return HtmlPage(200, title, body);
