@@ -91,7 +91,7 @@ label { display: block; font-weight: bold; margin: 0.75rem 0 0.25rem; }
 .secret { font-family: "DejaVu Sans Mono", monospace; font-size: 2rem; letter-spacing: 0.1em; }
 ul.classes { list-style: none; padding: 0; }
 ul.classes li { margin: 0.5rem 0; font-size: 1.3rem; }
-.scroll { overflow-x: auto; border: 2px solid var(--ink); }
+.scroll { display: inline-block; max-width: 100%; overflow-x: auto; border: 2px solid var(--ink); }
 table { border-collapse: collapse; font-size: 1rem; }
 th, td { border: 1px solid var(--line); padding: 0.3rem 0.45rem; text-align: center; white-space: nowrap; }
 th { background: #e9e9e9; }
@@ -103,9 +103,9 @@ td.stage { min-width: 2.6rem; padding: 0.2rem; }
 td.stage .count { display: block; font-weight: bold; }
 td.stage .track { display: block; height: 0.45rem; background: #ddd; border: 1px solid #888; }
 td.stage .fill { display: block; height: 100%; background: var(--done); width: 0; }
-.c1 .fill { width: 11.1%; } .c2 .fill { width: 22.2%; } .c3 .fill { width: 33.3%; } .c4 .fill { width: 44.4%; }
-.c5 .fill { width: 55.6%; } .c6 .fill { width: 66.7%; } .c7 .fill { width: 77.8%; } .c8 .fill { width: 88.9%; }
-.c9 .fill { width: 100%; }
+td.stage.c1 .fill { width: 11.1%; } td.stage.c2 .fill { width: 22.2%; } td.stage.c3 .fill { width: 33.3%; } td.stage.c4 .fill { width: 44.4%; }
+td.stage.c5 .fill { width: 55.6%; } td.stage.c6 .fill { width: 66.7%; } td.stage.c7 .fill { width: 77.8%; } td.stage.c8 .fill { width: 88.9%; }
+td.stage.c9 .fill { width: 100%; }
 td.stage.c0 .count { color: #666; font-weight: normal; }
 td.stage.c9 { background: #e3f1e6; }
 .actions { display: flex; flex-wrap: wrap; gap: 1rem; align-items: flex-end; margin: 1rem 0; }
@@ -114,7 +114,9 @@ td.stage.c9 { background: #e3f1e6; }
 dl.facts { display: grid; grid-template-columns: max-content 1fr; gap: 0.3rem 1rem; }
 dl.facts dt { font-weight: bold; }
 dl.facts dd { margin: 0; }
-svg.chart { max-width: 100%; height: auto; border: 2px solid var(--ink); background: var(--paper); }
+.columns { display: grid; grid-template-columns: minmax(0, 1fr) minmax(0, 1fr); gap: 2rem; align-items: start; }
+@media (max-width: 1200px) { .columns { grid-template-columns: minmax(0, 1fr); } }
+svg.chart { width: 100%; height: auto; border: 2px solid var(--ink); background: var(--paper); }
 td.sub { min-width: 3.2rem; }
 td.sub.done { background: #e3f1e6; font-weight: bold; }
 @media (max-width: 800px) { body { font-size: 18px; padding: 0.75rem; } }

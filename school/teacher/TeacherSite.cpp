@@ -593,10 +593,10 @@ WebResponse TeacherSite::PupilPage(const SignedIn& in, const Pupil& pupil, const
     }
     body += "</div>";
 
-    body += "<h2>날짜별 플레이 시간 (최근 " + std::to_string(ChartDays) + "일)</h2>";
+    body += "<div class=\"columns\"><section><h2>날짜별 플레이 시간 (최근 " + std::to_string(ChartDays) + "일)</h2>";
     body += MinutesChart(_store.DailyMinutes(pupil.Id, from, today), from, ChartDays);
 
-    body += "<h2>통과한 세부 단계</h2>";
+    body += "</section><section><h2>통과한 세부 단계</h2>";
     const auto clears = _store.Clears(pupil.Id);
     if (clears.empty()) {
         body += "<p>아직 통과한 단계가 없습니다.</p>";
@@ -636,7 +636,7 @@ WebResponse TeacherSite::PupilPage(const SignedIn& in, const Pupil& pupil, const
             "</tbody></table></div><p>칸에는 최고 점수와 별이 적혀 있습니다. 칸에 손가락이나 마우스를 올리면 처음 "
             "통과한 때가 보입니다.</p>";
     }
-    body += "</main>";
+    body += "</section></div></main>";
     return HtmlPage(200, title, body);
 }
 

@@ -235,10 +235,10 @@ TEST_F(TeacherSiteTest, AnotherTeachersClassAndPupilsAnswer404) {
     ASSERT_FALSE(lee.empty());
     const std::string one = std::to_string(_classOne);
     const std::string kim = std::to_string(_kim);
-    const std::vector<std::string> paths = {"/teacher/class/" + one,   "/teacher/class/" + one + "/csv",
-                                            "/teacher/pupil/" + kim,   "/teacher/class/999",
-                                            "/teacher/pupil/999",      "/teacher/class/abc",
-                                            "/teacher/pupil/-1",       "/teacher/nothing"};
+    const std::vector<std::string> paths = {"/teacher/class/" + one, "/teacher/class/" + one + "/csv",
+                                            "/teacher/pupil/" + kim, "/teacher/class/999",
+                                            "/teacher/pupil/999",    "/teacher/class/abc",
+                                            "/teacher/pupil/-1",     "/teacher/nothing"};
     for (const std::string& path : paths) {
         const auto result = Get(lee, path);
         ASSERT_TRUE(result) << path;
@@ -247,9 +247,11 @@ TEST_F(TeacherSiteTest, AnotherTeachersClassAndPupilsAnswer404) {
     }
     const std::string token = Token(lee);
     const std::vector<std::string> actions = {"/teacher/pupil/" + kim + "/suspend",
-                                              "/teacher/pupil/" + kim + "/password", "/teacher/class/" + one + "/window"};
+                                              "/teacher/pupil/" + kim + "/password",
+                                              "/teacher/class/" + one + "/window"};
     for (const std::string& path : actions) {
-        const auto result = Post(lee, path, {{"csrf", token}, {"action", "save"}, {"start", "12:00"}, {"end", "13:00"}});
+        const auto result =
+            Post(lee, path, {{"csrf", token}, {"action", "save"}, {"start", "12:00"}, {"end", "13:00"}});
         ASSERT_TRUE(result) << path;
         EXPECT_EQ(result->status, 404) << path;
     }
