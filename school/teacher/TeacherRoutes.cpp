@@ -14,6 +14,7 @@ void Answer(TeacherSite& site, const httplib::Request& request, httplib::Respons
     web.Path = request.path;
     for (const auto& [name, value] : request.params) web.Query.emplace(name, value);
     web.Cookie = request.get_header_value("Cookie");
+    web.FetchSite = request.get_header_value("Sec-Fetch-Site");
     web.ClientAddress = request.remote_addr;
     if (post) {
         const auto form = ParseForm(request.body);

@@ -194,6 +194,12 @@ WebResponse TeacherSite::Handle(const WebRequest& request) {
             sheet.Body = StyleSheet();
             return sheet;
         }
+        if (post && request.FetchSite == "cross-site") {
+            Log("refused a POST to " + path + " sent from another site");
+            return HtmlPage(
+                403, "요청 거부",
+                "<main><h1>요청을 처리하지 않았습니다</h1><p class=\"error\">" + std::string(BadToken) + "</p></main>");
+        }
         if (path == "/teacher/login") return post ? SignIn(request) : Redirect("/teacher/");
 
         const auto in = CurrentSession(request);

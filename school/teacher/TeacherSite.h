@@ -4,8 +4,9 @@
 //
 // Sessions are a random key in a cookie (HttpOnly, SameSite=Strict, Secure over TLS); the store
 // keeps only its hash. Every POST but the sign-in carries the session's CSRF token, derived from
-// the key and compared in constant time. A class or pupil outside the teacher's classes answers
-// 404, exactly like one that does not exist.
+// the key and compared in constant time; a POST a browser marks as sent from another site is
+// refused outright, the sign-in too (so no other site can sign a teacher into its own account). A class or pupil
+// outside the teacher's classes answers 404, exactly like one that does not exist.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +29,9 @@ struct WebRequest {
     std::string Method;  // GET or POST
     std::string Path;    // from /teacher on, without the query
     Form Query;
-    Form Body;           // a POST's decoded form
-    std::string Cookie;  // the Cookie header as sent
+    Form Body;              // a POST's decoded form
+    std::string Cookie;     // the Cookie header as sent
+    std::string FetchSite;  // the browser's Sec-Fetch-Site header, when it sends one
     std::string ClientAddress;
 };
 

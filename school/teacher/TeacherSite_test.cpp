@@ -285,6 +285,18 @@ TEST_F(TeacherSiteTest, APostWithoutTheSessionsTokenChangesNothing) {
         EXPECT_NE(result->body.find("요청을 처리하지 않았습니다"), std::string::npos) << c.What;
     }
     EXPECT_FALSE(_store->PupilById(_kim)->Suspended);
+    // A browser tells when a form came from another site: refused even with the right token, and
+    // a sign-in so sent sets no cookie.
+    const auto crossSite = Client().Post(path, httplib::Headers{{"Cookie", kim}, {"Sec-Fetch-Site", "cross-site"}},
+                                         httplib::Params{{"csrf", good}});
+    ASSERT_TRUE(crossSite);
+    EXPECT_EQ(crossSite->status, 403);
+    const auto crossSignIn = Client().Post("/teacher/login", httplib::Headers{{"Sec-Fetch-Site", "cross-site"}},
+                                           httplib::Params{{"login", "t-kim"}, {"password", _kimPassword}});
+    ASSERT_TRUE(crossSignIn);
+    EXPECT_EQ(crossSignIn->status, 403);
+    EXPECT_FALSE(crossSignIn->has_header("Set-Cookie"));
+    EXPECT_FALSE(_store->PupilById(_kim)->Suspended);
     // Without a session at all nothing happens either: the browser is sent to sign in.
     EXPECT_EQ(Post("", path, {{"csrf", good}})->status, 303);
     EXPECT_FALSE(_store->PupilById(_kim)->Suspended);

@@ -28,6 +28,7 @@ import time
 import urllib.error
 import urllib.parse
 import urllib.request
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 BIN = sys.argv[1]
 SHOTS = sys.argv[sys.argv.index("--screenshots") + 1] if "--screenshots" in sys.argv else None
@@ -263,6 +264,39 @@ def progress_rows(database):
     return rows
 
 
+class Attacker:
+    """A page on another port of 127.0.0.1 that submits a form to the teacher's page on load.
+
+    Another port is the same site to a browser, so the session cookie goes along despite
+    SameSite=Strict: only the page's token can tell the forgery apart."""
+
+    def __init__(self, target):
+        page = (f'<!DOCTYPE html><html><body><form id="f" method="post" action="{target}">'
+                '<input type="hidden" name="csrf" value="guessed"></form>'
+                '<script>document.getElementById("f").submit();</script></body></html>').encode()
+
+        class Handler(BaseHTTPRequestHandler):
+            def do_GET(self):
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Content-Length", str(len(page)))
+                self.end_headers()
+                self.wfile.write(page)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}/"
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+        self.thread.join(timeout=10)
+
+
 def run(folder):
     database = os.path.join(folder, "school.db")
     demo = admin(database, "demo").splitlines()
@@ -400,6 +434,18 @@ def run(folder):
             check(status == 403 and "요청을 처리하지 않았습니다" in body, f"a forged POST answered {status}")
         check(service.api("game/login", gameNo="12", loginId="demo-star", loginPw=password)["code"] == 1,
               "the forged POSTs suspended no one")
+        # A page of another origin that makes the browser post the form: the cookie goes along,
+        # the token does not.
+        attacker = Attacker(suspend)
+        try:
+            browser.go(attacker.url)
+            check(browser.wait_text("h1", "요청을 처리하지 않았습니다") == "요청을 처리하지 않았습니다",
+                  "the forged form is refused")
+        finally:
+            attacker.stop()
+        check(service.api("game/login", gameNo="12", loginId="demo-star", loginPw=password)["code"] == 1,
+              "the forged form suspended no one")
+        browser.go(pupil_url)
         # The same action from the page itself goes through.
         browser.click("#suspend")
         check(browser.wait_text("#status", "사용 중지") == "사용 중지", "suspended from the page")
