@@ -524,15 +524,25 @@ WebResponse TeacherSite::ClassCsv(const SchoolClass& schoolClass) {
     });
     // A byte-order mark, so that a spreadsheet program reads the names as UTF-8; CRLF as the
     // format asks.
+    // Cells are appended one by one: GCC 12 at -O3 warns falsely (-Wrestrict) on "," + string.
     std::string csv = "\xEF\xBB\xBF번호,이름,아이디";
-    for (int32_t i = 0; i < Stages; ++i) csv += "," + StageName(i);
+    const auto cell = [&csv](const std::string& text) {
+        csv += ',';
+        csv += text;
+    };
+    for (int32_t i = 0; i < Stages; ++i) cell(StageName(i));
     csv += ",진행,이번 주(분),이번 달(분),마지막 플레이,상태\r\n";
     for (const ClassRow& row : rows) {
-        csv += std::to_string(row.ThePupil.Number) + "," + CsvCell(row.ThePupil.Name) + "," +
-               CsvCell(row.ThePupil.LoginId);
-        for (int32_t cleared : row.Cleared) csv += "," + std::to_string(cleared);
-        csv += "," + std::to_string(row.Total) + "," + std::to_string(row.Week) + "," + std::to_string(row.Month) +
-               "," + CsvCell(row.Last) + "," + (row.ThePupil.Suspended ? "사용 중지" : "사용 중") + "\r\n";
+        csv += std::to_string(row.ThePupil.Number);
+        cell(CsvCell(row.ThePupil.Name));
+        cell(CsvCell(row.ThePupil.LoginId));
+        for (int32_t cleared : row.Cleared) cell(std::to_string(cleared));
+        cell(std::to_string(row.Total));
+        cell(std::to_string(row.Week));
+        cell(std::to_string(row.Month));
+        cell(CsvCell(row.Last));
+        cell(row.ThePupil.Suspended ? "사용 중지" : "사용 중");
+        csv += "\r\n";
     }
     WebResponse response;
     response.ContentType = "text/csv; charset=utf-8";
