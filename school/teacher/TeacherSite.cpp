@@ -602,7 +602,7 @@ WebResponse TeacherSite::PupilPage(const SignedIn& in, const Pupil& pupil, const
             "<button type=\"submit\" id=\"reset-password\">비밀번호 새로 만들기</button></form>";
     if (pupil.Suspended) {
         body += "<form method=\"post\" action=\"/teacher/pupil/" + id + "/restore\">" + csrf +
-                "<button class=\"primary\" type=\"submit\" id=\"restore\">사용 다시 허용</button></form>";
+                "<button class=\"primary\" type=\"submit\" id=\"restore\">사용 중지 풀기</button></form>";
     } else {
         body += "<form method=\"post\" action=\"/teacher/pupil/" + id + "/suspend\">" + csrf +
                 "<button class=\"danger\" type=\"submit\" id=\"suspend\">사용 중지</button></form>";
