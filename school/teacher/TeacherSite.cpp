@@ -440,8 +440,10 @@ WebResponse TeacherSite::ClassPage(const SignedIn& in, const SchoolClass& school
     const auto sortLink = [&](const std::string& key, const std::string& label) {
         const bool current =
             sort == key || (key == "number" && sort != "name" && sort != "minutes" && sort != "progress");
+        // Number and name run upwards; progress and minutes put the most first.
+        const char* arrow = key == "number" || key == "name" ? " ▲" : " ▼";
         return "<a href=\"" + base + "?sort=" + key + "\"" + (current ? " aria-current=\"true\"" : "") + ">" + label +
-               (current ? " ▼" : "") + "</a>";
+               (current ? arrow : "") + "</a>";
     };
 
     const std::string title = ClassTitle(schoolClass);

@@ -310,6 +310,11 @@ def run(folder):
         login_id, password = line.split(",")
         accounts[login_id] = password
 
+    admin(database, "add-class", SCHOOL, "3", "2", "--teacher", "이선생")
+    other = admin(database, "add-teacher", "t-lee", "이선생", "--class", SCHOOL, "3-2").splitlines()
+    check(other[0] == "login,password" and other[1].startswith("t-lee,"), f"add-teacher prints the login: {other}")
+    accounts["t-lee"] = other[1].split(",")[1]
+
     service = Service(database)
     browser = None
     try:
@@ -461,6 +466,20 @@ def run(folder):
         check(browser.wait_text("h1", "선생님 로그인") == "선생님 로그인", "the class page needs a new sign-in")
         status, headers, _ = http(class_url, headers=jar)
         check(status == 303 and headers["Location"] == "/teacher/", f"the old cookie after sign-out: {status}")
+
+        # Another teacher sees only their own class; the demo class answers 404.
+        browser.type("#login", "t-lee")
+        browser.type("#password", accounts["t-lee"])
+        browser.click("button[type=submit]")
+        check(browser.wait_text("h1", "내 학급") == "내 학급", "the other teacher signs in")
+        classes = browser.script("return Array.from(document.querySelectorAll('ul.classes a')).map(a => a.innerText);")
+        check(classes == [f"{SCHOOL} 3학년 2반"], f"the other teacher's classes: {classes}")
+        for url in (class_url, pupil_url, class_url + "/csv"):
+            browser.go(url)
+            check(browser.wait_text("h1", "찾을 수 없는 페이지입니다") == "찾을 수 없는 페이지입니다",
+                  f"{url} is another teacher's")
+            status, _, body = http(url, headers={"Cookie": f"yk_teacher={browser.cookie('yk_teacher')['value']}"})
+            check(status == 404 and "박별님" not in body, f"{url} answered {status} to the other teacher")
     finally:
         if browser:
             browser.quit()
