@@ -643,16 +643,17 @@ WebResponse TeacherSite::PupilPage(const SignedIn& in, const Pupil& pupil, const
                 }
                 std::string starText;
                 for (int32_t s = 0; s < clear->BestStars.value_or(0); ++s) starText += "★";
+                const std::string first = LocalTime(clear->FirstAt);
+                // The date is written in the cell: a tablet shows no tooltip.
                 body += "<td class=\"sub done\" data-level=\"" + std::to_string(level) + "\" title=\"처음 통과 " +
-                        LocalTime(clear->FirstAt) + "\">" +
+                        first + "\">" +
                         (clear->BestScore ? std::to_string(*clear->BestScore) + "점" : std::string("통과")) +
-                        (starText.empty() ? "" : "<br>" + starText) + "</td>";
+                        (starText.empty() ? "" : "<br>" + starText) + "<br><small>" + first.substr(5, 2) + "/" +
+                        first.substr(8, 2) + "</small></td>";
             }
             body += "</tr>";
         }
-        body +=
-            "</tbody></table></div><p>칸에는 최고 점수와 별이 적혀 있습니다. 칸에 손가락이나 마우스를 올리면 처음 "
-            "통과한 때가 보입니다.</p>";
+        body += "</tbody></table></div><p>칸에는 최고 점수와 별, 처음 통과한 날짜가 적혀 있습니다.</p>";
     }
     body += "</section></div></main>";
     return HtmlPage(200, title, body);
