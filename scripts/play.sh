@@ -47,6 +47,7 @@ if "$SCHOOL" --database "$DATABASE" progress "$SCHOOL_NAME" >/dev/null 2>&1; the
         login="${who%%,*}"
         ACCOUNTS+=$'\n'"$login,$("$SCHOOL" --database "$DATABASE" reset-password "$login" 2>/dev/null),${who#*,}"
     done
+    ACCOUNTS+=$'\n'"demo-teacher,(as printed the first time),teacher of 3-1 (at /teacher/)"
 else
     ACCOUNTS="$("$SCHOOL" --database "$DATABASE" demo 2>/dev/null)"
 fi
@@ -74,10 +75,11 @@ if [[ -z "$SERVER" ]]; then
     exit 1
 fi
 
-echo "The demo school $SCHOOL_NAME answers at $SERVER (log: $LOG). Sign in with:"
+echo "The demo school $SCHOOL_NAME answers at $SERVER (teacher's page: $SERVER/teacher/; log: $LOG)."
+echo "Sign in with:"
 echo "$ACCOUNTS" | tail -n +2 | while IFS=, read -r login password who; do
     [[ $login == guest-* ]] && continue
-    printf '  %-10s %-12s %s\n' "$login" "$password" "$who"
+    printf '  %-12s %-12s %s\n' "$login" "$password" "$who"
 done
 
 # The game runs in the foreground; when it ends, so does the service (the trap above).
