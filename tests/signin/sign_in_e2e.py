@@ -4,8 +4,10 @@
   sign_in_e2e.py YOLKARA YOLKARA_SCHOOL
 
 A new pupil gets the tutorial and their cleared sub-stage reaches the service; a pupil with
-progress resumes at their last stage; activity minutes are counted; a guest saves nothing; a
-launch link signs in without the panel; a wrong password keeps the pupil at the login panel.
+progress resumes at their last stage; activity minutes are counted; a report the service could
+not get (the line down after the sign-in) waits in the outbox and reaches it at the next start; a
+guest saves nothing; a launch link signs in without the panel; a wrong password keeps the pupil at
+the login panel.
 Progress is read back through `yolkara-school progress`. No password or session key may appear
 in any line the game writes, its summaries included, nor in a picture: two refused logins with
 different passwords of one length draw the same picture.
@@ -15,9 +17,11 @@ import json
 import os
 import re
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import urllib.parse
 import urllib.request
@@ -71,6 +75,57 @@ class Service:
 OUTPUTS = []
 # The shape of a session key: 16 random bytes in hexadecimal.
 SESSION_KEY = re.compile(r"(?<![0-9a-f])[0-9a-f]{32}(?![0-9a-f])")
+
+
+class Outage:
+    """The network between the game and the service: it carries every request until the first user
+    information has been answered, and from then on refuses every connection, as a school whose
+    line went down would. The service behind it stays up."""
+
+    def __init__(self, upstream):
+        host, port = upstream.rsplit("//", 1)[1].split(":")
+        self.upstream = (host, int(port))
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(16)
+        self.url = "http://127.0.0.1:%d" % self.listener.getsockname()[1]
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.thread.start()
+
+    def serve(self):
+        while True:
+            try:
+                client, _ = self.listener.accept()
+            except OSError:
+                return
+            with client:
+                request = self.read_request(client)
+                with socket.create_connection(self.upstream, timeout=30) as server:
+                    server.sendall(request)
+                    while True:
+                        chunk = server.recv(65536)
+                        if not chunk:
+                            break
+                        client.sendall(chunk)
+            if b" /api/game/userInfo " in request.split(b"\r\n", 1)[0]:
+                self.listener.close()
+                return
+
+    @staticmethod
+    def read_request(client):
+        data = b""
+        while b"\r\n\r\n" not in data:
+            data += client.recv(65536)
+        head, body = data.split(b"\r\n\r\n", 1)
+        length = re.search(rb"(?i)content-length:\s*(\d+)", head)
+        while length and len(body) < int(length.group(1)):
+            body += client.recv(65536)
+        # One request a connection, so that the line can go down between two of them.
+        head = re.sub(rb"(?i)\r\nconnection:[^\r]*", b"", head) + b"\r\nConnection: close"
+        return head + b"\r\n\r\n" + body
+
+    def stop(self):
+        self.listener.close()
 
 
 def play(folder, url, *args, password=None):
@@ -145,6 +200,28 @@ def main():
             check(summary["signedIn"] and summary["result"] == "success" and summary["pendingReports"] == 0,
                   f"launch link: {summary}")
             check("a new pupil" not in output, "the launch link resumes the pupil who played before")
+
+            # The line goes down after the sign-in: the cleared 3-1-2 is tried 61 times and waits in the
+            # outbox, which holds no session key; the next start signs the pupil in and delivers it.
+            outage = Outage(service.url)
+            try:
+                summary, output = play(folder, outage.url, "--sign-in", "demo-new", "--pick", "3", "1", "2", *win,
+                                       password=accounts["demo-new"])
+            finally:
+                outage.stop()
+            outbox = os.path.join(folder, "data", "yolkara", "progress-outbox.json")
+            check(summary["result"] == "success" and summary["pendingReports"] == 1, f"the report waits: {summary}")
+            check("game/prog/save gave up after 61 attempts" in output, "61 attempts before it waits")
+            check(os.path.exists(outbox), "the outbox file is written")
+            check(progress(database)["demo-new"][0] == 1, "3-1-2 not stored while the line is down")
+            with open(outbox) as f:
+                kept = f.read()
+            check(not SESSION_KEY.search(kept) and accounts["demo-new"] not in kept, "no secret in the outbox")
+            summary, output = play(folder, service.url, "--sign-in", "demo-new", "--frames", "600",
+                                   password=accounts["demo-new"])
+            check(summary["signedIn"] and summary["pendingReports"] == 0, f"delivered at the next start: {summary}")
+            check(not os.path.exists(outbox), "the answered report is taken out")
+            check(progress(database)["demo-new"][0] == 2, "3-1-2 reached the service")
 
             # A guest plays on the service's guest account and saves nothing.
             before = progress(database)
