@@ -233,6 +233,20 @@ def main():
             summary, output = play(folder, service.url, "--sign-in", "demo-new", "--frames", "600", password="wrong")
             check(not summary["signedIn"] and summary["screen"] == "login", f"refused: {summary}")
 
+            # The school closed from an hour ago to an hour on: the pupil meets the closing-time popup.
+            now = time.localtime()
+            minute = now.tm_hour * 60 + now.tm_min
+
+            def at(offset):
+                m = (minute + offset) % 1440
+                return "%02d:%02d" % (m // 60, m % 60)
+
+            admin(database, "set-window", SCHOOL_NAME, f"{at(-60)}-{at(60)}")
+            summary, output = play(folder, service.url, "--sign-in", "demo-star", "--frames", "600",
+                                   password=accounts["demo-star"])
+            check(summary["signedIn"] and summary["blocked"], f"blocked in the closing window: {summary}")
+            admin(database, "set-window", SCHOOL_NAME, "none")
+
             # What a refused login draws does not depend on the password typed.
             shots = []
             for n, typed in enumerate(("wrong-pass-1", "wrong-pass-2")):
