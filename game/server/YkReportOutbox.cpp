@@ -106,6 +106,13 @@ void YkReportOutbox::Open(std::filesystem::path file) {
         aside += ".unreadable";
         std::error_code ec;
         std::filesystem::rename(s_file, aside, ec);
+        if (ec) {
+            // Written over, it would be lost for good: this run keeps its reports in memory.
+            engine::Log::Error("YkReportOutbox: " + s_file.string() + " is not an outbox (" + error +
+                               ") and cannot be moved aside (" + ec.message() + "); reports wait in memory only");
+            s_file.clear();
+            return;
+        }
         engine::Log::Error("YkReportOutbox: " + s_file.string() + " is not an outbox (" + error + "); kept as " +
                            aside.filename().string() + " and started empty");
         return;
@@ -180,7 +187,9 @@ std::optional<std::vector<YkReportOutbox::NReport>> YkReportOutbox::Decode(const
         error = std::string("not JSON: ") + e.what();
         return std::nullopt;
     }
-    if (!json.is_object() || json.value("version", 0) != FormatVersion) {
+    const auto version = json.is_object() ? json.find("version") : json.end();
+    if (!json.is_object() || version == json.end() || !version->is_number_integer() ||
+        version->get<int64_t>() != FormatVersion) {
         error = "not version " + std::to_string(FormatVersion) + " of the outbox";
         return std::nullopt;
     }

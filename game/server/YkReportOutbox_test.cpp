@@ -77,6 +77,8 @@ TEST_F(OutboxFile, AFileThatIsNotAnOutboxIsKeptAsideAndNeverWrittenOver) {
     } const cases[] = {
         {"cut short", R"({"version":1,"reports":[)", "not JSON"},
         {"another version", R"({"version":2,"reports":[]})", "not version 1"},
+        {"a version in words", R"({"version":"1","reports":[]})", "not version 1"},
+        {"a list, not an object", R"([1,2])", "not version 1"},
         {"no list", R"({"version":1})", "no list of reports"},
         {"a grade out of range",
          R"({"version":1,"reports":[)" + valid + R"(,{"id":2,"userNo":"7","grade":9,)" +
