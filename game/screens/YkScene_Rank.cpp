@@ -81,9 +81,10 @@ void YkScene_Rank::InitRankScene() {
 void YkScene_Rank::ShowClassRanking(const NClassRanking& ranking) {
     clearRows();
     _classRanking = true;
-    if (ranking.Me)
+    if (ranking.Me) {
+        if (!ranking.Me->Name.empty()) YkNetDataCenter::User.UserName = ranking.Me->Name;
         initMyInfo(ranking.Me->Rank, ranking.Me->Score, ranking.Me->Name);
-    else
+    } else
         initMyInfo(0, 0, PupilName());
     engine::SceneObject* content = Setting.ContentGo.Get();
     if (!Setting.ListItem || !content) {
@@ -104,8 +105,11 @@ void YkScene_Rank::ShowClassRanking(const NClassRanking& ranking) {
 }
 
 std::string YkScene_Rank::PupilName() {
-    if (YkNetDataCenter::IsGuest || YkNetDataCenter::User.UserName.empty()) return GuestName;
-    return YkNetDataCenter::User.UserName;
+    if (YkNetDataCenter::IsGuest) return GuestName;
+    // A signed-in pupil's name is known once the service has ranked them; until then their login.
+    if (!YkNetDataCenter::User.UserName.empty()) return YkNetDataCenter::User.UserName;
+    if (!YkNetDataCenter::User.UserID.empty()) return YkNetDataCenter::User.UserID;
+    return GuestName;
 }
 
 void YkScene_Rank::initMyInfo(int32_t rank, int32_t score, const std::string& id) {

@@ -70,7 +70,8 @@ public:
     // Whether the rows shown now are the class ranking.
     bool ShowsClassRanking() const { return _classRanking; }
 
-    // The name on the pupil's rows: the signed-in pupil's, or GuestName.
+    // The name on the pupil's rows: the signed-in pupil's (their login until the service has
+    // named them), or GuestName.
     static std::string PupilName();
 
     void OnClick_Back();

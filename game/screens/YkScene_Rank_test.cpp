@@ -90,6 +90,8 @@ TEST(YkScene_Rank, TheClassRankingReplacesTheDevicesListWhenItComes) {
     YkNetDataCenter::Grade = eGrade::Es3;
     YkNetDataCenter::Stage = 1;
     YkNetDataCenter::SubStage = 2;
+    YkNetDataCenter::IsGuest = false;
+    YkNetDataCenter::User.UserID = "demo-new";
     YkRankBook::Record(3, 1, 2, 4000);
     std::vector<std::pair<std::string, YkScene_Rank::RankingFill>> asked;
     YkScene_Rank::ClassRanking = [&asked](int32_t grade, int32_t stage, int32_t subStage,
@@ -102,6 +104,7 @@ TEST(YkScene_Rank, TheClassRankingReplacesTheDevicesListWhenItComes) {
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].first, "3-1-2");
     EXPECT_EQ(w.Rank->Setting.MyScore->GetText(), "4000") << "the device's list until the ranking comes";
+    EXPECT_EQ(w.Rank->Setting.MyID->GetText(), "demo-new") << "a signed-in pupil is no guest";
     EXPECT_FALSE(w.Rank->ShowsClassRanking());
 
     const YkScene_Rank::NClassRanking ranking{{{1, "박별님", 9100}, {1, "김하늘", 9100}, {3, "이새싹", 5000}},
@@ -115,6 +118,7 @@ TEST(YkScene_Rank, TheClassRankingReplacesTheDevicesListWhenItComes) {
     EXPECT_EQ(w.Rank->RankLst[2]->Score->GetText(), "5000");
     EXPECT_EQ(w.Rank->Setting.MyRank->GetText(), "3");
     EXPECT_EQ(w.Rank->Setting.MyID->GetText(), "이새싹");
+    EXPECT_EQ(YkScene_Rank::PupilName(), "이새싹") << "the device's rows carry the name from then on";
 
     // Closed and opened again: the first opening's answer, late, changes nothing.
     w.Rank->Owner().SetActive(false);
