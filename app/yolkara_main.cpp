@@ -302,6 +302,8 @@ int Run(engine::Engine& engine, const yolkara::app::GameOptions& o) {
         window.OnEscape = [] {
             return K7v::Yolkara::YkScene_MainGame::OnBackKey() || K7v::Yolkara::YkScene_Lobby::OnBackKey();
         };
+        // The close button asks first during a round; the lobby and the result panel close at once.
+        window.OnClose = [] { return K7v::Yolkara::YkScene_MainGame::OnCloseRequest(); };
         renderer = engine::SdlRenderer::ForWindow(window.Native(), error);
         if (renderer)
             engine::Screen::SetSize(renderer->Width(), renderer->Height());

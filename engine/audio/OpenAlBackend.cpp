@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -21,6 +25,27 @@ std::atomic<uint64_t> s_serial{0};
 
 ALCdevice* AsDevice(void* p) {
     return static_cast<ALCdevice*>(p);
+}
+
+// Whether the kernel lists a sound card: without one the ALSA library prints a page of errors
+// to the console for every device it is asked to open.
+bool HasSoundCard() {
+    std::ifstream cards("/proc/asound/cards");
+    if (!cards) return false;
+    const std::string text((std::istreambuf_iterator<char>(cards)), std::istreambuf_iterator<char>());
+    return !text.empty() && text.find("no soundcards") == std::string::npos;
+}
+
+// Runs before the first call into the library, which reads its settings from the environment
+// once. A machine without sound plays silently and says so in one line of our own; what the
+// user set for the library stays as set.
+void QuietLibrary() {
+    static const bool once = [] {
+        setenv("ALSOFT_LOGLEVEL", "0", 0);
+        if (!HasSoundCard()) setenv("ALSOFT_DRIVERS", "pulse,null", 0);
+        return true;
+    }();
+    (void)once;
 }
 }  // namespace
 
@@ -41,6 +66,7 @@ OpenAlBackend* OpenAlBackend::Live() {
 
 bool OpenAlBackend::OpenDevice() {
     Close();
+    QuietLibrary();
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) return false;
     ALCint frequency = 0;
@@ -50,6 +76,7 @@ bool OpenAlBackend::OpenDevice() {
 
 bool OpenAlBackend::OpenLoopback(int32_t frequency) {
     Close();
+    QuietLibrary();
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
     auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(

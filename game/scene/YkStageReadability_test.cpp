@@ -1,7 +1,7 @@
 // The built stage screen read as a pupil reads it, from real off-screen renders at a classroom
 // PC's 1280x800 and a tablet's 1024x768: the cards fill the free middle, fraction digits stand
-// tall, whole numbers taller, a mixed number's whole part holds together, and white glyphs stay
-// readable on ice. The renders are saved as PNG for a look.
+// tall in answers and expressions alike, whole numbers taller, no digit leaves its card, a mixed number's whole part
+// holds together, and white glyphs stay readable on ice. The renders are saved as PNG for a look.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,13 +64,15 @@ protected:
         renderer = engine::SdlRenderer::Offscreen(GetParam().w, GetParam().h, error);
         ASSERT_TRUE(renderer) << error;
         engine::Screen::SetSize(GetParam().w, GetParam().h);
-        engine::UiRenderSystem::Current().SetRenderer(renderer.get());
         KUtil::SeedRandom(3);
         YkNetDataCenter::Quizzes.clear();
         // Grade 6's fraction division: a 4 x 4 board of mixed numbers and expressions.
         scene = YkStageSceneBuilder::Build({6, 4, 5}, scenetest::ShippedQuestions());
         world.Advance(9.0);
         ASSERT_GE(scene.Board->Blocks().size(), 16u);
+        // Drawn only when a picture is taken: the frames before it need no pixels.
+        engine::UiRenderSystem::Current().SetRenderer(renderer.get());
+        world.Tick();
     }
     void TearDown() override { engine::UiRenderSystem::Current().SetRenderer(nullptr); }
 
@@ -153,6 +155,12 @@ TEST_P(StageReadability, CardsFillTheMiddleAndDigitsStandTall) {
         const bool number = std::all_of(glyphs.begin(), glyphs.end(), [](const Glyph& g) { return IsDigit(g.Font); });
         for (const Glyph& g : glyphs) {
             if (!IsDigit(g.Font)) continue;
+            // Never beyond the card: the ink (the middle of its picture's width) stays on it.
+            const float inkHalf = g.Picture.width * 0.36f;
+            EXPECT_GE(g.Picture.Center().x - inkHalf, card.x) << "a digit leaves its card";
+            EXPECT_LE(g.Picture.Center().x + inkHalf, card.XMax()) << "a digit leaves its card";
+            EXPECT_GE(g.Picture.y, card.y);
+            EXPECT_LE(g.Picture.YMax(), card.YMax());
             const int ink = InkHeight(g.Picture);
             if (stacked && g.Y != 0.0f) {
                 int& least = block->BlockData()->IsExpression() ? expressionMin : fractionMin;
@@ -282,8 +290,8 @@ TEST_P(StageReadability, AWrongPairIsVisiblyWrong) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, StageReadability,
-                         ::testing::Values(ScreenCase{"Pc1280x800", 1280, 800, 28.0f, 22.0f},
-                                           ScreenCase{"Tablet1024x768", 1024, 768, 22.0f, 17.0f}),
+                         ::testing::Values(ScreenCase{"Pc1280x800", 1280, 800, 28.0f, 28.0f},
+                                           ScreenCase{"Tablet1024x768", 1024, 768, 22.0f, 22.0f}),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace
