@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -13,10 +14,12 @@
 
 #include "engine/assets/ContentFolders.h"
 #include "engine/assets/Resources.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/SdlRenderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiRenderSystem.h"
 #include "framework/utilities/KUtil.h"
 #include "game/content/YkBlockData.h"
@@ -24,6 +27,7 @@
 #include "game/scene/YkBlockArt.h"
 #include "game/scene/YkSceneTestQuestions.h"
 #include "game/scene/YkStageSceneBuilder.h"
+#include "game/stage/YkStageCountDown.h"
 #include "game/stage/YkStageQuiz.h"
 #include "game/stage/YkStageQuizBlock.h"
 #include "game/stage/YkStageQuizData.h"
@@ -287,6 +291,86 @@ TEST_P(StageReadability, AWrongPairIsVisiblyWrong) {
         EXPECT_FALSE(b->WrongMark->ActiveInHierarchy()) << "gone after the shake";
         EXPECT_FALSE(b->IsSelected());
     }
+}
+
+// The countdown at a classroom PC's 1280x800, as its first digit appears: the yolk digit stands
+// a good share of the window's height, at 7:1 or better against the disc behind it.
+TEST(StageCountDown, TheDigitsAreLargeAndHighContrast) {
+    ASSERT_GT(engine::MountContent(yktest::BuiltContent()), 0u);
+    constexpr int W = 1280, H = 800;
+    std::string error;
+    std::unique_ptr<engine::SdlRenderer> renderer = engine::SdlRenderer::Offscreen(W, H, error);
+    ASSERT_TRUE(renderer) << error;
+    engine::Screen::SetSize(W, H);
+    yktest::World world{3};
+    KUtil::SeedRandom(3);
+    YkNetDataCenter::Quizzes.clear();
+    YkStageSceneBuilder::Build({6, 4, 5}, scenetest::ShippedQuestions());
+    YkStageCountDown* countdown = nullptr;
+    engine::Text* digit = nullptr;
+    for (int i = 0; i < 10 * 60 && !(digit && digit->GetText() == "3"); ++i) {
+        world.Tick();
+        countdown = engine::FindObjectOfType<YkStageCountDown>();
+        digit = countdown ? countdown->DurationText.Get() : nullptr;
+    }
+    ASSERT_TRUE(digit && digit->GetText() == "3") << "the countdown reaches its first digit";
+    engine::UiRenderSystem::Current().SetRenderer(renderer.get());
+    engine::UiRenderSystem::Current().RenderNow();
+    EXPECT_TRUE(renderer->SavePng(::testing::TempDir() + "stage_countdown.png")) << renderer->Error();
+    engine::UiRenderSystem::Current().SetRenderer(nullptr);
+
+    const engine::Rect box = digit->GetSceneObject()->GetRectTransform()->WorldRect();
+    const auto yolk = [](const engine::Color& c) { return c.r > 0.85f && c.g > 0.6f && c.b < 0.45f; };
+    int rows = 0;
+    std::vector<engine::Color> disc;
+    for (int y = std::max(0, static_cast<int>(box.y)); y < std::min(H, static_cast<int>(box.YMax())); ++y) {
+        bool inked = false;
+        for (int x = std::max(0, static_cast<int>(box.Center().x - 120.0f));
+             x < std::min(W, static_cast<int>(box.Center().x + 120.0f)); ++x) {
+            const engine::Color c = renderer->ReadPixel(x, y);
+            if (yolk(c))
+                inked = true;
+            else if (Luminance(c) < 0.2f)
+                disc.push_back(c);
+        }
+        rows += inked ? 1 : 0;
+    }
+    ASSERT_FALSE(disc.empty());
+    std::sort(disc.begin(), disc.end(),
+              [](const engine::Color& a, const engine::Color& b) { return Luminance(a) < Luminance(b); });
+    // The disc's lighter side, where the digit is hardest to read.
+    const engine::Color behind = disc[disc.size() * 9 / 10];
+    const float ratio = Contrast(digit->Color(), behind);
+    std::cout << "countdown digit " << rows << " px tall, " << ratio << ":1 on the disc\n";
+    EXPECT_GE(rows, H / 6) << "a sixth of the window's height";
+    EXPECT_GE(ratio, 7.0f);
+}
+
+// The game's own start in a window, with sound and with the audio library's settings left to
+// the game: its console holds no empty and no repeated line, and nothing of the audio library
+// (a machine without a sound card plays silently without a page of its errors).
+TEST(StageConsole, TheStartSaysEachThingOnce) {
+    const std::string command = "env -u ALSOFT_LOGLEVEL -u ALSOFT_DRIVERS SDL_VIDEODRIVER=dummy '" +
+                                std::string(YK_BINARY_DIR) + "/bin/yolkara' --stage 3 1 1 --frames 30 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    ASSERT_EQ(pclose(pipe), 0) << out;
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < out.size();) {
+        const size_t end = std::min(out.find('\n', at), out.size());
+        lines.push_back(out.substr(at, end - at));
+        at = end + 1;
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_FALSE(lines[i].find_first_not_of(" \t\r") == std::string::npos) << "an empty line " << i;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), lines[i]), 1) << "said twice: " << lines[i];
+        EXPECT_EQ(lines[i].find("AL lib"), std::string::npos) << lines[i];
+        EXPECT_EQ(lines[i].find("ALSA lib"), std::string::npos) << lines[i];
+    }
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "[DataInfoManager] ReadAllBinaryDataInfos:"), 1) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, StageReadability,
