@@ -148,6 +148,7 @@ void AddStageBot(const yolkara::app::GameOptions& o, const K7v::Yolkara::YkStage
         bot->UseOwnItems = o.Items.empty();
         for (const auto& press : o.Items) bot->ItemPresses.push_back({static_cast<int32_t>(press.Item), press.At});
         bot->Then = o.Then;
+        bot->PauseAt = o.PauseAt;
         // With screenshots the run ends after the last one, which may come after the round.
         bot->QuitWhenFinished =
             o.Headless && o.Screenshots.empty() && (!lobby || o.Then != YkStageBot::eResultButton::Exit);

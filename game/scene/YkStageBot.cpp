@@ -128,6 +128,11 @@ void YkStageBot::Update() {
     }
     if (!scene || !scene->IsActiveAndEnabled() || scene->RunRecord().Finished) return;
     pressDueItems();
+    if (PauseAt >= 0.0 && YkStageQuizBlock::s_canClick && engine::Engine::Current().TimeSinceStart() + 1e-6 >= PauseAt)
+        if (YkScene_MainGame* scene = Scene_MainGame()) {
+            PauseAt = -1.0;
+            scene->OnClick_PauseGame();
+        }
     if (Mode == eMode::Idle) return;
     if (!YkStageQuizBlock::s_canClick) return;
     _wait -= engine::Engine::Current().DeltaTime();
