@@ -1,6 +1,11 @@
 # The school service: the game's requests, the admin command line and its end-to-end tests.
 yk_program(yolkara-school SOURCES yolkara_school_main.cpp DEPS school_admin)
 install(TARGETS yolkara-school RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+# The game's session tests sign in to a live service: it is built with them, also where only the
+# threaded tests are built (the ThreadSanitizer preset).
+if(TARGET game_server_tests)
+    add_dependencies(game_server_tests yolkara-school)
+endif()
 
 if(YK_BUILD_TESTS)
     add_test(NAME yolkara-school.Help COMMAND yolkara-school --help)
