@@ -285,6 +285,16 @@ TEST_P(StageReadability, AWrongPairIsVisiblyWrong) {
             if (c.r > 0.8f && c.g < 0.4f && c.b < 0.4f) ++red;
         }
         EXPECT_GT(red, 4) << "red on the card's sides";
+        // The cross's badge on the card's corner (circle at x 176, y 17 of the 192 x 149 art, r 15,
+        // top down) leaves every digit clear.
+        const engine::Rect badge{card.x + card.width * 161.0f / 192.0f, card.YMax() - card.height * 32.0f / 149.0f,
+                                 card.width * 30.0f / 192.0f, card.height * 30.0f / 149.0f};
+        for (const Glyph& g : Glyphs(*b)) {
+            const float half = g.Picture.width * 0.36f;
+            const bool apart = g.Picture.Center().x + half <= badge.x || g.Picture.Center().x - half >= badge.XMax() ||
+                               g.Picture.YMax() <= badge.y || g.Picture.y >= badge.YMax();
+            EXPECT_TRUE(apart) << "the badge covers a glyph";
+        }
     }
     world.Advance(0.5);
     for (YkStageQuizBlock* b : {first, second}) {

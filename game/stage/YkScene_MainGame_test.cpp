@@ -120,6 +120,19 @@ TEST_F(MainGameTest, ResultPanelTextsAgainstTheTimer) {
     EXPECT_EQ(remain->GetText(), "4 : 5");
 }
 
+// A round that ran out says how far it came: the pairs made of the goal.
+TEST_F(MainGameTest, TheTimeOutPanelCountsThePairsMade) {
+    engine::BuildScope build;
+    auto* pairs = engine::CreateUIObject("Pairs")->AddComponent<engine::Text>();
+    w.Scene->GuiSetting.ResultPairs = pairs;
+    ASSERT_TRUE(MatchPair());
+    ASSERT_TRUE(MatchPair());
+    state().Timer = 0.05f;
+    w.World.Advance(0.5);
+    ASSERT_TRUE(YkScene_MainGame::s_isFailed) << "the round ran out";
+    EXPECT_EQ(pairs->GetText(), "2 / 20");
+}
+
 // The last ten seconds on the round's own clock: the timer takes the warning colour and beats
 // once a second (largest as each second begins), holds its beat while paused, and a new round
 // starts plain again.

@@ -155,22 +155,23 @@ def block_parts():
     # Selection mark: a bright yolk ring with a glow and a check badge, centre left clear.
     defs = blur("g", 3)
     ring = rrect(7, 7, 178, 135, 21)
-    check = "M150 24 l6 6 l11 -12"
+    # The badge sits on the card's top right corner, over the rim, clear of the face's digits.
+    check = "M168 17 l5.5 5.5 l10 -11"
     body = (f'<{ring} fill="none" stroke="{YOLK}" stroke-width="10" filter="url(#g)" opacity="0.9"/>'
             f'<{ring} fill="none" stroke="{INK}" stroke-width="9"/>'
             f'<{ring} fill="none" stroke="{YOLK}" stroke-width="5"/>'
             f'<{rrect(7, 7, 178, 135, 21)} fill="none" stroke="#ffffff" stroke-width="1.5" stroke-opacity="0.9"/>'
-            f'<circle cx="159" cy="24" r="15" fill="{INK}"/><circle cx="159" cy="24" r="12" fill="{YOLK}"/>'
+            f'<circle cx="176" cy="17" r="14" fill="{INK}"/><circle cx="176" cy="17" r="11" fill="{YOLK}"/>'
             f'<path d="{check}" fill="none" stroke="{INK}" stroke-width="4.5" stroke-linecap="round" stroke-linejoin="round"/>')
     write("stage/block_select.svg", BW, BH, body, defs)
 
     # Wrong mark: a thick red frame (double ink lines, so it reads without its colour) and a
     # cross badge where the selection's check sits.
     ring = rrect(7, 7, 178, 135, 21)
-    cross = "M151 16 l16 16 M167 16 l-16 16"
+    cross = "M169.5 10.5 l13 13 M182.5 10.5 l-13 13"
     body = (f'<{ring} fill="none" stroke="{INK}" stroke-width="13"/>'
             f'<{ring} fill="none" stroke="#ff3b30" stroke-width="8" stroke-dasharray="14 6"/>'
-            f'<circle cx="159" cy="24" r="17" fill="{INK}"/><circle cx="159" cy="24" r="14" fill="#ff3b30"/>'
+            f'<circle cx="176" cy="17" r="15" fill="{INK}"/><circle cx="176" cy="17" r="12" fill="#ff3b30"/>'
             f'<path d="{cross}" fill="none" stroke="#ffffff" stroke-width="5" stroke-linecap="round"/>')
     write("stage/block_wrong.svg", BW, BH, body)
 
@@ -1044,8 +1045,8 @@ NOTES = [
     (r"stage/blank_box", "an empty blank of the instruction line (dashed yolk box), nine-slice 24 px", "as is"),
     (r"stage/block_frame", "card front of a block: light greys with a bottom lip and bevel, no outline colour of its own", "tinted: multiplied by the block colour the code sets (66, 56, 82 or the fever colours)"),
     (r"stage/block_back", "card back: night blue with star dots and a golden egg emblem", "as is"),
-    (r"stage/block_select", "selection mark: yolk ring with glow and a check badge, centre clear", "as is"),
-    (r"stage/block_wrong", "wrong-pair mark: thick dashed red frame on ink and a white cross on a red badge (top right, where the check sits), centre clear", "as is"),
+    (r"stage/block_select", "selection mark: yolk ring with glow and a check badge on the top right corner, clear of the face", "as is"),
+    (r"stage/block_wrong", "wrong-pair mark: thick dashed red frame on ink and a white cross on a red badge (on the top right corner, where the check sits), clear of the face", "as is"),
     (r"stage/block_hint", "hint frame: green (141, 255, 0) glowing dotted outline on the card edge and a magnifier badge on the bottom right corner, clear of the face; pulse its alpha", "tinted: the hint colour"),
     (r"stage/block_trap_frame", "trap frame overlay: red and ink hazard stripes round the card edge, centre clear", "as is"),
     (r"stage/block_trap_badge", "trap badge: orange warning plate with an ink ! triangle on the bottom lip, under the face, over the blinking trap frame", "as is"),
