@@ -149,6 +149,7 @@ void AddStageBot(const yolkara::app::GameOptions& o, const K7v::Yolkara::YkStage
         for (const auto& press : o.Items) bot->ItemPresses.push_back({static_cast<int32_t>(press.Item), press.At});
         bot->Then = o.Then;
         bot->PauseAt = o.PauseAt;
+        bot->HelpAt = o.HelpAt;
         // With screenshots the run ends after the last one, which may come after the round.
         bot->QuitWhenFinished =
             o.Headless && o.Screenshots.empty() && (!lobby || o.Then != YkStageBot::eResultButton::Exit);

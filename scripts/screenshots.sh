@@ -37,6 +37,7 @@ SHOTS=(
     "last-seconds|--stage 4 2 3 --autoplay=idle|301.2"
     "wrong-pair|--stage 6 4 5 --autoplay=miss|9.5"
     "pause|--stage 6 4 5 --autoplay=idle --pause-at 12|12"
+    "help|--stage 6 4 5 --autoplay=idle --help-at 12|12"
     "rank|--stage 5 3 4 --autoplay=win --then rank|53"
 )
 # From the splash: it fades out by 2.4 s and the sign-in shows; the lobby bot taps every half

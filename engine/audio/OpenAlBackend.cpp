@@ -37,15 +37,11 @@ bool HasSoundCard() {
 }
 
 // Runs before the first call into the library, which reads its settings from the environment
-// once. A machine without sound plays silently and says so in one line of our own; what the
-// user set for the library stays as set.
+// once: the library's own log stays off, and a machine without a sound card tries the sound
+// server and then the library's silent output instead of the card. What the user set stays set.
 void QuietLibrary() {
-    static const bool once = [] {
-        setenv("ALSOFT_LOGLEVEL", "0", 0);
-        if (!HasSoundCard()) setenv("ALSOFT_DRIVERS", "pulse,null", 0);
-        return true;
-    }();
-    (void)once;
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    if (!getenv("ALSOFT_DRIVERS") && !HasSoundCard()) setenv("ALSOFT_DRIVERS", "pulse,null", 0);
 }
 }  // namespace
 
