@@ -150,6 +150,10 @@ void DescribeGameOptions(CommandLine& cli, GameOptions& o) {
                    o.Then = *button;
                    return std::string();
                });
+    cli.Option("pause-at", "S", "the bot presses the pause button once it can from S seconds of game time on",
+               [&o](const std::string& v) { return CommandLine::ReadDouble(v, 0.0, 1e7, o.PauseAt); });
+    cli.Option("help-at", "S", "the bot presses the help button once it can from S seconds of game time on",
+               [&o](const std::string& v) { return CommandLine::ReadDouble(v, 0.0, 1e7, o.HelpAt); });
     cli.Flag("summary", "print a JSON summary of the run on exit", &o.Summary);
     cli.Flag("guest", "the bot goes through the splash and the lobby as a guest", &o.Guest);
     cli.Option("sign-in", "LOGIN", "the bot signs in as LOGIN (the password comes from YOLKARA_PASSWORD)",

@@ -150,6 +150,8 @@ void AddStageBot(const yolkara::app::GameOptions& o, const K7v::Yolkara::YkStage
         bot->UseOwnItems = o.Items.empty();
         for (const auto& press : o.Items) bot->ItemPresses.push_back({static_cast<int32_t>(press.Item), press.At});
         bot->Then = o.Then;
+        bot->PauseAt = o.PauseAt;
+        bot->HelpAt = o.HelpAt;
         // With screenshots the run ends after the last one, which may come after the round.
         bot->QuitWhenFinished =
             o.Headless && o.Screenshots.empty() && (!lobby || o.Then != YkStageBot::eResultButton::Exit);
@@ -304,6 +306,8 @@ int Run(engine::Engine& engine, const yolkara::app::GameOptions& o) {
         window.OnEscape = [] {
             return K7v::Yolkara::YkScene_MainGame::OnBackKey() || K7v::Yolkara::YkScene_Lobby::OnBackKey();
         };
+        // The close button asks first during a round; the lobby and the result panel close at once.
+        window.OnClose = [] { return K7v::Yolkara::YkScene_MainGame::OnCloseRequest(); };
         renderer = engine::SdlRenderer::ForWindow(window.Native(), error);
         if (renderer)
             engine::Screen::SetSize(renderer->Width(), renderer->Height());

@@ -56,7 +56,8 @@ password_of() { grep "^$1," "$WORK/accounts.csv" | cut -d, -f2; }
 # The moments were found by trying with --seed 3: the countdown is over at about 7 s; in 5 3 4
 # the first fever runs from about 17 s to 23 s, the 14th match (large cracks) falls at 34 s, the
 # egg opens at about 47 s and the result panel follows at about 49 s. An idle round runs out at
-# about 308 s (the clock holds while the boards turn).
+# about 308 s (the clock holds while the boards turn), so at 301.2 s its last seconds beat. In
+# 6 4 5 the missing bot's first wrong pair shows its red frames from 9.4 s to 9.6 s.
 # name | options | seconds of game time
 SHOTS=(
     "countdown|--stage 3 1 1 --autoplay=win|2.5"
@@ -68,6 +69,10 @@ SHOTS=(
     "hatched-dinosaur|--stage 5 3 4 --autoplay=win|48.3"
     "result-success|--stage 5 3 4 --autoplay=win|51"
     "result-failure|--stage 4 2 3 --autoplay=idle|311"
+    "last-seconds|--stage 4 2 3 --autoplay=idle|301.2"
+    "wrong-pair|--stage 6 4 5 --autoplay=miss|9.5"
+    "pause|--stage 6 4 5 --autoplay=idle --pause-at 12|12"
+    "help|--stage 6 4 5 --autoplay=idle --help-at 12|12"
     "rank|--stage 5 3 4 --autoplay=win --then rank|53"
 )
 # From the splash: it fades out by 2.4 s and the sign-in shows; the lobby bot taps every half
