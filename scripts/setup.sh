@@ -24,6 +24,8 @@ PACKAGES=(
 )
 # The school service's tests: curl is the game's stand-in, postgresql the throwaway cluster.
 PACKAGES+=(curl postgresql)
+# The teacher's page is tested in headless Chromium, driven through chromedriver.
+PACKAGES+=(chromium chromium-driver)
 # The school service's load benchmark; the windowed round's X server in memory and Mesa's
 # software rasteriser (bench/windowed_round.sh).
 if [[ $PRESET == bench ]]; then PACKAGES+=(wrk nginx xvfb xauth libgl1-mesa-dri); fi

@@ -241,9 +241,16 @@ json GameApi::UserInfo(const Form& form) {
     json answer =
         Success(json{{"userNo", std::to_string(pupil.Id)}, {"uuid", form.at("uuid")}, {"isGuest", pupil.IsGuest}});
     const auto school = _store.SchoolById(pupil.SchoolId);
-    if (school && school->Window) {
-        answer["startTime"] = school->Window->Start;
-        answer["endTime"] = school->Window->End;
+    std::optional<BlockedWindow> window = school ? school->Window : std::nullopt;
+    // A teacher may give a class a window of its own; it stands in for the school's.
+    if (!pupil.IsGuest) {
+        if (const auto schoolClass = _store.FindClass(pupil.SchoolId, pupil.Grade, pupil.ClassNo)) {
+            if (auto own = _store.ClassWindow(schoolClass->Id)) window = std::move(own);
+        }
+    }
+    if (window) {
+        answer["startTime"] = window->Start;
+        answer["endTime"] = window->End;
     }
     answer["lastGrade"] = pupil.LastGrade;
     answer["lastStage"] = pupil.LastStage;

@@ -47,6 +47,7 @@ HttpService::HttpService(GameApi& api, HttpSettings settings) : _api(api), _sett
     _server->set_keep_alive_max_count(100000);
     _server->set_keep_alive_timeout(5);
     Route();
+    if (_settings.Routes) _settings.Routes(*_server);
 }
 
 HttpService::~HttpService() = default;

@@ -26,6 +26,8 @@ struct HttpSettings {
     size_t MaxBody = 16 * 1024;
     size_t Threads = 64;  // connections served at once; an idle one closes after 5 s
     std::function<void(const std::string&)> Log;
+    // Puts further pages on the server (the teacher's), beside the API; called once, before Bind.
+    std::function<void(httplib::Server&)> Routes;
 };
 
 class HttpService {
