@@ -121,6 +121,9 @@ SdlRenderer::~SdlRenderer() {
     for (auto& [key, t] : _textures)
         if (t.Handle) SDL_DestroyTexture(t.Handle);
     _textures.clear();
+    for (auto& [key, t] : _scaled)
+        if (t.Handle) SDL_DestroyTexture(t.Handle);
+    _scaled.clear();
     if (_frame) SDL_DestroyTexture(_frame);
     if (_renderer) SDL_DestroyRenderer(_renderer);
     if (_surface) SDL_FreeSurface(_surface);
@@ -142,8 +145,10 @@ std::unique_ptr<SdlRenderer> SdlRenderer::ForWindow(SDL_Window* window, std::str
     // The software rasteriser samples a scaled picture cut by a clip a little differently from
     // the whole picture, so a part drawn again would show its seams: it draws whole frames.
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(r->_renderer, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0)
+    if (SDL_GetRendererInfo(r->_renderer, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0) {
         r->_frameFailed = true;
+        r->_software = true;
+    }
     return r;
 }
 
@@ -159,6 +164,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::Offscreen(int32_t width, int32_t heigh
         error = std::string("no software renderer: ") + SDL_GetError();
         return nullptr;
     }
+    r->_software = true;
     IMG_Init(IMG_INIT_PNG);
     SDL_SetRenderDrawBlendMode(r->_renderer, SDL_BLENDMODE_BLEND);
     return r;
@@ -245,6 +251,15 @@ void SdlRenderer::EndFrame() {
 }
 
 void SdlRenderer::Purge() {
+    // Stretched copies not drawn for a while (a size passed through by an animation) go.
+    for (auto it = _scaled.begin(); it != _scaled.end();) {
+        if (_frames - it->second.LastFrame > 60 || !_textures.count(it->first.Source)) {
+            if (it->second.Handle) SDL_DestroyTexture(it->second.Handle);
+            it = _scaled.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto it = _textures.begin(); it != _textures.end();) {
         if (it->second.Source.expired()) {
             if (it->second.Handle) SDL_DestroyTexture(it->second.Handle);
@@ -343,9 +358,59 @@ void SdlRenderer::DrawQuad(const TexturePtr& texture, const Vector2 c[4], Rect u
     const SDL_Rect src{static_cast<int>(std::lround(uv.x * tw)), static_cast<int>(std::lround((1.0f - uv.YMax()) * th)),
                        static_cast<int>(std::lround(uv.width * tw)), static_cast<int>(std::lround(uv.height * th))};
     if (src.w <= 0 || src.h <= 0) return;
+    SDL_Rect part = src;
+    if (_software && (src.w != static_cast<int>(dst.w) || src.h != static_cast<int>(dst.h)))
+        if (SDL_Texture* scaled = ScaledCopy(*u, *texture,
+                                             {texture.get(), src.x, src.y, src.w, src.h, static_cast<int32_t>(dst.w),
+                                              static_cast<int32_t>(dst.h)})) {
+            SDL_SetTextureBlendMode(scaled, u->Opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            t = scaled;
+            part = {0, 0, static_cast<int>(dst.w), static_cast<int>(dst.h)};
+        }
     SDL_SetTextureColorMod(t, Byte(color.r), Byte(color.g), Byte(color.b));
     SDL_SetTextureAlphaMod(t, alpha);
-    SDL_RenderCopyF(_renderer, t, &src, &dst);
+    SDL_RenderCopyF(_renderer, t, &part, &dst);
+}
+
+size_t SdlRenderer::ScaledKeyHash::operator()(const ScaledKey& k) const {
+    size_t h = std::hash<const void*>()(k.Source);
+    for (int32_t v : {k.X, k.Y, k.W, k.H, k.DrawW, k.DrawH}) h = h * 1000003u ^ std::hash<int32_t>()(v);
+    return h;
+}
+
+SDL_Texture* SdlRenderer::ScaledCopy(const Uploaded& u, const Texture& texture, const ScaledKey& key) {
+    auto it = _scaled.find(key);
+    if (it == _scaled.end()) {
+        // Stretched as drawn the first time: a size seen once may be a step of an animation.
+        _scaled.emplace(key, Scaled{nullptr, 0, _frames});
+        return nullptr;
+    }
+    Scaled& s = it->second;
+    const int64_t last = s.LastFrame;
+    s.LastFrame = _frames;
+    if (s.Handle && s.Version == texture.Version()) return s.Handle;
+    if (!s.Handle) {
+        if (last < _frames - 1) return nullptr;  // not drawn in two frames running yet
+        s.Handle =
+            SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, key.DrawW, key.DrawH);
+        if (!s.Handle) return nullptr;
+    }
+    // The stretch the rasteriser makes for each such draw, without the blend and the tint that
+    // the draw applies afterwards.
+    SDL_Rect clip{};
+    SDL_RenderGetClipRect(_renderer, &clip);
+    const bool clipped = SDL_RenderIsClipEnabled(_renderer) == SDL_TRUE;
+    SDL_Texture* target = SDL_GetRenderTarget(_renderer);
+    SDL_SetRenderTarget(_renderer, s.Handle);
+    SDL_SetTextureBlendMode(u.Handle, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(u.Handle, 255, 255, 255);
+    SDL_SetTextureAlphaMod(u.Handle, 255);
+    const SDL_Rect from{key.X, key.Y, key.W, key.H};
+    SDL_RenderCopy(_renderer, u.Handle, &from, nullptr);
+    SDL_SetRenderTarget(_renderer, target);
+    SDL_RenderSetClipRect(_renderer, clipped ? &clip : nullptr);
+    s.Version = texture.Version();
+    return s.Handle;
 }
 
 void SdlRenderer::DrawTriangles(const TexturePtr& texture, std::span<const UiVertex> vertices,

@@ -80,12 +80,33 @@ private:
     };
     Uploaded* Upload(const TexturePtr& texture);
 
+    // A part of a picture stretched to the size it is drawn at, for the software rasteriser:
+    // its stretched blended blits go through temporary surfaces on every draw, while a copy
+    // stretched once the same way is blended at its own size with the same result.
+    struct ScaledKey {
+        const Texture* Source = nullptr;
+        int32_t X = 0, Y = 0, W = 0, H = 0;  // the part of the texture
+        int32_t DrawW = 0, DrawH = 0;
+        bool operator==(const ScaledKey&) const = default;
+    };
+    struct ScaledKeyHash {
+        size_t operator()(const ScaledKey& k) const;
+    };
+    struct Scaled {
+        SDL_Texture* Handle = nullptr;
+        uint64_t Version = 0;
+        int64_t LastFrame = 0;
+    };
+    SDL_Texture* ScaledCopy(const Uploaded& u, const Texture& texture, const ScaledKey& key);
+
     SDL_Renderer* _renderer = nullptr;
     SDL_Surface* _surface = nullptr;  // the off-screen target, when there is one
     SDL_Texture* _frame = nullptr;    // a window's kept frame, when the driver has render targets
     bool _frameFailed = false;
     SdlFonts _fonts;
     std::unordered_map<const Texture*, Uploaded> _textures;
+    std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> _scaled;
+    bool _software = false;  // the software rasteriser draws
     std::vector<uint32_t> _staging;
     std::vector<SDL_Vertex> _vertices;
     std::vector<std::string> _captures;

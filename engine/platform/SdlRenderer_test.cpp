@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <vector>
 
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
@@ -182,6 +183,34 @@ TEST_F(OffscreenTest, TintAndFadeModulateTheOneUploadedTexture) {
         ExpectColor(At({0, 0}), Color{0.0f, alpha, alpha, 1.0f});
     }
     EXPECT_EQ(renderer->TexturesCreated(), created) << "a tint or a fade step makes no texture";
+}
+
+// A picture drawn larger than it is, frame after frame (a nine-slice centre, a card face): from
+// the second frame it is blended from a copy stretched once, which looks as the stretch made
+// for each draw did, and follows the picture when it is painted.
+TEST_F(OffscreenTest, AStretchedPictureLooksTheSameFromItsStretchedCopy) {
+    auto tex = std::make_shared<engine::Texture>(16, 12, "gradient");
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) tex->SetPixel(x, y, Color{x / 15.0f, y / 11.0f, 0.3f, 0.5f + x / 32.0f});
+    auto* image = Place("Stretched", {0, 0}, {300, 220})->AddComponent<engine::Image>();
+    image->SetSprite(engine::Sprite::FromTexture(tex, "gradient"));
+    image->SetColor(Color{1.0f, 0.8f, 0.9f, 0.9f});
+    auto frame = [&] {
+        world.Tick();
+        std::vector<Color> pixels;
+        for (int y = 215; y < 325; ++y)
+            for (int x = 405; x < 555; ++x) pixels.push_back(renderer->ReadPixel(x, y));
+        return pixels;
+    };
+    const std::vector<Color> direct = frame();
+    const std::vector<Color> copied = frame();
+    ASSERT_EQ(direct.size(), copied.size());
+    for (size_t i = 0; i < direct.size(); ++i) ExpectColor(copied[i], direct[i], 0.03f);
+    EXPECT_EQ(frame(), copied) << "the copy is made once and kept";
+
+    tex->Fill(Color::Green());
+    frame();
+    ExpectColor(At({0, 0}), Color{0.0f, 0.72f, 0.0f, 1.0f}, 0.03f);
 }
 
 TEST_F(OffscreenTest, CardTurnedAboutItsVerticalAxisIsSqueezed) {
