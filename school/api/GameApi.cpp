@@ -2,6 +2,7 @@
 #include "school/api/GameApi.h"
 
 #include <charconv>
+#include <future>
 
 #include "school/auth/SessionKeys.h"
 
@@ -152,6 +153,37 @@ json GameApi::Handle(const std::string& path, const Form& form, const std::strin
     return Refuse(-1, UnknownRequest);
 }
 
+void GameApi::HandleAsync(const std::string& path, const Form& form, const std::string& clientAddress, Answer answer) {
+    if (path == "game/prog/save") return SaveProgressAsync(form, std::move(answer));
+    if (path == "game/over") return GameOverAsync(form, std::move(answer));
+    json result;
+    try {
+        result = Handle(path, form, clientAddress);
+    } catch (...) {
+        answer(nullptr, std::current_exception());
+        return;
+    }
+    answer(std::move(result), nullptr);
+}
+
+namespace {
+
+// The sync face of an asynchronous request, for callers with a thread to spare.
+json Await(const std::function<void(GameApi::Answer)>& start) {
+    std::promise<json> promise;
+    std::future<json> done = promise.get_future();
+    start([&promise](json answer, std::exception_ptr fault) {
+        if (fault) {
+            promise.set_exception(fault);
+        } else {
+            promise.set_value(std::move(answer));
+        }
+    });
+    return done.get();
+}
+
+}  // namespace
+
 json GameApi::Login(const Form& form, const std::string& clientAddress) {
     const auto gameNo = Number(form, "gameNo", INT32_MIN, INT32_MAX);
     if (const auto* refusal = std::get_if<json>(&gameNo)) return *refusal;
@@ -220,7 +252,7 @@ std::variant<GameApi::SignedIn, json> GameApi::Authenticate(const Form& form) {
         return Refuse(-1, SessionExpired);
     }
     if (auto refusal = SuspendedRefusal(owner->ThePupil, owner->TheSchool)) return *refusal;
-    if (now - lastSeen >= TouchEvery) _store.TouchSession(keyHash, now);
+    if (now - lastSeen >= TouchEvery) _store.TouchSessionLater(keyHash, now);
     return std::move(*owner);
 }
 
@@ -240,10 +272,10 @@ json GameApi::UserInfo(const Form& form) {
     const Pupil& pupil = std::get<SignedIn>(signedIn).ThePupil;
     json answer =
         Success(json{{"userNo", std::to_string(pupil.Id)}, {"uuid", form.at("uuid")}, {"isGuest", pupil.IsGuest}});
-    const auto school = _store.SchoolById(pupil.SchoolId);
-    if (school && school->Window) {
-        answer["startTime"] = school->Window->Start;
-        answer["endTime"] = school->Window->End;
+    const School& school = std::get<SignedIn>(signedIn).TheSchool;
+    if (school.Window) {
+        answer["startTime"] = school.Window->Start;
+        answer["endTime"] = school.Window->End;
     }
     answer["lastGrade"] = pupil.LastGrade;
     answer["lastStage"] = pupil.LastStage;
@@ -252,34 +284,55 @@ json GameApi::UserInfo(const Form& form) {
 }
 
 json GameApi::SaveProgress(const Form& form) {
+    return Await([&](Answer answer) { SaveProgressAsync(form, std::move(answer)); });
+}
+
+void GameApi::SaveProgressAsync(const Form& form, Answer answer) {
+    const auto refuse = [&answer](json refusal) { answer(std::move(refusal), nullptr); };
     const auto where = SubStageOf(form);
-    if (const auto* refusal = std::get_if<json>(&where)) return *refusal;
+    if (const auto* refusal = std::get_if<json>(&where)) return refuse(*refusal);
     const auto score = OptionalNumber(form, "score", 0, INT32_MAX);
-    if (const auto* refusal = std::get_if<json>(&score)) return *refusal;
+    if (const auto* refusal = std::get_if<json>(&score)) return refuse(*refusal);
     const auto stars = OptionalNumber(form, "stars", 0, 3);
-    if (const auto* refusal = std::get_if<json>(&stars)) return *refusal;
+    if (const auto* refusal = std::get_if<json>(&stars)) return refuse(*refusal);
     const auto signedIn = AuthenticateOwner(form);
-    if (const auto* refusal = std::get_if<json>(&signedIn)) return *refusal;
+    if (const auto* refusal = std::get_if<json>(&signedIn)) return refuse(*refusal);
     const Pupil& pupil = std::get<SignedIn>(signedIn).ThePupil;
-    if (pupil.IsGuest) return Success(json{{"saved", false}});
+    if (pupil.IsGuest) return refuse(Success(json{{"saved", false}}));
 
     const auto narrow = [](const std::optional<int64_t>& value) {
         return value ? std::optional<int32_t>(static_cast<int32_t>(*value)) : std::nullopt;
     };
-    _store.RecordClear(pupil.Id, std::get<SubStage>(where), narrow(std::get<std::optional<int64_t>>(score)),
-                       narrow(std::get<std::optional<int64_t>>(stars)), _clock.Now());
-    return Success(json{{"saved", true}});
+    // Acknowledged only once the commit holding the report has returned.
+    _store.RecordClearAsync(pupil.Id, std::get<SubStage>(where), narrow(std::get<std::optional<int64_t>>(score)),
+                            narrow(std::get<std::optional<int64_t>>(stars)), _clock.Now(),
+                            [answer = std::move(answer)](std::exception_ptr fault) {
+                                if (fault) {
+                                    answer(nullptr, fault);
+                                } else {
+                                    answer(Success(json{{"saved", true}}), nullptr);
+                                }
+                            });
 }
 
 json GameApi::GameOver(const Form& form) {
+    return Await([&](Answer answer) { GameOverAsync(form, std::move(answer)); });
+}
+
+void GameApi::GameOverAsync(const Form& form, Answer answer) {
     const auto signedIn = AuthenticateOwner(form);
-    if (const auto* refusal = std::get_if<json>(&signedIn)) return *refusal;
+    if (const auto* refusal = std::get_if<json>(&signedIn)) return answer(*refusal, nullptr);
     const auto& in = std::get<SignedIn>(signedIn);
-    if (in.ThePupil.IsGuest) return Success(json{{"counted", false}});
+    if (in.ThePupil.IsGuest) return answer(Success(json{{"counted", false}}), nullptr);
     const int64_t now = _clock.Now();
-    const bool counted =
-        _store.RecordActivity(in.TheSession.KeyHash, in.ThePupil.Id, LocalDay(now), now, _settings.ActivityInterval);
-    return Success(json{{"counted", counted}});
+    _store.RecordActivityAsync(in.TheSession.KeyHash, in.ThePupil.Id, LocalDay(now), now, _settings.ActivityInterval,
+                               [answer = std::move(answer)](bool counted, std::exception_ptr fault) {
+                                   if (fault) {
+                                       answer(nullptr, fault);
+                                   } else {
+                                       answer(Success(json{{"counted", counted}}), nullptr);
+                                   }
+                               });
 }
 
 json GameApi::Rank(const Form& form) {

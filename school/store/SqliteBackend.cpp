@@ -141,21 +141,36 @@ public:
     }
 
     void Write(const std::function<void(SqlSession&)>& work) override {
-        Job job{&work, {}};
-        std::future<void> done = job.Done.get_future();
-        {
-            std::lock_guard lock(_mutex);
-            _queue.push_back(&job);
-        }
-        _wake.notify_one();
+        std::promise<void> committed;
+        std::future<void> done = committed.get_future();
+        Queue(Job{[&work](SqlSession& sql) { work(sql); },
+                  [&committed](std::exception_ptr fault) {
+                      if (fault) {
+                          committed.set_exception(fault);
+                      } else {
+                          committed.set_value();
+                      }
+                  }});
         done.get();
+    }
+
+    void WriteAsync(std::function<void(SqlSession&)> work, WriteDone done) override {
+        Queue(Job{std::move(work), std::move(done)});
     }
 
 private:
     struct Job {
-        const std::function<void(SqlSession&)>* Work;
-        std::promise<void> Done;
+        std::function<void(SqlSession&)> Work;
+        WriteDone Done;
     };
+
+    void Queue(Job job) {
+        {
+            std::lock_guard lock(_mutex);
+            _queue.push_back(std::move(job));
+        }
+        _wake.notify_one();
+    }
 
     std::unique_ptr<SqliteSession> TakeReader() {
         {
@@ -180,7 +195,7 @@ private:
     void WriterLoop() {
         SqliteSession& session = *_writer;
         for (;;) {
-            std::deque<Job*> batch;
+            std::deque<Job> batch;
             {
                 std::unique_lock lock(_mutex);
                 _wake.wait(lock, [this] { return _stopping || !_queue.empty(); });
@@ -194,7 +209,7 @@ private:
                 for (size_t i = 0; i < batch.size(); ++i) {
                     session.Exec("SAVEPOINT job");
                     try {
-                        (*batch[i]->Work)(session);
+                        batch[i].Work(session);
                         session.Exec("RELEASE job");
                     } catch (...) {
                         failures[i] = std::current_exception();
@@ -211,12 +226,10 @@ private:
                 }
             }
             for (size_t i = 0; i < batch.size(); ++i) {
-                if (commitFailure) {
-                    batch[i]->Done.set_exception(commitFailure);
-                } else if (failures[i]) {
-                    batch[i]->Done.set_exception(failures[i]);
-                } else {
-                    batch[i]->Done.set_value();
+                // A caller's completion must not take the writer down with it.
+                try {
+                    batch[i].Done(commitFailure ? commitFailure : failures[i]);
+                } catch (...) {
                 }
             }
         }
@@ -226,7 +239,7 @@ private:
     std::unique_ptr<SqliteSession> _writer;
     std::mutex _mutex;
     std::condition_variable _wake;
-    std::deque<Job*> _queue;
+    std::deque<Job> _queue;
     bool _stopping = false;
     std::thread _thread;
     std::mutex _readersMutex;

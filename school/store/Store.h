@@ -1,11 +1,15 @@
 // The school service's storage: one interface over SQLite (one file, the default) and PostgreSQL.
 //
 // Every write method returns only once its transaction is durably committed, so an answer built
-// from its result may be acknowledged to the game. Times are Unix seconds; days are local dates
+// from its result may be acknowledged to the game; the ...Async twins of the writes a request makes
+// return at once and call back on the store's writer thread after the commit, for a server that
+// must not wait on a sync. Times are Unix seconds; days are local dates
 // written YYYY-MM-DD. Methods are safe to call from many threads at once.
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -129,8 +133,14 @@ public:
     // Sessions, keyed by the hash of their key.
     virtual void AddSession(const Session& session) = 0;
     virtual std::optional<Session> FindSession(const std::string& keyHash) = 0;
+    // Answered from a table in memory, with one read of a change counter that every write to
+    // sessions, accounts and schools moves: a change made by another process (the admin command,
+    // a second service on the same database) is seen at the next look-up.
     virtual std::optional<SessionOwner> FindSessionOwner(const std::string& keyHash) = 0;
     virtual void TouchSession(const std::string& keyHash, int64_t now) = 0;
+    // Moves the session's mark in memory at once and writes it behind: a mark lost to a crash
+    // only lets the session expire a little sooner.
+    virtual void TouchSessionLater(const std::string& keyHash, int64_t now) = 0;
     virtual void DeleteSession(const std::string& keyHash) = 0;
     // Signs a pupil out everywhere (after a new password, say).
     virtual void DeletePupilSessions(int64_t pupilId) = 0;
@@ -141,12 +151,17 @@ public:
     // and makes it the pupil's last sub-stage, in one transaction.
     virtual void RecordClear(int64_t pupilId, const SubStage& where, std::optional<int32_t> score,
                              std::optional<int32_t> stars, int64_t now) = 0;
+    using WriteDone = std::function<void(std::exception_ptr)>;
+    virtual void RecordClearAsync(int64_t pupilId, const SubStage& where, std::optional<int32_t> score,
+                                  std::optional<int32_t> stars, int64_t now, WriteDone done) = 0;
     virtual std::vector<Clear> Clears(int64_t pupilId) = 0;
 
     // Counts one minute of activity on `day` unless this session already counted one in the last
     // `interval` seconds, so a retried or replayed report adds nothing. Returns whether it counted.
     virtual bool RecordActivity(const std::string& keyHash, int64_t pupilId, const std::string& day, int64_t now,
                                 int64_t interval) = 0;
+    virtual void RecordActivityAsync(const std::string& keyHash, int64_t pupilId, const std::string& day, int64_t now,
+                                     int64_t interval, std::function<void(bool counted, std::exception_ptr)> done) = 0;
     // Minutes from `fromDay` to `toDay`, both included.
     virtual int32_t Minutes(int64_t pupilId, const std::string& fromDay, const std::string& toDay) = 0;
 
