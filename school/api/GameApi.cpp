@@ -277,9 +277,12 @@ json GameApi::UserInfo(const Form& form) {
         answer["startTime"] = school.Window->Start;
         answer["endTime"] = school.Window->End;
     }
-    answer["lastGrade"] = pupil.LastGrade;
-    answer["lastStage"] = pupil.LastStage;
-    answer["lastLevel"] = pupil.LastLevel;
+    // Another service on the same database may have taken the last report.
+    const auto fresh = _store.PupilById(pupil.Id);
+    const Pupil& last = fresh ? *fresh : pupil;
+    answer["lastGrade"] = last.LastGrade;
+    answer["lastStage"] = last.LastStage;
+    answer["lastLevel"] = last.LastLevel;
     return answer;
 }
 

@@ -231,13 +231,21 @@ public:
                     if (!connection->Parked && connection->PendingOut() == 0) Close(*connection);
                 }
             }
-            if (drainUntil && (_connections.empty() || _now >= *drainUntil)) break;
+            if (drainUntil && (Drained() || _now >= *drainUntil)) break;
         }
         std::vector<Connection*> all;
         for (auto& [id, connection] : _connections) all.push_back(connection.get());
         for (Connection* connection : all) Close(*connection);
         _queue->Close();
         t_runningLoop = nullptr;
+    }
+
+    // Nothing parked and nothing left to send: what remains is idle or lingering.
+    bool Drained() const {
+        for (const auto& [id, connection] : _connections) {
+            if (connection->Parked || connection->PendingOut() > 0) return false;
+        }
+        return true;
     }
 
     void Stop() {

@@ -1,10 +1,12 @@
-// PostgreSQL backend over libpq: each caller takes a pooled connection for one transaction.
+// PostgreSQL backend over libpq: reads take a pooled connection each; writes go in batches
+// through one writer thread.
 #include "school/store/PostgresBackend.h"
 
 #include <libpq-fe.h>
 
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -14,8 +16,7 @@
 namespace school {
 namespace {
 
-// Commits wait for the server's log flush; the more of them are in flight, the more one flush
-// acknowledges.
+// Connections for reads at once (and the writer's one).
 constexpr size_t PoolSize = 32;
 
 struct ConnectionCloser {
@@ -153,7 +154,21 @@ public:
     // which spares two round trips per request.
     void Read(const std::function<void(SqlSession&)>& work) override { Run(work, nullptr); }
 
-    void Write(const std::function<void(SqlSession&)>& work) override { Run(work, "BEGIN"); }
+    // Writes of every caller go through the one writer, in the order they came: a caller that
+    // waits is never overtaken by a write queued before its own.
+    void Write(const std::function<void(SqlSession&)>& work) override {
+        std::promise<void> committed;
+        std::future<void> done = committed.get_future();
+        WriteAsync([&work](SqlSession& sql) { work(sql); },
+                   [&committed](std::exception_ptr fault) {
+                       if (fault) {
+                           committed.set_exception(fault);
+                       } else {
+                           committed.set_value();
+                       }
+                   });
+        done.get();
+    }
 
     void WriteAsync(std::function<void(SqlSession&)> work, WriteDone done) override {
         {

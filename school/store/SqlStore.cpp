@@ -429,26 +429,17 @@ public:
 
     void RecordClear(int64_t pupilId, const SubStage& where, std::optional<int32_t> score, std::optional<int32_t> stars,
                      int64_t now) override {
-        int64_t counter = 0;
-        _backend->Write([&, work = ClearWork(pupilId, where, score, stars, now)](SqlSession& sql) {
-            work(sql);
-            counter = Bump(sql);
-        });
-        MarkLast(pupilId, where, counter);
+        _backend->Write(ClearWork(pupilId, where, score, stars, now));
+        MarkLast(pupilId, where);
     }
 
     void RecordClearAsync(int64_t pupilId, const SubStage& where, std::optional<int32_t> score,
                           std::optional<int32_t> stars, int64_t now, WriteDone done) override {
-        auto counter = std::make_shared<int64_t>(0);
-        _backend->WriteAsync(
-            [counter, work = ClearWork(pupilId, where, score, stars, now)](SqlSession& sql) {
-                work(sql);
-                *counter = Bump(sql);
-            },
-            [this, pupilId, where, counter, done = std::move(done)](std::exception_ptr fault) {
-                if (!fault) MarkLast(pupilId, where, *counter);
-                done(fault);
-            });
+        _backend->WriteAsync(ClearWork(pupilId, where, score, stars, now),
+                             [this, pupilId, where, done = std::move(done)](std::exception_ptr fault) {
+                                 if (!fault) MarkLast(pupilId, where);
+                                 done(fault);
+                             });
     }
 
     static std::function<void(SqlSession&)> ClearWork(int64_t pupilId, const SubStage& where,
@@ -652,7 +643,9 @@ private:
         AdvanceLocked(counter);
     }
 
-    void MarkLast(int64_t pupilId, const SubStage& where, int64_t counter) {
+    // Progress is the hot write and does not move the counter: the table's copy of a pupil's last
+    // sub-stage follows this store's own reports only, and a caller that shows it reads the pupil.
+    void MarkLast(int64_t pupilId, const SubStage& where) {
         std::unique_lock lock(_sessionsMutex);
         ++_generation;
         for (auto& [key, owner] : _sessions) {
@@ -662,7 +655,6 @@ private:
             pupil.LastStage = where.Stage;
             pupil.LastLevel = where.Level;
         }
-        AdvanceLocked(counter);
     }
 
     // Sessions of a district's pupils fit easily; past this the table starts over rather than grow.

@@ -3,6 +3,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -111,10 +112,15 @@ public:
             // FULL syncs the log at every commit: an acknowledged report survives a power cut.
             _writer->Db().exec("PRAGMA synchronous=FULL");
             _writer->Db().exec("PRAGMA foreign_keys=ON");
+            // A checkpoint run by the committing writer stalls every report of its batch for
+            // two syncs and a copy of the log: the checkpointer's own connection runs them instead.
+            _writer->Db().exec("PRAGMA wal_autocheckpoint=0");
+            _checkpointer = std::make_unique<SqliteSession>(path, SQLite::OPEN_READWRITE);
         } catch (const SQLite::Exception& e) {
             throw StoreError("cannot open database " + path + ": " + e.what());
         }
         _thread = std::thread([this] { WriterLoop(); });
+        _checkpointThread = std::thread([this] { CheckpointLoop(); });
     }
 
     ~SqliteBackend() override {
@@ -123,7 +129,14 @@ public:
             _stopping = true;
         }
         _wake.notify_all();
+        _checkpointWake.notify_all();
         _thread.join();
+        _checkpointThread.join();
+        // What the log still holds goes into the database file before the service ends.
+        try {
+            _checkpointer->Db().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        } catch (const SQLite::Exception&) {
+        }
     }
 
     eSqlDialect Dialect() const override { return eSqlDialect::Sqlite; }
@@ -235,8 +248,31 @@ private:
         }
     }
 
+    // Copies the log into the database file in the background, never waiting on a reader or the
+    // writer (PASSIVE): the writer keeps appending meanwhile, and starts the log over once all
+    // of it has been copied.
+    void CheckpointLoop() {
+        std::unique_lock lock(_mutex);
+        for (;;) {
+            _checkpointWake.wait_for(lock, CheckpointEvery, [this] { return _stopping; });
+            if (_stopping) return;
+            lock.unlock();
+            try {
+                _checkpointer->Db().exec("PRAGMA wal_checkpoint(PASSIVE)");
+            } catch (const SQLite::Exception&) {
+                // Busy or interrupted: the next round copies what this one could not.
+            }
+            lock.lock();
+        }
+    }
+
+    static constexpr std::chrono::milliseconds CheckpointEvery{250};
+
     std::string _path;
     std::unique_ptr<SqliteSession> _writer;
+    std::unique_ptr<SqliteSession> _checkpointer;
+    std::condition_variable _checkpointWake;
+    std::thread _checkpointThread;
     std::mutex _mutex;
     std::condition_variable _wake;
     std::deque<Job> _queue;

@@ -135,7 +135,8 @@ public:
     virtual std::optional<Session> FindSession(const std::string& keyHash) = 0;
     // Answered from a table in memory, with one read of a change counter that every write to
     // sessions, accounts and schools moves: a change made by another process (the admin command,
-    // a second service on the same database) is seen at the next look-up.
+    // a second service on the same database) is seen at the next look-up. The pupil's Last* are
+    // the exception: they follow this store's own reports only (read the pupil for the truth).
     virtual std::optional<SessionOwner> FindSessionOwner(const std::string& keyHash) = 0;
     virtual void TouchSession(const std::string& keyHash, int64_t now) = 0;
     // Moves the session's mark in memory at once and writes it behind: a mark lost to a crash
