@@ -144,7 +144,28 @@ bool GameApi::Knows(const std::string& path) {
            path == "game/rank";
 }
 
+namespace {
+
+// Whether the request being answered on this thread queued a session mark without waiting for
+// it. Its answer then waits for the writes queued so far: once a service has answered, another
+// service on the same database sees the session as used.
+thread_local bool t_touchQueued = false;
+
+}  // namespace
+
 json GameApi::Handle(const std::string& path, const Form& form, const std::string& clientAddress) {
+    t_touchQueued = false;
+    json answer = HandleNow(path, form, clientAddress);
+    if (t_touchQueued) {
+        t_touchQueued = false;
+        std::promise<void> written;
+        _store.AfterWrites([&written](std::exception_ptr) { written.set_value(); });
+        written.get_future().wait();
+    }
+    return answer;
+}
+
+json GameApi::HandleNow(const std::string& path, const Form& form, const std::string& clientAddress) {
     if (path == "game/login") return Login(form, clientAddress);
     if (path == "game/userInfo") return UserInfo(form);
     if (path == "game/prog/save") return SaveProgress(form);
@@ -154,16 +175,25 @@ json GameApi::Handle(const std::string& path, const Form& form, const std::strin
 }
 
 void GameApi::HandleAsync(const std::string& path, const Form& form, const std::string& clientAddress, Answer answer) {
-    if (path == "game/prog/save") return SaveProgressAsync(form, std::move(answer));
-    if (path == "game/over") return GameOverAsync(form, std::move(answer));
-    json result;
+    t_touchQueued = false;
+    // An answer given on this thread after a queued mark waits for it; one given on the writer's
+    // thread comes after its own commit, and so after the mark's.
+    Store& store = _store;
+    Answer ordered = [&store, answer = std::move(answer)](json result, std::exception_ptr fault) {
+        if (!t_touchQueued) return answer(std::move(result), fault);
+        t_touchQueued = false;
+        store.AfterWrites([answer, result = std::move(result), fault](std::exception_ptr) mutable {
+            answer(std::move(result), fault);
+        });
+    };
     try {
-        result = Handle(path, form, clientAddress);
+        if (path == "game/prog/save") return SaveProgressAsync(form, std::move(ordered));
+        if (path == "game/over") return GameOverAsync(form, std::move(ordered));
+        json result = HandleNow(path, form, clientAddress);
+        ordered(std::move(result), nullptr);
     } catch (...) {
-        answer(nullptr, std::current_exception());
-        return;
+        ordered(nullptr, std::current_exception());
     }
-    answer(std::move(result), nullptr);
 }
 
 namespace {
@@ -252,7 +282,10 @@ std::variant<GameApi::SignedIn, json> GameApi::Authenticate(const Form& form) {
         return Refuse(-1, SessionExpired);
     }
     if (auto refusal = SuspendedRefusal(owner->ThePupil, owner->TheSchool)) return *refusal;
-    if (now - lastSeen >= TouchEvery) _store.TouchSessionLater(keyHash, now);
+    if (now - lastSeen >= TouchEvery) {
+        _store.TouchSessionLater(keyHash, now);
+        t_touchQueued = true;
+    }
     return std::move(*owner);
 }
 

@@ -81,6 +81,7 @@ private:
     using SignedIn = SessionOwner;
     // The session of the form's "uuid", live and with its pupil and school allowed in; otherwise
     // the refusal to answer with.
+    nlohmann::json HandleNow(const std::string& path, const Form& form, const std::string& clientAddress);
     std::variant<SignedIn, nlohmann::json> Authenticate(const Form& form);
     std::variant<SignedIn, nlohmann::json> AuthenticateOwner(const Form& form);
     std::optional<nlohmann::json> SuspendedRefusal(const Pupil& pupil, const std::optional<School>& school);

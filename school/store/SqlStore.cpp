@@ -394,6 +394,10 @@ public:
                              });
     }
 
+    void AfterWrites(std::function<void(std::exception_ptr)> done) override {
+        _backend->WriteAsync([](SqlSession&) {}, std::move(done));
+    }
+
     // Moves the mark (never back); the counter after it, or 0 when the mark did not move.
     static std::function<int64_t(SqlSession&)> TouchWork(const std::string& keyHash, int64_t now) {
         return [keyHash, now](SqlSession& sql) -> int64_t {

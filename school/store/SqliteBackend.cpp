@@ -266,7 +266,7 @@ private:
         }
     }
 
-    static constexpr std::chrono::milliseconds CheckpointEvery{250};
+    static constexpr std::chrono::milliseconds CheckpointEvery{50};
 
     std::string _path;
     std::unique_ptr<SqliteSession> _writer;

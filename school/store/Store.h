@@ -142,6 +142,8 @@ public:
     // Moves the session's mark in memory at once and writes it behind: a mark lost to a crash
     // only lets the session expire a little sooner.
     virtual void TouchSessionLater(const std::string& keyHash, int64_t now) = 0;
+    // Calls `done` on the writer's thread once every write queued before it has committed.
+    virtual void AfterWrites(std::function<void(std::exception_ptr)> done) = 0;
     virtual void DeleteSession(const std::string& keyHash) = 0;
     // Signs a pupil out everywhere (after a new password, say).
     virtual void DeletePupilSessions(int64_t pupilId) = 0;
