@@ -1,6 +1,11 @@
 # The school service: the game's requests, the admin command line and its end-to-end tests.
 yk_program(yolkara-school SOURCES yolkara_school_main.cpp DEPS school_admin)
 install(TARGETS yolkara-school RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+# The game's session tests sign in to a live service: it is built with them, also where only the
+# threaded tests are built (the ThreadSanitizer preset).
+if(TARGET game_server_tests)
+    add_dependencies(game_server_tests yolkara-school)
+endif()
 
 if(YK_BUILD_TESTS)
     add_test(NAME yolkara-school.Help COMMAND yolkara-school --help)
@@ -15,4 +20,10 @@ if(YK_BUILD_TESTS)
                          TIMEOUT 300 PASS_REGULAR_EXPRESSION "[0-9]+ passed, 0 failed")
     set_tests_properties(yolkara-school.EndToEnd.Postgres PROPERTIES FIXTURES_REQUIRED school_pg
                          SKIP_REGULAR_EXPRESSION "SKIP: PostgreSQL")
+    # The teacher's page in headless Chromium through chromedriver, against a live service on
+    # 127.0.0.1 with a temporary database.
+    add_test(NAME yolkara-school.TeacherPageInBrowser
+             COMMAND ${YK_PYTHON3} ${CMAKE_SOURCE_DIR}/school/tests/teacher_browser.py $<TARGET_FILE:yolkara-school>)
+    set_tests_properties(yolkara-school.TeacherPageInBrowser PROPERTIES TIMEOUT 300
+                         PASS_REGULAR_EXPRESSION "[0-9]+ passed, 0 failed")
 endif()

@@ -54,10 +54,10 @@ function(yk_library name)
 endfunction()
 
 # Test binaries whose code runs on more than one thread (posted work, coroutines resumed from
-# workers, the HTTP client and listener). Their tests carry the label "threads", and the
+# workers, the HTTP client and listener, the game's school session). Their tests carry the label "threads", and the
 # yk_thread_tests target builds just them: the ThreadSanitizer preset builds and runs only these,
 # so CI does not build the whole tree a second time.
-set(YK_THREADED_TESTS engine_async engine_net framework_runtime)
+set(YK_THREADED_TESTS engine_async engine_net framework_runtime game_server)
 if(YK_BUILD_TESTS AND NOT TARGET yk_thread_tests)
     add_custom_target(yk_thread_tests)
 endif()

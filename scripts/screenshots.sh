@@ -6,7 +6,7 @@
 #   YK_BUILD_DIR=build/mine scripts/screenshots.sh  (builds and uses that build directory)
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-TARGETS=(yolkara question_cache yk_art)
+TARGETS=(yolkara yolkara-school question_cache yk_art)
 if [[ -n "${YK_BUILD_DIR:-}" ]]; then
     BUILD="$(cd "$ROOT" && realpath "$YK_BUILD_DIR")"
     cmake --build "$BUILD" --target "${TARGETS[@]}" >/dev/null
@@ -73,3 +73,11 @@ for size in 1920x1080 1024x768; do
         echo "wrote docs/screens/$name-$size.png"
     done
 done
+
+# The teacher's page in headless Chromium: the class table and a pupil's page, photographed by the
+# browser test itself against a live service with its demo class.
+if ! err=$(python3 "$ROOT/school/tests/teacher_browser.py" "$BUILD/bin/yolkara-school" --screenshots "$OUT" 2>&1); then
+    echo "$err" >&2
+    exit 1
+fi
+echo "wrote docs/screens/teacher-class.png and docs/screens/teacher-pupil.png"

@@ -24,6 +24,8 @@ PACKAGES=(
 )
 # The school service's tests: curl is the game's stand-in, postgresql the throwaway cluster.
 PACKAGES+=(curl postgresql)
+# The teacher's page is tested in headless Chromium, driven through chromedriver.
+PACKAGES+=(chromium chromium-driver)
 # The school service's load benchmark.
 if [[ $PRESET == bench ]]; then PACKAGES+=(wrk nginx); fi
 

@@ -3,12 +3,10 @@
 #   cmake -DTOOL=... -DDIR=... -P ImportCommandLine.cmake
 file(MAKE_DIRECTORY "${DIR}")
 set(failures "")
+include("${CMAKE_CURRENT_LIST_DIR}/CheckCommand.cmake")
 function(check status pattern)
-    execute_process(COMMAND "${TOOL}" ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    if(NOT rc EQUAL status OR NOT "${err}${out}" MATCHES "${pattern}")
-        set(failures "${failures}\n[${ARGN}] exited with ${rc} (expected ${status}), printed:\n${err}${out}"
-            PARENT_SCOPE)
-    endif()
+    check_command(${status} "${pattern}" "${TOOL}" ${ARGN})
+    set(failures "${failures}" PARENT_SCOPE)
 endfunction()
 
 check(0 "^usage: yolkara-import WORKBOOK -o CACHE.*exit status: 0 done" --help)
@@ -32,6 +30,4 @@ check(1 "yolkara-import: .*no-such\\.xlsx" "${DIR}/no-such.xlsx" -o "${DIR}/q.by
 if(EXISTS "${DIR}/q.bytes")
     set(failures "${failures}\na failed import wrote ${DIR}/q.bytes")
 endif()
-if(failures)
-    message(FATAL_ERROR "${failures}")
-endif()
+report_failures()

@@ -5,11 +5,10 @@
 file(REMOVE_RECURSE "${DIR}")
 file(MAKE_DIRECTORY "${DIR}/folder")
 set(failures "")
+include("${CMAKE_CURRENT_LIST_DIR}/CheckCommand.cmake")
 function(check pattern)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
-    if(NOT rc EQUAL 1 OR NOT "${err}${out}" MATCHES "${pattern}")
-        set(failures "${failures}\n[${ARGN}] exited with ${rc} (expected 1), printed:\n${err}${out}" PARENT_SCOPE)
-    endif()
+    check_command(1 "${pattern}" ${ARGN})
+    set(failures "${failures}" PARENT_SCOPE)
 endfunction()
 
 check("yolkara: the question cache ${DIR}/folder is a directory, not a file"
@@ -20,16 +19,23 @@ check("yolkara-import: cache ${DIR}/folder is a directory, not a file" "${TOOL}"
 check("yolkara-import: cache /dev/zero is larger than 64 MiB" "${TOOL}" --dump /dev/zero)
 check("yolkara-import: workbook /dev/zero: the file is larger than the limit" "${TOOL}" /dev/zero -o "${DIR}/q.bytes")
 
-# Without read permission (root reads every file, so only an ordinary user sees this).
+# Without read permission. Root reads every file, so as root the two programs run as an ordinary
+# user (setpriv), with a home of their own they may write.
 execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
-if(NOT uid STREQUAL "0")
-    file(WRITE "${DIR}/locked.bytes" "x")
-    file(CHMOD "${DIR}/locked.bytes" PERMISSIONS)
-    check("yolkara: the question cache ${DIR}/locked.bytes cannot be read: permission denied"
-          "${GAME}" --headless --frames 1 --questions "${DIR}/locked.bytes")
-    check("yolkara-import: cache ${DIR}/locked.bytes cannot be read: permission denied"
-          "${TOOL}" --dump "${DIR}/locked.bytes")
+set(as_user "")
+if(uid STREQUAL "0")
+    file(MAKE_DIRECTORY "${DIR}/home")
+    file(CHMOD "${DIR}" "${DIR}/home" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+         GROUP_EXECUTE WORLD_READ WORLD_WRITE WORLD_EXECUTE)
+    set(as_user setpriv --reuid=65534 --regid=65534 --clear-groups env "HOME=${DIR}/home" "XDG_CONFIG_HOME=${DIR}/home"
+                "XDG_DATA_HOME=${DIR}/home")
 endif()
+file(WRITE "${DIR}/locked.bytes" "x")
+execute_process(COMMAND chmod 000 "${DIR}/locked.bytes")
+check("yolkara: the question cache ${DIR}/locked.bytes cannot be read: permission denied"
+      ${as_user} "${GAME}" --headless --frames 1 --questions "${DIR}/locked.bytes")
+check("yolkara-import: cache ${DIR}/locked.bytes cannot be read: permission denied"
+      ${as_user} "${TOOL}" --dump "${DIR}/locked.bytes")
 
 # A well-formed cache holding four questions of grade 3 stage 1, whose 3 x 3 boards take five: the
 # stage is refused at load, before a board is built, and the run ends.
@@ -40,6 +46,4 @@ check("too few questions.*grade 3 stage 1: 4 questions" "${GAME}" --dump-boards 
 if(EXISTS "${DIR}/q.bytes")
     set(failures "${failures}\na failed import wrote ${DIR}/q.bytes")
 endif()
-if(failures)
-    message(FATAL_ERROR "${failures}")
-endif()
+report_failures()

@@ -11,6 +11,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "tests/support/Tones.h"
 #include "tests/support/World.h"
 
 namespace {
@@ -18,12 +19,7 @@ namespace {
 constexpr int32_t Rate = 48000;
 
 engine::AudioClipPtr Sine(double hz, double seconds, float amplitude = 0.5f, int32_t rate = Rate) {
-    const auto frames = static_cast<int32_t>(seconds * rate);
-    auto clip = engine::AudioClip::Create("sine", frames, 1, rate);
-    for (int32_t i = 0; i < frames; ++i)
-        clip->MutableData()[static_cast<size_t>(i)] =
-            amplitude * static_cast<float>(std::sin(2.0 * 3.14159265358979 * hz * i / rate));
-    return clip;
+    return yolkara::testing::SineClip("sine", hz, seconds, amplitude, rate);
 }
 
 // Left channel of the stereo mix.

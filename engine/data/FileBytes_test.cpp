@@ -1,9 +1,10 @@
 // The capped whole-file read against real files, a directory, an endless device and a file
-// without read permission.
+// without read permission (read by an ordinary user when the tests run as root).
 #include "engine/data/FileBytes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -81,12 +82,29 @@ TEST_F(FileBytes, NamesTheFileAndTheReason) {
 }
 
 TEST_F(FileBytes, AFileWithoutReadPermissionIsDeniedNotMissing) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
     const auto path = Write("locked", "secret");
     std::filesystem::permissions(path, std::filesystem::perms::none);
-    const auto [fault, message] = Refusal(path, 100);
-    EXPECT_EQ(fault, eFileReadFault::Denied);
-    EXPECT_THAT(message, HasSubstr("locked cannot be read: permission denied"));
+    const auto check = [&] {
+        const auto [fault, message] = Refusal(path, 100);
+        return fault == eFileReadFault::Denied &&
+               message.find("locked cannot be read: permission denied") != std::string::npos;
+    };
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(check());
+        return;
+    }
+    // Root reads every file: the read is tried by a child that has become an ordinary user.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+        ::_exit(!dropped ? 2 : check() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 2) << "the child could not become an ordinary user";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a file without read permission was not refused as denied";
 }
 
 }  // namespace

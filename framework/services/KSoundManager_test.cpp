@@ -15,6 +15,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "framework/services/KEngineBase.h"
+#include "tests/support/Tones.h"
 #include "tests/support/World.h"
 
 namespace {
@@ -22,12 +23,7 @@ namespace {
 constexpr int32_t Rate = 48000;
 
 engine::AudioClipPtr Sine(const std::string& name, double hz, double seconds) {
-    const auto frames = static_cast<int32_t>(seconds * Rate);
-    auto clip = engine::AudioClip::Create(name, frames, 1, Rate);
-    for (int32_t i = 0; i < frames; ++i)
-        clip->MutableData()[static_cast<size_t>(i)] =
-            0.4f * static_cast<float>(std::sin(6.283185307179586 * hz * i / Rate));
-    return clip;
+    return yolkara::testing::SineClip(name, hz, seconds, 0.4f, Rate);
 }
 
 // What the loopback mixed over some frames: loudness and the dominant frequency.

@@ -13,6 +13,7 @@
 #include "engine/ui/Image.h"
 #include "framework/services/KSoundManager.h"
 #include "game/stage/YkBase.h"
+#include "tests/support/Tones.h"
 #include "tests/support/World.h"
 
 namespace K7v::Yolkara {
@@ -21,12 +22,7 @@ namespace {
 constexpr int32_t Rate = 48000;
 
 engine::AudioClipPtr Sine(const std::string& name, double hz, double seconds) {
-    const auto frames = static_cast<int32_t>(seconds * Rate);
-    auto clip = engine::AudioClip::Create(name, frames, 1, Rate);
-    for (int32_t i = 0; i < frames; ++i)
-        clip->MutableData()[static_cast<size_t>(i)] =
-            0.4f * static_cast<float>(std::sin(6.283185307179586 * hz * i / Rate));
-    return clip;
+    return yolkara::testing::SineClip(name, hz, seconds, 0.4f, Rate);
 }
 
 class OptionsTest : public ::testing::Test {

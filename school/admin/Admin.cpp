@@ -22,6 +22,8 @@
 #include "school/auth/Clock.h"
 #include "school/auth/Passwords.h"
 #include "school/store/Store.h"
+#include "school/teacher/TeacherRoutes.h"
+#include "school/teacher/TeacherSite.h"
 
 namespace school {
 namespace {
@@ -46,14 +48,17 @@ commands:
   add-school NAME [--window HH:mm-HH:mm] add a school (and its guest account)
   add-class SCHOOL GRADE CLASS --teacher NAME
                                          add a class to a school
+  add-teacher LOGIN NAME --class SCHOOL GRADE-CLASS [--class ...]
+                                         a teacher's account for the teacher's page; prints
+                                         login,password
   import-pupils SCHOOL CSV               add the pupils of a CSV file; prints their passwords
   reset-password LOGIN                   give a pupil a new password (printed)
   set-window SCHOOL HH:mm-HH:mm|none     set or clear the daily time the game may not be played
   suspend LOGIN|SCHOOL                   stop a pupil or a whole school from signing in
   restore LOGIN|SCHOOL                   undo a suspend
   progress SCHOOL [--class GRADE-CLASS]  cleared sub-stages per stage and minutes this week
-  demo                                   a demo school with a class and three accounts
-  serve [--listen 127.0.0.1:8460]        answer the game's requests
+  demo                                   a demo school with a class, three accounts and a teacher
+  serve [--listen 127.0.0.1:8460]        answer the game's requests and serve the teacher's page
 
 `yolkara-school COMMAND --help` tells more about one command.
 )";
@@ -75,6 +80,12 @@ const CommandHelp Helps[] = {
     {"add-class",
      "usage: yolkara-school [--database ...] add-class SCHOOL GRADE CLASS --teacher NAME\n\n"
      "Adds class CLASS of grade GRADE (3 to 6) to the school named SCHOOL.\n"},
+    {"add-teacher",
+     "usage: yolkara-school [--database ...] add-teacher LOGIN NAME --class SCHOOL GRADE-CLASS [--class ...]\n\n"
+     "Adds a teacher who signs in at /teacher/ of the running service with the login id LOGIN\n"
+     "and sees the classes given (--class 한빛초등학교 3-1; repeat it for more classes, which must\n"
+     "exist). Prints login,password once as CSV on standard output; the password is kept only as a\n"
+     "hash.\n"},
     {"import-pupils",
      "usage: yolkara-school [--database ...] import-pupils SCHOOL CSV\n\n"
      "Adds the pupils listed in the UTF-8 CSV file CSV, whose first line is the header\n"
@@ -105,12 +116,14 @@ const CommandHelp Helps[] = {
     {"demo",
      "usage: yolkara-school [--database ...] demo\n\n"
      "Creates the database if needed and adds a demo school with class 3-1 and three accounts:\n"
-     "a new pupil, a pupil with progress and the guest. Prints their login ids and passwords.\n"},
+     "a new pupil, a pupil with progress and the guest, and the class's teacher for the teacher's\n"
+     "page. Prints their login ids and passwords.\n"},
     {"serve",
      "usage: yolkara-school [--database ...] serve [--listen HOST:PORT] [--cert FILE --key FILE]\n"
      "                      [--insecure-http] [--session-idle SECONDS] [--threads N]\n"
      "                      [--login-delay SECONDS]\n\n"
-     "Answers the game's requests under /api/ (default address 127.0.0.1:8460; port 0 picks a free\n"
+     "Answers the game's requests under /api/ and serves the teacher's page at /teacher/ (default\n"
+     "address 127.0.0.1:8460; port 0 picks a free\n"
      "one). With --cert and --key it speaks HTTPS. Plain HTTP is only allowed on a loopback\n"
      "address, unless --insecure-http is given (behind a TLS proxy, say). Sessions end after\n"
      "--session-idle seconds without a request (default 7200). Plain HTTP serves up to 1024\n"
@@ -346,6 +359,7 @@ private:
         if (_command == "init") return Init(ParseArguments(args, from, {}, {}, 0));
         if (_command == "add-school") return AddSchool(ParseArguments(args, from, {"--window"}, {}, 1));
         if (_command == "add-class") return AddClass(ParseArguments(args, from, {"--teacher"}, {}, 3));
+        if (_command == "add-teacher") return AddTeacher(args, from);
         if (_command == "import-pupils") return ImportPupils(ParseArguments(args, from, {}, {}, 2));
         if (_command == "reset-password") return ResetPassword(ParseArguments(args, from, {}, {}, 1));
         if (_command == "set-window") return SetWindow(ParseArguments(args, from, {}, {}, 2));
@@ -407,6 +421,57 @@ private:
         const School school = RequireSchool(store, arguments.Positional[0]);
         store.AddClass(SchoolClass{0, school.Id, grade, classNo, *teacher});
         _err << "class " << grade << "-" << classNo << " added to " << school.Name << "\n";
+        return Done;
+    }
+
+    // --class takes two values (the school, then GRADE-CLASS) and may repeat, so this command
+    // reads its own arguments.
+    int AddTeacher(const std::vector<std::string>& args, size_t from) {
+        std::vector<std::string> positional;
+        std::vector<std::pair<std::string, std::string>> classes;
+        for (size_t i = from; i < args.size(); ++i) {
+            if (args[i] == "--help" || args[i] == "-h") {
+                Arguments help;
+                help.Help = true;
+                ShowHelp(help);
+                return Done;
+            }
+            if (args[i] == "--class") {
+                if (i + 2 >= args.size())
+                    throw UsageError("--class needs a school and GRADE-CLASS, as --class 한빛초등학교 3-1");
+                classes.emplace_back(args[i + 1], args[i + 2]);
+                i += 2;
+            } else if (args[i].starts_with("--")) {
+                throw UsageError("unknown option " + args[i]);
+            } else {
+                positional.push_back(args[i]);
+            }
+        }
+        if (positional.size() != 2) {
+            throw UsageError("expected 2 arguments (LOGIN NAME), got " + std::to_string(positional.size()));
+        }
+        if (classes.empty()) throw UsageError("add-teacher needs at least one --class SCHOOL GRADE-CLASS");
+        std::vector<std::pair<int32_t, int32_t>> wanted;
+        for (const auto& [schoolName, text] : classes) {
+            const size_t dash = text.find('-');
+            if (dash == std::string::npos)
+                throw UsageError("a class is written GRADE-CLASS, as 3-1, not '" + text + "'");
+            wanted.emplace_back(ParseInt(text.substr(0, dash), "the grade of --class", 3, 6),
+                                ParseInt(text.substr(dash + 1), "the class of --class", 1, 99));
+        }
+        Store& store = OpenDatabase(false);
+        std::vector<int64_t> classIds;
+        for (size_t i = 0; i < classes.size(); ++i) {
+            const School school = RequireSchool(store, classes[i].first);
+            const auto found = store.FindClass(school.Id, wanted[i].first, wanted[i].second);
+            if (!found)
+                throw StoreError(school.Name + " has no class " + classes[i].second + " (add it with add-class)");
+            classIds.push_back(found->Id);
+        }
+        const auto created = teacher::CreateTeacher(store, Hasher(), positional[0], positional[1], classIds);
+        _out << "login,password\n" << positional[0] << "," << created.Password << "\n";
+        _err << "teacher " << positional[1] << " added with " << classIds.size() << " class"
+             << (classIds.size() == 1 ? "" : "es") << "; signs in at /teacher/\n";
         return Done;
     }
 
@@ -610,9 +675,10 @@ private:
         const auto created = CreateSchool(store, name, std::nullopt);
         const int64_t schoolId = created.first;
         const std::string& guest = created.second;
-        store.AddClass(SchoolClass{0, schoolId, 3, 1, "김선생"});
+        const int64_t classId = store.AddClass(SchoolClass{0, schoolId, 3, 1, "김선생"});
 
         const PasswordHasher& hasher = Hasher();
+        const auto teacherAccount = teacher::CreateTeacher(store, hasher, "demo-teacher", "김선생", {classId});
         const auto addPupil = [&](const std::string& login, const std::string& pupilName, int32_t number) {
             Pupil pupil;
             pupil.SchoolId = schoolId;
@@ -636,7 +702,8 @@ private:
         _out << "login_id,password,who\n"
              << "demo-new," << newPassword << ",new pupil (3-1 no. 1)\n"
              << "demo-star," << starPassword << ",pupil with progress (3-1 no. 2, cleared 3-1-1 to 3-1-5)\n"
-             << guest << ",guest\n";
+             << guest << ",guest\n"
+             << "demo-teacher," << teacherAccount.Password << ",teacher of 3-1 (at /teacher/)\n";
         _err << "demo school " << name << " with class 3-1 added to " << _database << "\n";
         return Done;
     }
@@ -692,6 +759,13 @@ private:
         SystemClock clock;
         const PasswordHasher& hasher = Hasher();
         GameApi game(store, hasher, clock, api);
+        teacher::TeacherSiteSettings pages;
+        // Behind a TLS proxy (--insecure-http) the browser still speaks HTTPS.
+        pages.SecureCookie = tls || arguments.Flags.contains("--insecure-http");
+        pages.Throttle = api.Throttle;
+        pages.Log = log;
+        teacher::TeacherSite site(store, hasher, clock, pages);
+        http.Routes = [&site](HttpService& service) { teacher::AddTeacherRoutes(service, site); };
 
         HttpService service(game, http);
         const int port = service.Bind();

@@ -59,6 +59,11 @@ TEST_F(AdminTest, BadCommandLinesExitWithTwoAndSayWhy) {
         {{"serve", "--listen", "10.1.2.3:8460"}, "--insecure-http"},
         {{"serve", "--cert", "c.pem"}, "--cert and --key go together"},
         {{"init", "--bogus"}, "unknown option --bogus"},
+        {{"add-teacher", "t-kim", "김선생"}, "at least one --class"},
+        {{"add-teacher", "t-kim", "--class", "한빛초등학교", "3-1"}, "expected 2 arguments"},
+        {{"add-teacher", "t-kim", "김선생", "--class", "한빛초등학교"}, "--class needs a school and GRADE-CLASS"},
+        {{"add-teacher", "t-kim", "김선생", "--class", "한빛초등학교", "31"}, "GRADE-CLASS"},
+        {{"add-teacher", "t-kim", "김선생", "--class", "한빛초등학교", "9-1"}, "the grade of --class"},
     };
     for (const auto& [args, message] : cases) {
         const Outcome outcome = Run(args);
@@ -116,6 +121,35 @@ TEST_F(AdminTest, ImportedPasswordsGoOnlyToStandardOutputAndOnlyAsHashesIntoTheS
     ASSERT_TRUE(kim);
     EXPECT_TRUE(kim->PasswordHash.starts_with("$argon2id$"));
     EXPECT_EQ(kim->PasswordHash.find(password), std::string::npos);
+}
+
+TEST_F(AdminTest, AddTeacherPrintsTheLoginOnceAndKeepsOnlyAHashAndTheClasses) {
+    ASSERT_EQ(Run({"add-class", "한빛초등학교", "4", "2", "--teacher", "김선생"}).Status, 0);
+    const Outcome outcome =
+        Run({"add-teacher", "t-kim", "김선생", "--class", "한빛초등학교", "3-1", "--class", "한빛초등학교", "4-2"});
+    ASSERT_EQ(outcome.Status, 0) << outcome.Err;
+    ASSERT_TRUE(outcome.Out.starts_with("login,password\nt-kim,")) << outcome.Out;
+    const std::string password = outcome.Out.substr(outcome.Out.rfind(',') + 1, 10);
+    EXPECT_EQ(outcome.Err.find(password), std::string::npos);
+    auto store = OpenStore(_database.Url(), false);
+    const auto teacher = store->FindTeacherByLogin("t-kim");
+    ASSERT_TRUE(teacher);
+    EXPECT_TRUE(teacher->PasswordHash.starts_with("$argon2id$"));
+    EXPECT_EQ(store->TeacherClasses(teacher->Id).size(), 2u);
+
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"add-teacher", "t-kim", "딴사람", "--class", "한빛초등학교", "3-1"}, "already taken"},
+        {{"add-teacher", "t-lee", "이선생", "--class", "한빛초등학교", "3-5"}, "has no class 3-5"},
+        {{"add-teacher", "t-lee", "이선생", "--class", "없는학교", "3-1"}, "no school named 없는학교"},
+        {{"add-teacher", "t lee", "이선생", "--class", "한빛초등학교", "3-1"}, "login id 't lee'"},
+    };
+    for (const auto& [args, message] : refused) {
+        const Outcome failed = Run(args);
+        EXPECT_EQ(failed.Status, 1) << message;
+        EXPECT_NE(failed.Err.find(message), std::string::npos) << failed.Err;
+        EXPECT_TRUE(failed.Out.empty()) << failed.Out;
+    }
+    EXPECT_FALSE(store->FindTeacherByLogin("t-lee"));
 }
 
 }  // namespace

@@ -305,10 +305,16 @@ json GameApi::UserInfo(const Form& form) {
     const Pupil& pupil = std::get<SignedIn>(signedIn).ThePupil;
     json answer =
         Success(json{{"userNo", std::to_string(pupil.Id)}, {"uuid", form.at("uuid")}, {"isGuest", pupil.IsGuest}});
-    const School& school = std::get<SignedIn>(signedIn).TheSchool;
-    if (school.Window) {
-        answer["startTime"] = school.Window->Start;
-        answer["endTime"] = school.Window->End;
+    std::optional<BlockedWindow> window = std::get<SignedIn>(signedIn).TheSchool.Window;
+    // A teacher may give a class a window of its own; it stands in for the school's.
+    if (!pupil.IsGuest) {
+        if (const auto schoolClass = _store.FindClass(pupil.SchoolId, pupil.Grade, pupil.ClassNo)) {
+            if (auto own = _store.ClassWindow(schoolClass->Id)) window = std::move(own);
+        }
+    }
+    if (window) {
+        answer["startTime"] = window->Start;
+        answer["endTime"] = window->End;
     }
     // Another service on the same database may have taken the last report.
     const auto fresh = _store.PupilById(pupil.Id);

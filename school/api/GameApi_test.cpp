@@ -91,6 +91,21 @@ TEST_F(GameApiTest, ALoginLeadsToTheUserInformationWithTheBlockedWindow) {
     EXPECT_FALSE(open.contains("endTime"));
 }
 
+TEST_F(GameApiTest, AClassWindowStandsInForTheSchoolsOnlyForThatClass) {
+    const auto classOne = _store->FindClass(_schoolId, 3, 1);
+    ASSERT_TRUE(classOne);
+    _store->SetClassWindow(classOne->Id, BlockedWindow{"12:00", "13:00"});
+    const auto window = [&](const std::string& login) {
+        const json info = Post("game/userInfo", {{"gameNo", "12"}, {"uuid", SignIn(login)}});
+        return info.value("startTime", "") + "-" + info.value("endTime", "");
+    };
+    EXPECT_EQ(window("kim"), "12:00-13:00");
+    EXPECT_EQ(window("park"), "22:00-06:00");
+
+    _store->SetClassWindow(classOne->Id, std::nullopt);
+    EXPECT_EQ(window("kim"), "22:00-06:00");
+}
+
 TEST_F(GameApiTest, RefusalsCarryTheirCodeAndAKoreanText) {
     struct Case {
         const char* What;

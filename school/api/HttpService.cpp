@@ -213,6 +213,7 @@ HttpService::HttpService(GameApi& api, HttpSettings settings)
       _settings(std::move(settings)),
       _slow(std::make_unique<SlowWork>(std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4))) {
     Route();
+    if (_settings.Routes) _settings.Routes(*this);
     if (!_settings.CertFile.empty() || !_settings.KeyFile.empty()) {
         _front = std::make_unique<TlsFront>(_router, _settings);
     } else {
@@ -250,6 +251,23 @@ void HttpService::Route() {
             _api.HandleAsync(path, *form, request.PeerAddress, std::move(answer));
         });
     }
+}
+
+Handler HttpService::OffLoop(SyncHandler handler) {
+    return [this, handler = std::move(handler)](const Request& request, Reply reply) {
+        _slow->Post([handler, request, reply = std::move(reply), log = _settings.Log] {
+            try {
+                reply(handler(request));
+            } catch (const std::exception& e) {
+                // The router's own 500 is out of reach on this thread: the same answer, here.
+                if (log) log("fault in " + request.Path + ": " + e.what());
+                reply(Response::Json(500, JsonError(RefusalText(500))));
+            } catch (...) {
+                if (log) log("fault in " + request.Path + ": unknown fault");
+                reply(Response::Json(500, JsonError(RefusalText(500))));
+            }
+        });
+    };
 }
 
 int HttpService::Bind() {

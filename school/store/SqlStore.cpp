@@ -1,6 +1,7 @@
 // The store over an SQL backend: the same statements serve SQLite and PostgreSQL.
 #include "school/store/SqlStore.h"
 
+#include <algorithm>
 #include <charconv>
 #include <ctime>
 #include <mutex>
@@ -63,10 +64,25 @@ const std::vector<Migration>& Migrations() {
          }},
         // The class ranking reads one sub-stage across a class.
         {2, {"CREATE INDEX clears_substage ON clears (grade, stage, level)"}},
+        // Teachers, the classes they teach and their sign-ins on the teacher's page; a class's
+        // own blocked window.
+        {3,
+         {
+             "CREATE TABLE teachers (id {id}, login_id TEXT NOT NULL UNIQUE, password_hash TEXT NOT NULL,"
+             " name TEXT NOT NULL, created_at BIGINT NOT NULL)",
+             "CREATE TABLE teacher_classes (teacher_id BIGINT NOT NULL REFERENCES teachers(id),"
+             " class_id BIGINT NOT NULL REFERENCES classes(id), PRIMARY KEY (teacher_id, class_id))",
+             "CREATE TABLE teacher_sessions (key_hash TEXT PRIMARY KEY,"
+             " teacher_id BIGINT NOT NULL REFERENCES teachers(id), created_at BIGINT NOT NULL,"
+             " last_seen BIGINT NOT NULL)",
+             "CREATE INDEX teacher_sessions_last_seen ON teacher_sessions (last_seen)",
+             "ALTER TABLE classes ADD COLUMN window_start TEXT",
+             "ALTER TABLE classes ADD COLUMN window_end TEXT",
+         }},
         // One counter that every change to what a session check reads moves, in the change's own
         // transaction: a service holding sessions in memory sees another process's change with
         // one read of one row.
-        {3,
+        {4,
          {
              "CREATE TABLE account_changes (id INTEGER PRIMARY KEY, counter BIGINT NOT NULL)",
              "INSERT INTO account_changes (id, counter) VALUES (1, 0)",
@@ -558,7 +574,154 @@ public:
         return rows;
     }
 
+    std::optional<BlockedWindow> ClassWindow(int64_t classId) override {
+        return ReadOne<BlockedWindow>(
+            "SELECT window_start, window_end FROM classes WHERE id = ? AND window_start IS NOT NULL"
+            " AND window_end IS NOT NULL",
+            {classId}, [](const SqlRow& row) {
+                return BlockedWindow{row.Text(0), row.Text(1)};
+            });
+    }
+
+    void SetClassWindow(int64_t classId, const std::optional<BlockedWindow>& window) override {
+        WriteOne("UPDATE classes SET window_start = ?, window_end = ? WHERE id = ? RETURNING id",
+                 {window ? SqlParam(window->Start) : SqlParam(nullptr),
+                  window ? SqlParam(window->End) : SqlParam(nullptr), classId},
+                 "no class with id " + std::to_string(classId));
+    }
+
+    std::optional<SchoolClass> ClassById(int64_t id) override {
+        return ReadOne<SchoolClass>("SELECT id, school_id, grade, class_no, teacher FROM classes WHERE id = ?", {id},
+                                    ClassFrom);
+    }
+
+    int64_t AddTeacher(const Teacher& teacher) override {
+        int64_t id = 0;
+        _backend->Write([&](SqlSession& sql) {
+            if (!sql.Query("SELECT id FROM teachers WHERE login_id = ?", {teacher.LoginId}).empty()) {
+                throw StoreError("the teacher login id " + teacher.LoginId + " is already taken");
+            }
+            id = sql.Query(
+                        "INSERT INTO teachers (login_id, password_hash, name, created_at) VALUES (?, ?, ?, ?)"
+                        " RETURNING id",
+                        {teacher.LoginId, teacher.PasswordHash, teacher.Name, static_cast<int64_t>(std::time(nullptr))})
+                     .at(0)
+                     .Int(0);
+        });
+        return id;
+    }
+
+    std::optional<Teacher> FindTeacherByLogin(const std::string& loginId) override {
+        return ReadOne<Teacher>("SELECT id, login_id, password_hash, name FROM teachers WHERE login_id = ?", {loginId},
+                                TeacherFrom);
+    }
+
+    std::optional<Teacher> TeacherById(int64_t id) override {
+        return ReadOne<Teacher>("SELECT id, login_id, password_hash, name FROM teachers WHERE id = ?", {id},
+                                TeacherFrom);
+    }
+
+    void SetTeacherPassword(int64_t teacherId, const std::string& passwordHash) override {
+        WriteOne("UPDATE teachers SET password_hash = ? WHERE id = ? RETURNING id", {passwordHash, teacherId},
+                 "no teacher with id " + std::to_string(teacherId));
+    }
+
+    void AddTeacherClass(int64_t teacherId, int64_t classId) override {
+        _backend->Write([&](SqlSession& sql) {
+            if (sql.Query("SELECT id FROM teachers WHERE id = ?", {teacherId}).empty()) {
+                throw StoreError("no teacher with id " + std::to_string(teacherId));
+            }
+            if (sql.Query("SELECT id FROM classes WHERE id = ?", {classId}).empty()) {
+                throw StoreError("no class with id " + std::to_string(classId));
+            }
+            sql.Query("INSERT INTO teacher_classes (teacher_id, class_id) VALUES (?, ?) ON CONFLICT DO NOTHING",
+                      {teacherId, classId});
+        });
+    }
+
+    std::vector<SchoolClass> TeacherClasses(int64_t teacherId) override {
+        std::vector<SchoolClass> classes;
+        _backend->Read([&](SqlSession& sql) {
+            for (const SqlRow& row :
+                 sql.Query("SELECT c.id, c.school_id, c.grade, c.class_no, c.teacher FROM teacher_classes t"
+                           " JOIN classes c ON c.id = t.class_id WHERE t.teacher_id = ?"
+                           " ORDER BY c.school_id, c.grade, c.class_no",
+                           {teacherId})) {
+                classes.push_back(ClassFrom(row));
+            }
+        });
+        return classes;
+    }
+
+    void AddTeacherSession(const TeacherSession& session) override {
+        _backend->Write([&](SqlSession& sql) {
+            sql.Query("INSERT INTO teacher_sessions (key_hash, teacher_id, created_at, last_seen) VALUES (?, ?, ?, ?)",
+                      {session.KeyHash, session.TeacherId, session.CreatedAt, session.LastSeen});
+        });
+    }
+
+    std::optional<TeacherSession> FindTeacherSession(const std::string& keyHash) override {
+        return ReadOne<TeacherSession>(
+            "SELECT key_hash, teacher_id, created_at, last_seen FROM teacher_sessions WHERE key_hash = ?", {keyHash},
+            [](const SqlRow& row) {
+                return TeacherSession{row.Text(0), row.Int(1), row.Int(2), row.Int(3)};
+            });
+    }
+
+    void TouchTeacherSession(const std::string& keyHash, int64_t now) override {
+        _backend->Write([&](SqlSession& sql) {
+            sql.Query("UPDATE teacher_sessions SET last_seen = ? WHERE key_hash = ? AND last_seen < ?",
+                      {now, keyHash, now});
+        });
+    }
+
+    void DeleteTeacherSession(const std::string& keyHash) override {
+        _backend->Write(
+            [&](SqlSession& sql) { sql.Query("DELETE FROM teacher_sessions WHERE key_hash = ?", {keyHash}); });
+    }
+
+    int64_t DeleteIdleTeacherSessions(int64_t idleSince) override {
+        int64_t count = 0;
+        _backend->Write([&](SqlSession& sql) {
+            count = static_cast<int64_t>(
+                sql.Query("DELETE FROM teacher_sessions WHERE last_seen < ? RETURNING key_hash", {idleSince}).size());
+        });
+        return count;
+    }
+
+    std::vector<DayMinutes> DailyMinutes(int64_t pupilId, const std::string& fromDay,
+                                         const std::string& toDay) override {
+        std::vector<DayMinutes> days;
+        _backend->Read([&](SqlSession& sql) {
+            for (const SqlRow& row : sql.Query("SELECT day, minutes FROM activity WHERE pupil_id = ? AND day >= ?"
+                                               " AND day <= ? ORDER BY day",
+                                               {pupilId, fromDay, toDay})) {
+                days.push_back(DayMinutes{row.Text(0), static_cast<int32_t>(row.Int(1))});
+            }
+        });
+        return days;
+    }
+
+    LastPlay LastPlayed(int64_t pupilId) override {
+        LastPlay last;
+        _backend->Read([&](SqlSession& sql) {
+            const SqlRow row = sql.Query(
+                                      "SELECT (SELECT MAX(last_at) FROM clears WHERE pupil_id = ?),"
+                                      " (SELECT MAX(last_activity) FROM sessions WHERE pupil_id = ?),"
+                                      " (SELECT MAX(day) FROM activity WHERE pupil_id = ?)",
+                                      {pupilId, pupilId, pupilId})
+                                   .at(0);
+            const auto cleared = row.OptionalInt(0);
+            const auto active = row.OptionalInt(1);
+            if (cleared || active) last.At = std::max(cleared.value_or(0), active.value_or(0));
+            if (!row.IsNull(2)) last.Day = row.Text(2);
+        });
+        return last;
+    }
+
 private:
+    static Teacher TeacherFrom(const SqlRow& row) { return Teacher{row.Int(0), row.Text(1), row.Text(2), row.Text(3)}; }
+
     static void CheckNotNewer(int32_t version) {
         if (version > LatestSchemaVersion()) {
             throw StoreError("the database's schema version " + std::to_string(version) +

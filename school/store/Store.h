@@ -100,6 +100,34 @@ struct ScoreRow {
     int32_t Score = 0;
 };
 
+// A teacher's account; the classes taught are kept beside it.
+struct Teacher {
+    int64_t Id = 0;
+    std::string LoginId;
+    std::string PasswordHash;  // an Argon2id string; never the password
+    std::string Name;
+};
+
+struct TeacherSession {
+    std::string KeyHash;  // as for pupils: only the hash of the cookie's key is stored
+    int64_t TeacherId = 0;
+    int64_t CreatedAt = 0;
+    int64_t LastSeen = 0;
+};
+
+// Minutes played on one local day.
+struct DayMinutes {
+    std::string Day;  // YYYY-MM-DD
+    int32_t Minutes = 0;
+};
+
+// When a pupil last played: the latest cleared sub-stage or counted minute whose time is known,
+// and the latest day with minutes (kept after the session that counted them has gone).
+struct LastPlay {
+    std::optional<int64_t> At;
+    std::optional<std::string> Day;
+};
+
 class Store {
 public:
     virtual ~Store() = default;
@@ -171,6 +199,33 @@ public:
     // Best scores on one sub-stage of the pupils of one class (guests never), best first.
     virtual std::vector<ScoreRow> ClassScores(int64_t schoolId, int32_t grade, int32_t classNo,
                                               const SubStage& where) = 0;
+
+    // A class's own blocked window, which the game's pupils of that class get instead of the
+    // school's; nothing clears it back to the school's.
+    virtual std::optional<BlockedWindow> ClassWindow(int64_t classId) = 0;
+    virtual void SetClassWindow(int64_t classId, const std::optional<BlockedWindow>& window) = 0;
+    virtual std::optional<SchoolClass> ClassById(int64_t id) = 0;
+
+    // Teachers: login ids are unique among teachers. Id of the argument is ignored.
+    virtual int64_t AddTeacher(const Teacher& teacher) = 0;
+    virtual std::optional<Teacher> FindTeacherByLogin(const std::string& loginId) = 0;
+    virtual std::optional<Teacher> TeacherById(int64_t id) = 0;
+    virtual void SetTeacherPassword(int64_t teacherId, const std::string& passwordHash) = 0;
+    // Adding a class the teacher already teaches changes nothing.
+    virtual void AddTeacherClass(int64_t teacherId, int64_t classId) = 0;
+    // In school, grade and class order.
+    virtual std::vector<SchoolClass> TeacherClasses(int64_t teacherId) = 0;
+
+    virtual void AddTeacherSession(const TeacherSession& session) = 0;
+    virtual std::optional<TeacherSession> FindTeacherSession(const std::string& keyHash) = 0;
+    virtual void TouchTeacherSession(const std::string& keyHash, int64_t now) = 0;
+    virtual void DeleteTeacherSession(const std::string& keyHash) = 0;
+    virtual int64_t DeleteIdleTeacherSessions(int64_t idleSince) = 0;
+
+    // The days from `fromDay` to `toDay` with minutes, in day order.
+    virtual std::vector<DayMinutes> DailyMinutes(int64_t pupilId, const std::string& fromDay,
+                                                 const std::string& toDay) = 0;
+    virtual LastPlay LastPlayed(int64_t pupilId) = 0;
 };
 
 // Opens the store a --database argument names: a postgresql:// (or postgres://) connection

@@ -150,7 +150,8 @@ def run(database, folder):
     check(demo[0] == "login_id,password,who", "demo prints a CSV of logins: " + demo[0])
     accounts = {line.split(",")[0]: line.split(",")[1] for line in demo[1:]}
     guest_id = next(name for name in accounts if name.startswith("guest-"))
-    check(set(accounts) == {"demo-new", "demo-star", guest_id}, f"three demo accounts: {accounts}")
+    check(set(accounts) == {"demo-new", "demo-star", guest_id, "demo-teacher"},
+          f"three demo accounts and the teacher: {accounts}")
 
     # import-pupils prints login_id,password for each new pupil and nothing else on stdout.
     csv_path = os.path.join(folder, "pupils.csv")
