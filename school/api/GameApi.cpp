@@ -306,22 +306,17 @@ json GameApi::UserInfo(const Form& form) {
     json answer =
         Success(json{{"userNo", std::to_string(pupil.Id)}, {"uuid", form.at("uuid")}, {"isGuest", pupil.IsGuest}});
     std::optional<BlockedWindow> window = std::get<SignedIn>(signedIn).TheSchool.Window;
+    // Read fresh: another service on the same database may have taken the last report.
+    const auto resume = _store.ResumeOf(pupil.Id);
     // A teacher may give a class a window of its own; it stands in for the school's.
-    if (!pupil.IsGuest) {
-        if (const auto schoolClass = _store.FindClass(pupil.SchoolId, pupil.Grade, pupil.ClassNo)) {
-            if (auto own = _store.ClassWindow(schoolClass->Id)) window = std::move(own);
-        }
-    }
+    if (resume && resume->ClassWindow) window = resume->ClassWindow;
     if (window) {
         answer["startTime"] = window->Start;
         answer["endTime"] = window->End;
     }
-    // Another service on the same database may have taken the last report.
-    const auto fresh = _store.PupilById(pupil.Id);
-    const Pupil& last = fresh ? *fresh : pupil;
-    answer["lastGrade"] = last.LastGrade;
-    answer["lastStage"] = last.LastStage;
-    answer["lastLevel"] = last.LastLevel;
+    answer["lastGrade"] = resume ? resume->LastGrade : pupil.LastGrade;
+    answer["lastStage"] = resume ? resume->LastStage : pupil.LastStage;
+    answer["lastLevel"] = resume ? resume->LastLevel : pupil.LastLevel;
     return answer;
 }
 

@@ -583,6 +583,21 @@ public:
             });
     }
 
+    std::optional<PupilResume> ResumeOf(int64_t pupilId) override {
+        return ReadOne<PupilResume>(
+            "SELECT p.last_grade, p.last_stage, p.last_level, c.window_start, c.window_end FROM pupils p"
+            " LEFT JOIN classes c ON p.is_guest = 0 AND c.school_id = p.school_id AND c.grade = p.grade"
+            " AND c.class_no = p.class_no WHERE p.id = ?",
+            {pupilId}, [](const SqlRow& row) {
+                PupilResume resume;
+                resume.LastGrade = static_cast<int32_t>(row.Int(0));
+                resume.LastStage = static_cast<int32_t>(row.Int(1));
+                resume.LastLevel = static_cast<int32_t>(row.Int(2));
+                if (!row.IsNull(3) && !row.IsNull(4)) resume.ClassWindow = BlockedWindow{row.Text(3), row.Text(4)};
+                return resume;
+            });
+    }
+
     void SetClassWindow(int64_t classId, const std::optional<BlockedWindow>& window) override {
         WriteOne("UPDATE classes SET window_start = ?, window_end = ? WHERE id = ? RETURNING id",
                  {window ? SqlParam(window->Start) : SqlParam(nullptr),

@@ -83,6 +83,13 @@ struct SubStage {
     int32_t Level = 0;  // 1 to 9
 };
 
+struct PupilResume {
+    int32_t LastGrade = 0;
+    int32_t LastStage = 0;
+    int32_t LastLevel = 0;
+    std::optional<BlockedWindow> ClassWindow;
+};
+
 // One cleared sub-stage of one pupil: stored once however often it is reported.
 struct Clear {
     SubStage Where;
@@ -203,6 +210,9 @@ public:
     // A class's own blocked window, which the game's pupils of that class get instead of the
     // school's; nothing clears it back to the school's.
     virtual std::optional<BlockedWindow> ClassWindow(int64_t classId) = 0;
+    // What the game resumes from, read fresh in one look-up: the pupil's last sub-stage and the
+    // own window of the pupil's class (never a guest's). Nothing for an unknown pupil.
+    virtual std::optional<PupilResume> ResumeOf(int64_t pupilId) = 0;
     virtual void SetClassWindow(int64_t classId, const std::optional<BlockedWindow>& window) = 0;
     virtual std::optional<SchoolClass> ClassById(int64_t id) = 0;
 
