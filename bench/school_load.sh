@@ -4,7 +4,7 @@
 #   scripts/setup.sh bench && bench/school_load.sh
 # Settings: YK_BUILD_DIR (build/bench), YK_LOAD_SECONDS (10), YK_LOAD_CONNECTIONS (8, for nginx and
 # userInfo), YK_SAVE_CONNECTIONS (64, for prog/save: the more reports wait, the more one commit
-# and its sync acknowledge), YK_SAVE_RATE (3200: prog/save's latency is measured with the reports
+# and its sync acknowledge), YK_SAVE_RATE (3500: prog/save's latency is measured with the reports
 # paced to about this many a second; flat out, 64 connections always waiting make the latency
 # 64 / rate whatever the server does), YK_SERVER_CORE (2), YK_WRK_CORES (4-7), YK_LOAD_DATABASE
 # (sqlite, or postgres for a throwaway PostgreSQL cluster of its own, pinned to core
@@ -19,7 +19,7 @@ CONNECTIONS="${YK_LOAD_CONNECTIONS:-8}"
 SAVE_CONNECTIONS="${YK_SAVE_CONNECTIONS:-64}"
 CORE="${YK_SERVER_CORE:-2}"
 WRK_CORES="${YK_WRK_CORES:-4-7}"
-SAVE_RATE="${YK_SAVE_RATE:-3200}"
+SAVE_RATE="${YK_SAVE_RATE:-3500}"
 
 for tool in wrk nginx taskset curl python3; do
     command -v "$tool" >/dev/null || { echo "school_load: $tool is missing (scripts/setup.sh bench installs it)" >&2; exit 1; }
