@@ -95,7 +95,17 @@ bool CommandLine::Parse(const std::vector<std::string>& args) {
                     break;
                 }
                 case Entry::Kind::OptionalValue:
-                    problem = e->parse(inlineValue.value_or(""));
+                    if (inlineValue) {
+                        problem = e->parse(*inlineValue);
+                        break;
+                    }
+                    // "--name VALUE" as well, when the next word is one of the option's values;
+                    // any other word (a launch link) is left to what follows.
+                    if (i + 1 < args.size() && args[i + 1].rfind('-', 0) != 0 && e->parse(args[i + 1]).empty()) {
+                        ++i;
+                        break;
+                    }
+                    problem = e->parse("");
                     break;
                 case Entry::Kind::Multi: {
                     if (inlineValue) {
@@ -171,7 +181,7 @@ std::string CommandLine::Usage() const {
                 left = "--" + e.name + " " + e.metavars[0];
                 break;
             case Entry::Kind::OptionalValue:
-                left = "--" + e.name + "[=" + e.metavars[0] + "]";
+                left = "--" + e.name + " [" + e.metavars[0] + "]";
                 break;
             case Entry::Kind::Multi:
                 left = "--" + e.name;

@@ -19,7 +19,9 @@ public:
     // --name VALUE or --name=VALUE; `parse` returns an error text or an empty string.
     void Option(std::string name, std::string metavar, std::string help,
                 std::function<std::string(const std::string&)> parse);
-    // --name[=VALUE]: the value is optional and only taken with '='.
+    // --name[=VALUE] or --name VALUE: the value is optional. A separate next word is taken when
+    // `parse` accepts it; otherwise `parse` gets an empty value and the word stays for what
+    // follows. `parse` must leave the options as they were when it refuses a value.
     void OptionalValue(std::string name, std::string metavar, std::string help,
                        std::function<std::string(const std::string&)> parse);
     // --name A B C: a fixed number of values.

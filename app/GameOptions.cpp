@@ -124,8 +124,10 @@ void DescribeGameOptions(CommandLine& cli, GameOptions& o) {
               });
     cli.OptionalValue("autoplay", "win|idle|miss", "a bot plays: wins, never taps, or taps wrong pairs (default win)",
                       [&o](const std::string& v) {
-                          o.Autoplay = Lookup(AutoplayNames, v.empty() ? "win" : v);
-                          return o.Autoplay ? std::string() : "expected " + Choices(AutoplayNames);
+                          const auto mode = Lookup(AutoplayNames, v.empty() ? "win" : v);
+                          if (!mode) return "expected " + Choices(AutoplayNames);
+                          o.Autoplay = mode;
+                          return std::string();
                       });
     cli.Option("item", "NAME@S",
                "the bot presses an item (bonus, stop or hint) once it can from S seconds of game time on "
@@ -148,6 +150,10 @@ void DescribeGameOptions(CommandLine& cli, GameOptions& o) {
                    o.Then = *button;
                    return std::string();
                });
+    cli.Option("pause-at", "S", "the bot presses the pause button once it can from S seconds of game time on",
+               [&o](const std::string& v) { return CommandLine::ReadDouble(v, 0.0, 1e7, o.PauseAt); });
+    cli.Option("help-at", "S", "the bot presses the help button once it can from S seconds of game time on",
+               [&o](const std::string& v) { return CommandLine::ReadDouble(v, 0.0, 1e7, o.HelpAt); });
     cli.Flag("summary", "print a JSON summary of the run on exit", &o.Summary);
     cli.Flag("guest", "the bot goes through the splash and the lobby as a guest", &o.Guest);
     cli.Option("sign-in", "LOGIN", "the bot signs in as LOGIN (the password comes from YOLKARA_PASSWORD)",

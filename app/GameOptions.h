@@ -49,6 +49,9 @@ struct GameOptions {
     std::vector<ItemPress> Items;
     // --then rank|replay|exit: the result panel's button pressed a second after it opens.
     K7v::Yolkara::YkStageBot::eResultButton Then = K7v::Yolkara::YkStageBot::eResultButton::None;
+    // The bot presses the pause or the help button at this game time (negative: never).
+    double PauseAt = -1.0;
+    double HelpAt = -1.0;
     bool Summary = false;
     // --guest: the bot goes through the splash and the lobby as a guest.
     bool Guest = false;

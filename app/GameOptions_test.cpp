@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 using yolkara::app::CommandLine;
@@ -143,6 +145,32 @@ TEST(GameCommandLine, ReadsTheServiceAddressAndALaunchLink) {
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(p.options.Server, "http://127.0.0.1:8460");
     EXPECT_EQ(p.options.LaunchLink, "yolkara://launch?uuid=k");
+}
+
+// An option whose value may be left out takes the next word when it is one of its values, and
+// leaves any other word, a launch link above all, to be read as what it is.
+TEST(GameCommandLine, AnOptionalValueMayFollowAsTheNextWord) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string tutorial;
+        std::optional<Bot::eMode> autoplay;
+        std::string link;
+    } const cases[] = {
+        {{"--tutorial=cancel"}, "cancel", std::nullopt, ""},
+        {{"--tutorial", "cancel"}, "cancel", std::nullopt, ""},
+        {{"--tutorial", "--autoplay", "miss"}, "ok", Bot::eMode::Miss, ""},
+        {{"--autoplay", "yolkara://launch?uuid=k"}, "", Bot::eMode::Win, "yolkara://launch?uuid=k"},
+        {{"--tutorial", "yolkara://launch?uuid=k", "--autoplay"}, "ok", Bot::eMode::Win, "yolkara://launch?uuid=k"},
+    };
+    for (const Case& c : cases) {
+        const Result p = Parse(c.args);
+        ASSERT_TRUE(p.ok) << c.args.back() << ": " << p.error;
+        EXPECT_EQ(p.options.Tutorial, c.tutorial) << c.args.back();
+        EXPECT_EQ(p.options.Autoplay, c.autoplay) << c.args.back();
+        EXPECT_EQ(p.options.LaunchLink, c.link) << c.args.back();
+    }
+    const Result wrong = Parse({"--tutorial", "later"});
+    EXPECT_FALSE(wrong.ok) << "a word that is neither a value nor a link is refused";
 }
 
 TEST(GameCommandLine, HelpListsEveryOption) {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/CommandLine.h"
@@ -35,6 +36,7 @@
 #include "game/screens/YkScene_Lobby.h"
 #include "game/server/DeepLinkManager.h"
 #include "game/server/NetworkManager.h"
+#include "game/server/YkReportOutbox.h"
 #include "game/server/YkSchoolSession.h"
 #include "game/stage/YkBoardPreview.h"
 #include "game/stage/YkScene_MainGame.h"
@@ -148,6 +150,8 @@ void AddStageBot(const yolkara::app::GameOptions& o, const K7v::Yolkara::YkStage
         bot->UseOwnItems = o.Items.empty();
         for (const auto& press : o.Items) bot->ItemPresses.push_back({static_cast<int32_t>(press.Item), press.At});
         bot->Then = o.Then;
+        bot->PauseAt = o.PauseAt;
+        bot->HelpAt = o.HelpAt;
         // With screenshots the run ends after the last one, which may come after the round.
         bot->QuitWhenFinished =
             o.Headless && o.Screenshots.empty() && (!lobby || o.Then != YkStageBot::eResultButton::Exit);
@@ -213,7 +217,7 @@ void AddSessionSummary(nlohmann::ordered_json& out) {
     out["signedIn"] = NetworkManager::isLogin;
     out["isGuest"] = NetworkManager::isLogin ? NetworkManager::isGuestLogin : K7v::Yolkara::YkNetDataCenter::IsGuest;
     out["userNo"] = NetworkManager::userNo;
-    out["pendingReports"] = NetworkManager::PendingReports;
+    out["pendingReports"] = NetworkManager::PendingReports();
     out["blocked"] = NetworkManager::BlockedShown;
 }
 
@@ -302,6 +306,8 @@ int Run(engine::Engine& engine, const yolkara::app::GameOptions& o) {
         window.OnEscape = [] {
             return K7v::Yolkara::YkScene_MainGame::OnBackKey() || K7v::Yolkara::YkScene_Lobby::OnBackKey();
         };
+        // The close button asks first during a round; the lobby and the result panel close at once.
+        window.OnClose = [] { return K7v::Yolkara::YkScene_MainGame::OnCloseRequest(); };
         renderer = engine::SdlRenderer::ForWindow(window.Native(), error);
         if (renderer)
             engine::Screen::SetSize(renderer->Width(), renderer->Height());
@@ -337,6 +343,10 @@ int Run(engine::Engine& engine, const yolkara::app::GameOptions& o) {
     };
     loop.AfterFrame = [&](const engine::FramePlan&) {
         if (renderer) ok = ReportCaptures(*renderer) && ok;
+        // While the school service is asked, a headless run goes no faster than a window, so that
+        // its answer comes after as much game time as a pupil would wait, not after minutes of it.
+        if (o.Headless && K7v::Yolkara::NetworkManager::RequestsInFlight > 0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(FixedStep));
     };
     loop.Run();
 
@@ -395,6 +405,8 @@ int main(int argc, char** argv) {
         NNetworkSettings settings = NetworkManager::ReadSettings();
         if (!options.Server.empty()) settings.ServerUrl = options.Server;
         NetworkManager::Configure(settings);
+        if (NetworkManager::IsConfigured())
+            NetworkManager::OpenOutbox(engine::Application::DataPath() / YkReportOutbox::FileName);
         InstallSchoolSession();
         if (!options.LaunchLink.empty()) DeepLinkManager::HandleLaunchLink(options.LaunchLink);
     }

@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -21,6 +25,23 @@ std::atomic<uint64_t> s_serial{0};
 
 ALCdevice* AsDevice(void* p) {
     return static_cast<ALCdevice*>(p);
+}
+
+// Whether the kernel lists a sound card: without one the ALSA library prints a page of errors
+// to the console for every device it is asked to open.
+bool HasSoundCard() {
+    std::ifstream cards("/proc/asound/cards");
+    if (!cards) return false;
+    const std::string text((std::istreambuf_iterator<char>(cards)), std::istreambuf_iterator<char>());
+    return !text.empty() && text.find("no soundcards") == std::string::npos;
+}
+
+// Runs before the first call into the library, which reads its settings from the environment
+// once: the library's own log stays off, and a machine without a sound card tries the sound
+// server and then the library's silent output instead of the card. What the user set stays set.
+void QuietLibrary() {
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    if (!getenv("ALSOFT_DRIVERS") && !HasSoundCard()) setenv("ALSOFT_DRIVERS", "pulse,null", 0);
 }
 }  // namespace
 
@@ -41,6 +62,7 @@ OpenAlBackend* OpenAlBackend::Live() {
 
 bool OpenAlBackend::OpenDevice() {
     Close();
+    QuietLibrary();
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) return false;
     ALCint frequency = 0;
@@ -50,6 +72,7 @@ bool OpenAlBackend::OpenDevice() {
 
 bool OpenAlBackend::OpenLoopback(int32_t frequency) {
     Close();
+    QuietLibrary();
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
     auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(

@@ -132,13 +132,19 @@ bool SdlWindow::PumpEvents() {
     const int sh = Screen::Height();
     SDL_Event event;
     bool open = true;
+    // The close button brings a window close and a quit together: one request, asked once.
+    int asked = -1;
+    const auto stays = [&] {
+        if (asked < 0) asked = CloseAsked() ? 1 : 0;
+        return asked == 1;
+    };
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
             case SDL_QUIT:
-                open = false;
+                open = open && stays();
                 break;
             case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) open = open && stays();
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                     if (SDL_Renderer* r = SDL_GetRenderer(_window)) {
                         // The canvases lay out for the new size before this frame's input.
@@ -186,6 +192,11 @@ bool SdlWindow::PumpEvents() {
                 break;
             case SDL_KEYDOWN: {
                 const SDL_Keycode k = event.key.keysym.sym;
+                // Where the window system leaves Alt+F4 to the program, it quits as it would there.
+                if (k == SDLK_F4 && (event.key.keysym.mod & KMOD_ALT) != 0) {
+                    open = false;
+                    break;
+                }
                 if (k == SDLK_ESCAPE && !_textInput) {
                     if (!OnEscape || !OnEscape()) open = false;
                     break;
@@ -227,6 +238,12 @@ bool SdlWindow::PumpEvents() {
         }
     }
     return open;
+}
+
+// A close with Alt held is Alt+F4 turned into a close request by the window system: at once.
+bool SdlWindow::CloseAsked() {
+    if ((SDL_GetModState() & KMOD_ALT) != 0) return false;
+    return OnClose && OnClose();
 }
 
 bool SdlWindow::IsShown() const {

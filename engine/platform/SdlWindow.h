@@ -28,8 +28,8 @@ public:
     bool IsOpen() const { return _window != nullptr; }
     const std::string& Error() const { return _error; }
 
-    // Handles pending events; false once the pupil closed the window or pressed Escape outside
-    // a text field.
+    // Handles pending events; false once the pupil closed the window (and OnClose let it close),
+    // pressed Alt+F4, or pressed Escape outside a text field with nothing to close.
     bool PumpEvents();
     void Size(int32_t& width, int32_t& height) const;
     // Whether anything of the window can be seen: not hidden, not minimised. A window that
@@ -40,6 +40,10 @@ public:
     // Asked first when Escape is pressed outside a text field: true when the game took the key
     // (it closed a popup), and the window stays open.
     std::function<bool()> OnEscape;
+    // Asked first when the window's close button is pressed (or the system asks the program to
+    // quit): true when the game took the request (it asks the pupil first), and the window stays
+    // open. Alt+F4 is never asked about: it quits at once.
+    std::function<bool()> OnClose;
 
     // The largest 16:9 window within nine tenths of a usable area, in even sizes.
     static void FitToArea(int32_t areaWidth, int32_t areaHeight, int32_t& width, int32_t& height);
@@ -51,6 +55,8 @@ private:
     // Window coordinates (points, y down) to screen space (output pixels, y up).
     Vector2 ToScreen(float x, float y) const;
     int32_t FingerIndex(int64_t fingerId, bool release);
+    // True when the window stays open after a close request.
+    bool CloseAsked();
     void SyncTextInput();
 
     SDL_Window* _window = nullptr;

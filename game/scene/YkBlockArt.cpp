@@ -206,6 +206,7 @@ void YkBlockFaceFit::Fit() {
     float reachY = 0.0f;
     bool stacked = false;
     float firstY = 0.0f;
+    float cellHeight = 0.0f;
     for (size_t i = 0; i < Owner().ChildCount(); ++i) {
         engine::SceneObject* glyph = Owner().Child(i);
         engine::RectTransform* g = glyph->GetRectTransform();
@@ -218,17 +219,27 @@ void YkBlockFaceFit::Fit() {
         reachX = std::max(reachX, std::fabs(at.x) + half.x * GlyphInkWidth);
         reachY = std::max(reachY, std::fabs(at.y) + half.y);
         if (i == 0) firstY = at.y;
+        if (std::fabs(s.x - 1.0f) <= 0.01f) cellHeight = std::max(cellHeight, g->SizeDelta().y);
         if (std::fabs(at.y - firstY) > 0.5f) stacked = true;
     }
 
     const float usableW = area.width * (1.0f - 2.0f * FaceMargin);
     const float usableH = area.height * (1.0f - 2.0f * FaceMargin);
+    // Every face's digits the same size as a stacked answer's: faces the composer set in
+    // smaller cells (expressions) grow to it, as far as the card holds them.
     float scale = usableH / ReferenceFaceHeight;
     if (!stacked) scale *= RowBoost;
-    if (reachX > 0.0f) scale = std::min(scale, usableW / (2.0f * reachX));
-    if (reachY > 0.0f) scale = std::min(scale, usableH / (2.0f * reachY));
+    if (cellHeight > 0.0f) scale *= static_cast<float>(YkStageQuizBlock::Height) / cellHeight;
+    const float fill = reachY > 0.0f ? usableH / (2.0f * reachY) : scale;
+    const float byWidth = reachX > 0.0f ? usableW / (2.0f * reachX) : scale;
+    const float target = std::min(scale, fill);
+    scale = std::min(target, byWidth);
+    // A face too wide for its card (an expression of two mixed numbers) keeps its width and
+    // sets its glyphs condensed, taller than they are wide, up to that size: the digits stay as
+    // tall as a pupil reads at a glance instead of shrinking with the width.
+    const float scaleY = std::min(target, scale * MaxCondense);
     _scale = scale;
-    rect->SetLocalScale({scale, scale, 1.0f});
+    rect->SetLocalScale({scale, scaleY, 1.0f});
 }
 
 engine::TemplatePtr YkBlockArt::Block() {
@@ -260,6 +271,8 @@ engine::TemplatePtr YkBlockArt::Block() {
         block->WaitDestroy = Part(root, "WaitDestroy", false);
 
         block->TrapFrameImage = Picture(root, "TrapFrame", false, "block_trap_frame");
+        // A child of the frame shows and hides with it, but keeps its own colour: it never blinks.
+        Picture(block->TrapFrameImage->Owner(), "TrapBadge", true, "block_trap_badge");
         block->Selection = &Picture(root, "Selection", false, "block_select")->Owner();
         block->WrongMark = &Picture(root, "WrongMark", false, "block_wrong")->Owner();
         block->HintIndicatorImage = Picture(root, "HintIndicator", false, "block_hint");

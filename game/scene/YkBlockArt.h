@@ -38,6 +38,8 @@ public:
     // A face of one row may grow this much beyond the shared glyph size, since it has the
     // card's whole height to itself.
     static constexpr float RowBoost = 1.3f;
+    // How much taller than wide a face's glyphs may be set when the card's width holds it back.
+    static constexpr float MaxCondense = 1.5f;
     // Centre-to-centre distances in a row, as shares of a glyph picture's width.
     static constexpr float DigitAdvance = 0.7f;
     static constexpr float PointAdvance = 0.45f;
@@ -94,7 +96,8 @@ public:
 
     // The card: tinted frame (the block sets its colour), back face with the trap bomb on it,
     // face root over the frame's inner panel, parking for old glyphs, selection mark, pulsing
-    // hint frame, hazard trap frame and ice cover, with its button bound to the block's tap.
+    // dotted hint frame with its magnifier, hazard trap frame with its warning badge and ice cover,
+    // with its button bound to the block's tap.
     static engine::TemplatePtr Block();
     // Glyph "Font<index>" for every eFontType: a cell anchored at the centre of the face root
     // with its picture inside.

@@ -180,18 +180,20 @@ void BuildLogin(YkScene_Lobby* lobby, engine::SceneObject* screen) {
     lobby->LoginInfo.Password = password;
     engine::SceneObject* eye = Box("ShowPassword", card, 430.0f, 50.0f, 100.0f, 100.0f);
     AddArt(eye, "ui/button_eye", true);
-    AddButton(eye, OnLobby(lobby, [](YkScene_Lobby& l) { l.OnClick_ChangePasswordContentType(true); }));
-    PillButton("LoginButton", card, -230.0f, -110.0f, 420.0f, 120.0f, "로그인", OnLobby(lobby, [](YkScene_Lobby& l) {
+    // Wired by the login panel below: its toggle and the lobby's are one.
+    auto* eyeButton = eye->AddComponent<engine::Button>();
+    PillButton("LoginButton", card, -230.0f, -150.0f, 420.0f, 120.0f, "로그인", OnLobby(lobby, [](YkScene_Lobby& l) {
                    l.OnClick_Login();
                    l.OnClick_GameStart();
                }));
-    PillButton("GuestButton", card, 230.0f, -110.0f, 420.0f, 120.0f, "게스트로 하기",
+    PillButton("GuestButton", card, 230.0f, -150.0f, 420.0f, 120.0f, "게스트로 하기",
                OnLobby(lobby, [](YkScene_Lobby& l) { l.OnClick_GuestLogin(); }), false);
     // The service's refusal, under the fields; hidden until one comes.
     auto* panel = popup->AddComponent<LogInPanel>();
     panel->idInput = lobby->LoginInfo.Id;
     panel->passwordInput = lobby->LoginInfo.Password;
-    engine::SceneObject* errorLine = Box("ErrorLine", card, 0.0f, -40.0f, 900.0f, 60.0f);
+    panel->viewPassword = eyeButton;
+    engine::SceneObject* errorLine = Box("ErrorLine", card, 0.0f, -45.0f, 900.0f, 60.0f);
     panel->errorText = Label(errorLine, "", 34, engine::Text::BoldFont, engine::Color{1.0f, 0.45f, 0.40f, 1.0f});
     panel->errorObject = errorLine;
     errorLine->SetActive(false);

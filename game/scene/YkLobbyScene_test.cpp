@@ -27,6 +27,7 @@
 #include "game/screens/YkOptionManager.h"
 #include "game/screens/YkScene_Lobby.h"
 #include "game/screens/YkSubStageInfo.h"
+#include "game/server/LogInPanel.h"
 #include "game/stage/YkBase.h"
 #include "tests/support/BuiltContent.h"
 #include "tests/support/World.h"
@@ -179,6 +180,35 @@ TEST_F(LobbySceneTest, TheSignInTakesTheTypedTextsAndThePasswordToggleShowsThem)
     lobby->Setting.Popup_Tutorial->SetActive(false);
     lobby->OnClick_GameStart();
     EXPECT_FALSE(lobby->Setting.Popup_Tutorial->ActiveSelf()) << "offered once";
+}
+
+// The eye button of the login panel and the lobby's own toggle switch one state: a switch by
+// either is seen by both, and one tap always turns the field the other way.
+TEST_F(LobbySceneTest, ThePanelsShowPasswordAndTheLobbysToggleAreOneSwitch) {
+    using eContentType = engine::InputField::eContentType;
+    auto* panel = lobby->Setting.Popup_Login->GetComponent<LogInPanel>();
+    ASSERT_NE(panel, nullptr);
+    engine::InputField* password = lobby->LoginInfo.Password.Get();
+    Tap("Popup_Login/Panel/ShowPassword");
+    EXPECT_EQ(password->ContentType(), eContentType::Password) << "an empty field stays masked";
+    EXPECT_FALSE(panel->isViewPW());
+
+    password->SetText("secret");
+    Tap("Popup_Login/Panel/ShowPassword");
+    EXPECT_EQ(password->DisplayText(), "secret");
+    EXPECT_TRUE(panel->isViewPW());
+    EXPECT_EQ(lobby->LoginInfo.PasswordContentType(), eContentType::Standard);
+
+    lobby->OnClick_ChangePasswordContentType(true);
+    EXPECT_EQ(password->DisplayText(), "******");
+    EXPECT_FALSE(panel->isViewPW()) << "the panel sees the lobby's switch";
+    Tap("Popup_Login/Panel/ShowPassword");
+    EXPECT_EQ(password->DisplayText(), "secret") << "one tap shows it again, not two";
+
+    lobby->LoginInfo.Reset();
+    EXPECT_FALSE(panel->isViewPW());
+    password->SetText("secret");
+    EXPECT_EQ(password->DisplayText(), "******") << "a reset masks the next password";
 }
 
 TEST_F(LobbySceneTest, TheBackKeyClosesTheTopPopupOneStepAtATime) {

@@ -155,7 +155,7 @@ void YkResultSceneArt::BuildResultPanel(YkScene_MainGame* game, engine::SceneObj
     auto& setting = panel->Setting;
 
     // The card; everything below is placed from its centre.
-    engine::SceneObject* card = Box("Panel", result, 0.0f, -30.0f, 980.0f, 820.0f);
+    engine::SceneObject* card = Box("Panel", result, 0.0f, -40.0f, 980.0f, 860.0f);
     AddSlicedArt(card, "ui/panel", 48.0f);
     auto* cardPop = card->AddComponent<YkPopIn>();
     cardPop->From = 0.85f;
@@ -214,19 +214,24 @@ void YkResultSceneArt::BuildResultPanel(YkScene_MainGame* game, engine::SceneObj
         setting.Stars[i] = image;
     }
 
-    // The stage's numbers, one line each: icon, caption, value.
+    // The stage's numbers, one line each: icon, caption, value. The pairs made come first: on a
+    // time-out they tell the pupil how close the egg came to hatching.
     const auto statLine = [card](const char* name, float y, const char* icon, const char* caption) {
-        engine::SceneObject* line = Box(name, card, 0.0f, y, 720.0f, 78.0f);
+        engine::SceneObject* line = Box(name, card, 0.0f, y, 720.0f, 68.0f);
         AddSlicedArt(line, "ui/inset", 30.0f);
-        AddArt(Box("Icon", line, -318.0f, 0.0f, 60.0f, 60.0f), icon);
-        AlignedText(Box("Caption", line, -110.0f, 2.0f, 320.0f, 70.0f), caption, 38, engine::Text::BoldFont, Caption,
+        AddArt(Box("Icon", line, -318.0f, 0.0f, 56.0f, 56.0f), icon);
+        AlignedText(Box("Caption", line, -110.0f, 2.0f, 320.0f, 62.0f), caption, 38, engine::Text::BoldFont, Caption,
                     engine::eTextAnchor::MiddleLeft);
-        return AlignedText(Box("Value", line, 150.0f, 2.0f, 360.0f, 70.0f), "0", 48, engine::Text::ExtraBoldFont, Yolk,
+        return AlignedText(Box("Value", line, 150.0f, 2.0f, 360.0f, 62.0f), "0", 46, engine::Text::ExtraBoldFont, Yolk,
                            engine::eTextAnchor::MiddleRight);
     };
-    gui.ResultScore = statLine("ResultScore", -2.0f, "ui/icon_score", "점수");
-    gui.ResultUseItemCount = statLine("ResultUseItemCount", -90.0f, "ui/icon_items", "사용한 아이템");
-    gui.ResultRemainTime = statLine("ResultRemainTime", -178.0f, "ui/icon_timer", "남은 시간");
+    gui.ResultPairs = statLine("ResultPairs", 6.0f, "egg/egg_yellow_whole", "맞힌 짝");
+    // The egg in its own proportions, as beside the pairs counter during the round.
+    if (engine::SceneObject* egg = card->Find("ResultPairs/Icon"))
+        egg->GetRectTransform()->SetSizeDelta({45.0f, 56.0f});
+    gui.ResultScore = statLine("ResultScore", -70.0f, "ui/icon_score", "점수");
+    gui.ResultUseItemCount = statLine("ResultUseItemCount", -146.0f, "ui/icon_items", "사용한 아이템");
+    gui.ResultRemainTime = statLine("ResultRemainTime", -222.0f, "ui/icon_timer", "남은 시간");
     if (engine::Text* time = gui.ResultRemainTime.Get()) time->SetText("0 : 00");
 
     engine::Ref<YkScene_Result> panelRef(panel);
@@ -240,7 +245,7 @@ void YkResultSceneArt::BuildResultPanel(YkScene_MainGame* game, engine::SceneObj
          {std::tuple{"ExitButton", ExitColor, "ui/button_exit", "나가기", &YkScene_Result::OnClick_Exit},
           std::tuple{"RankButton", RankColor, "ui/button_rank", "순위", &YkScene_Result::OnClick_Rank},
           std::tuple{"ReplayButton", ReplayColor, "ui/button_replay", "다시 하기", &YkScene_Result::OnClick_Replay}}) {
-        CandyButton(name, card, x, -306.0f, 296.0f, 118.0f, color, icon, label, panelCall(fn));
+        CandyButton(name, card, x, -326.0f, 296.0f, 112.0f, color, icon, label, panelCall(fn));
         x += 316.0f;
     }
     result->SetActive(false);

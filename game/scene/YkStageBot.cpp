@@ -128,6 +128,15 @@ void YkStageBot::Update() {
     }
     if (!scene || !scene->IsActiveAndEnabled() || scene->RunRecord().Finished) return;
     pressDueItems();
+    for (auto [at, press] : {std::pair{&PauseAt, &YkScene_MainGame::OnClick_PauseGame},
+                             std::pair{&HelpAt, &YkScene_MainGame::OnClick_Help}}) {
+        if (*at < 0.0 || !YkStageQuizBlock::s_canClick || engine::Engine::Current().TimeSinceStart() + 1e-6 < *at)
+            continue;
+        if (YkScene_MainGame* scene = Scene_MainGame()) {
+            *at = -1.0;
+            (scene->*press)();
+        }
+    }
     if (Mode == eMode::Idle) return;
     if (!YkStageQuizBlock::s_canClick) return;
     _wait -= engine::Engine::Current().DeltaTime();

@@ -42,6 +42,10 @@ public:
     // The result panel's button pressed ThenDelay seconds (unscaled) after the panel opens.
     enum class eResultButton : int32_t { None = 0, Rank = 1, Replay = 2, Exit = 3 };
     eResultButton Then = eResultButton::None;
+    // The pause or the help button pressed once taps are allowed from this game time on
+    // (negative: never).
+    double PauseAt = -1.0;
+    double HelpAt = -1.0;
     float ThenDelay = 1.0f;
     // Ends the program a second after the result panel is shown, or a second after Then's press
     // (headless runs end with their round).

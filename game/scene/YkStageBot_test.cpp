@@ -66,6 +66,27 @@ TEST_F(BotMomentsTest, AnItemPressWaitsUntilTheItemTakesIt) {
     EXPECT_TRUE(bot->ItemPresses.empty());
 }
 
+// The pause and help buttons at a moment of game time: held through the countdown, pressed at
+// the first frame that takes taps, once, and the clock stops with the card open.
+TEST_F(BotMomentsTest, ThePauseAndHelpButtonsArePressedOnceTapsAreTaken) {
+    bot->Mode = YkStageBot::eMode::Idle;
+    for (const bool help : {false, true}) {
+        SCOPED_TRACE(help ? "help" : "pause");
+        engine::SceneObject* card =
+            (help ? scene.MainGame->GuiSetting.HelpPopup : scene.MainGame->GuiSetting.PausePopup).Get();
+        ASSERT_NE(card, nullptr);
+        (help ? bot->HelpAt : bot->PauseAt) = engine::Engine::Current().TimeSinceStart() + 0.5;
+        for (int i = 0; i < 20 * 60 && !card->ActiveSelf(); ++i) world.Tick();
+        ASSERT_TRUE(card->ActiveSelf());
+        EXPECT_TRUE(YkStageQuizBlock::s_canClick) << "never before taps are taken";
+        EXPECT_FLOAT_EQ(engine::Engine::Current().TimeScale(), 0.0f);
+        EXPECT_LT(help ? bot->HelpAt : bot->PauseAt, 0.0) << "pressed once";
+        scene.MainGame->Onclick_Continue();
+        world.Tick();
+        EXPECT_FALSE(card->ActiveSelf());
+    }
+}
+
 TEST_F(BotMomentsTest, TheResultButtonIsPressedOnceAfterThePanelOpens) {
     bot->Mode = YkStageBot::eMode::Win;
     bot->Then = YkStageBot::eResultButton::Rank;

@@ -1,11 +1,12 @@
 // The built stage screen read as a pupil reads it, from real off-screen renders at a classroom
 // PC's 1280x800 and a tablet's 1024x768: the cards fill the free middle, fraction digits stand
-// tall, whole numbers taller, a mixed number's whole part holds together, and white glyphs stay
-// readable on ice. The renders are saved as PNG for a look.
+// tall in answers and expressions alike, whole numbers taller, no digit leaves its card, a mixed number's whole part
+// holds together, and white glyphs stay readable on ice. The renders are saved as PNG for a look.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -13,10 +14,12 @@
 
 #include "engine/assets/ContentFolders.h"
 #include "engine/assets/Resources.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/SdlRenderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiRenderSystem.h"
 #include "framework/utilities/KUtil.h"
 #include "game/content/YkBlockData.h"
@@ -24,6 +27,7 @@
 #include "game/scene/YkBlockArt.h"
 #include "game/scene/YkSceneTestQuestions.h"
 #include "game/scene/YkStageSceneBuilder.h"
+#include "game/stage/YkStageCountDown.h"
 #include "game/stage/YkStageQuiz.h"
 #include "game/stage/YkStageQuizBlock.h"
 #include "game/stage/YkStageQuizData.h"
@@ -64,13 +68,15 @@ protected:
         renderer = engine::SdlRenderer::Offscreen(GetParam().w, GetParam().h, error);
         ASSERT_TRUE(renderer) << error;
         engine::Screen::SetSize(GetParam().w, GetParam().h);
-        engine::UiRenderSystem::Current().SetRenderer(renderer.get());
         KUtil::SeedRandom(3);
         YkNetDataCenter::Quizzes.clear();
         // Grade 6's fraction division: a 4 x 4 board of mixed numbers and expressions.
         scene = YkStageSceneBuilder::Build({6, 4, 5}, scenetest::ShippedQuestions());
         world.Advance(9.0);
         ASSERT_GE(scene.Board->Blocks().size(), 16u);
+        // Drawn only when a picture is taken: the frames before it need no pixels.
+        engine::UiRenderSystem::Current().SetRenderer(renderer.get());
+        world.Tick();
     }
     void TearDown() override { engine::UiRenderSystem::Current().SetRenderer(nullptr); }
 
@@ -153,6 +159,12 @@ TEST_P(StageReadability, CardsFillTheMiddleAndDigitsStandTall) {
         const bool number = std::all_of(glyphs.begin(), glyphs.end(), [](const Glyph& g) { return IsDigit(g.Font); });
         for (const Glyph& g : glyphs) {
             if (!IsDigit(g.Font)) continue;
+            // Never beyond the card: the ink (the middle of its picture's width) stays on it.
+            const float inkHalf = g.Picture.width * 0.36f;
+            EXPECT_GE(g.Picture.Center().x - inkHalf, card.x) << "a digit leaves its card";
+            EXPECT_LE(g.Picture.Center().x + inkHalf, card.XMax()) << "a digit leaves its card";
+            EXPECT_GE(g.Picture.y, card.y);
+            EXPECT_LE(g.Picture.YMax(), card.YMax());
             const int ink = InkHeight(g.Picture);
             if (stacked && g.Y != 0.0f) {
                 int& least = block->BlockData()->IsExpression() ? expressionMin : fractionMin;
@@ -273,6 +285,16 @@ TEST_P(StageReadability, AWrongPairIsVisiblyWrong) {
             if (c.r > 0.8f && c.g < 0.4f && c.b < 0.4f) ++red;
         }
         EXPECT_GT(red, 4) << "red on the card's sides";
+        // The cross's badge on the card's corner (circle at x 176, y 17 of the 192 x 149 art, r 15,
+        // top down) leaves every digit clear.
+        const engine::Rect badge{card.x + card.width * 161.0f / 192.0f, card.YMax() - card.height * 32.0f / 149.0f,
+                                 card.width * 30.0f / 192.0f, card.height * 30.0f / 149.0f};
+        for (const Glyph& g : Glyphs(*b)) {
+            const float half = g.Picture.width * 0.36f;
+            const bool apart = g.Picture.Center().x + half <= badge.x || g.Picture.Center().x - half >= badge.XMax() ||
+                               g.Picture.YMax() <= badge.y || g.Picture.y >= badge.YMax();
+            EXPECT_TRUE(apart) << "the badge covers a glyph";
+        }
     }
     world.Advance(0.5);
     for (YkStageQuizBlock* b : {first, second}) {
@@ -281,9 +303,89 @@ TEST_P(StageReadability, AWrongPairIsVisiblyWrong) {
     }
 }
 
+// The countdown at a classroom PC's 1280x800, as its first digit appears: the yolk digit stands
+// a good share of the window's height, at 7:1 or better against the disc behind it.
+TEST(StageCountDown, TheDigitsAreLargeAndHighContrast) {
+    ASSERT_GT(engine::MountContent(yktest::BuiltContent()), 0u);
+    constexpr int W = 1280, H = 800;
+    std::string error;
+    std::unique_ptr<engine::SdlRenderer> renderer = engine::SdlRenderer::Offscreen(W, H, error);
+    ASSERT_TRUE(renderer) << error;
+    engine::Screen::SetSize(W, H);
+    yktest::World world{3};
+    KUtil::SeedRandom(3);
+    YkNetDataCenter::Quizzes.clear();
+    YkStageSceneBuilder::Build({6, 4, 5}, scenetest::ShippedQuestions());
+    YkStageCountDown* countdown = nullptr;
+    engine::Text* digit = nullptr;
+    for (int i = 0; i < 10 * 60 && !(digit && digit->GetText() == "3"); ++i) {
+        world.Tick();
+        countdown = engine::FindObjectOfType<YkStageCountDown>();
+        digit = countdown ? countdown->DurationText.Get() : nullptr;
+    }
+    ASSERT_TRUE(digit && digit->GetText() == "3") << "the countdown reaches its first digit";
+    engine::UiRenderSystem::Current().SetRenderer(renderer.get());
+    engine::UiRenderSystem::Current().RenderNow();
+    EXPECT_TRUE(renderer->SavePng(::testing::TempDir() + "stage_countdown.png")) << renderer->Error();
+    engine::UiRenderSystem::Current().SetRenderer(nullptr);
+
+    const engine::Rect box = digit->GetSceneObject()->GetRectTransform()->WorldRect();
+    const auto yolk = [](const engine::Color& c) { return c.r > 0.85f && c.g > 0.6f && c.b < 0.45f; };
+    int rows = 0;
+    std::vector<engine::Color> disc;
+    for (int y = std::max(0, static_cast<int>(box.y)); y < std::min(H, static_cast<int>(box.YMax())); ++y) {
+        bool inked = false;
+        for (int x = std::max(0, static_cast<int>(box.Center().x - 120.0f));
+             x < std::min(W, static_cast<int>(box.Center().x + 120.0f)); ++x) {
+            const engine::Color c = renderer->ReadPixel(x, y);
+            if (yolk(c))
+                inked = true;
+            else if (Luminance(c) < 0.2f)
+                disc.push_back(c);
+        }
+        rows += inked ? 1 : 0;
+    }
+    ASSERT_FALSE(disc.empty());
+    std::sort(disc.begin(), disc.end(),
+              [](const engine::Color& a, const engine::Color& b) { return Luminance(a) < Luminance(b); });
+    // The disc's lighter side, where the digit is hardest to read.
+    const engine::Color behind = disc[disc.size() * 9 / 10];
+    const float ratio = Contrast(digit->Color(), behind);
+    std::cout << "countdown digit " << rows << " px tall, " << ratio << ":1 on the disc\n";
+    EXPECT_GE(rows, H / 6) << "a sixth of the window's height";
+    EXPECT_GE(ratio, 7.0f);
+}
+
+// The game's own start in a window, with sound and with the audio library's settings left to
+// the game: its console holds no empty and no repeated line, and nothing of the audio library
+// (a machine without a sound card plays silently without a page of its errors).
+TEST(StageConsole, TheStartSaysEachThingOnce) {
+    const std::string command = "env -u ALSOFT_LOGLEVEL -u ALSOFT_DRIVERS SDL_VIDEODRIVER=dummy '" +
+                                std::string(YK_BINARY_DIR) + "/bin/yolkara' --stage 3 1 1 --frames 30 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    ASSERT_EQ(pclose(pipe), 0) << out;
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < out.size();) {
+        const size_t end = std::min(out.find('\n', at), out.size());
+        lines.push_back(out.substr(at, end - at));
+        at = end + 1;
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_FALSE(lines[i].find_first_not_of(" \t\r") == std::string::npos) << "an empty line " << i;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), lines[i]), 1) << "said twice: " << lines[i];
+        EXPECT_EQ(lines[i].find("AL lib"), std::string::npos) << lines[i];
+        EXPECT_EQ(lines[i].find("ALSA lib"), std::string::npos) << lines[i];
+    }
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "[DataInfoManager] ReadAllBinaryDataInfos:"), 1) << out;
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, StageReadability,
-                         ::testing::Values(ScreenCase{"Pc1280x800", 1280, 800, 28.0f, 22.0f},
-                                           ScreenCase{"Tablet1024x768", 1024, 768, 22.0f, 17.0f}),
+                         ::testing::Values(ScreenCase{"Pc1280x800", 1280, 800, 28.0f, 28.0f},
+                                           ScreenCase{"Tablet1024x768", 1024, 768, 22.0f, 22.0f}),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

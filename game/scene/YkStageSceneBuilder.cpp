@@ -31,6 +31,7 @@
 #include "game/scene/YkNotePadArt.h"
 #include "game/scene/YkResultSceneArt.h"
 #include "game/scene/YkSceneKit.h"
+#include "game/screens/YkOptionManager.h"
 #include "game/screens/YkScene_Rank.h"
 #include "game/screens/YkScene_Result.h"
 #include "game/screens/YkScreenPlainTemplates.h"
@@ -65,7 +66,10 @@ constexpr engine::Vector2 TopRight{1.0f, 1.0f};
 constexpr engine::Vector2 BottomRight{1.0f, 0.0f};
 
 // The countdown over the board: a dimmed screen, the burst and the disc, and the words and
-// numbers on the disc in a large yolk colour the pupil reads at a glance.
+// numbers on the disc in yolk on the disc's deep purple (7:1 and more), the digits filling the
+// disc so the pupil reads them at a glance from the back of a classroom.
+constexpr int32_t CountDownDigitSize = 300;
+
 engine::TemplatePtr CountDownTemplate() {
     auto tmpl = std::make_shared<engine::Template>();
     tmpl->Name = "CountDown";
@@ -75,11 +79,13 @@ engine::TemplatePtr CountDownTemplate() {
         engine::Image* background = AddImage(&root, Shade);
         AddArt(Box("Burst", &root, 0.0f, 0.0f, 900.0f, 900.0f), "ui/countdown_burst");
         AddArt(Box("Disc", &root, 0.0f, 0.0f, 640.0f, 640.0f), "ui/countdown_circle");
-        engine::Text* text = AddText(Box("DurationText", &root, 0.0f, 0.0f, 1400.0f, 320.0f), "", BigTextSize);
+        engine::Text* text = AddText(Box("DurationText", &root, 0.0f, 0.0f, 1400.0f, 420.0f), "", BigTextSize);
         text->SetColor(Yolk);
+        text->SetFont(engine::Text::ExtraBoldFont);
         auto* countdown = root.AddComponent<YkStageCountDown>();
         countdown->BackgroundImage = background;
         countdown->DurationText = text;
+        countdown->DigitFontSize = CountDownDigitSize;
     };
     return tmpl;
 }
@@ -307,13 +313,15 @@ void BuildPanels(YkScene_MainGame* game, engine::SceneObject* screen) {
     });
 
     // Pause and help: a dimmed screen with a framed card; the help card pictures a matched pair
-    // and says the rules, the items and fever in a few short lines.
+    // and says, in short lines a pupil reads at a glance, the goal and its time, how pairs are
+    // made, the ice and trap cards, fever and the items.
     static constexpr const char* HelpLines =
+        "5분 안에 짝을 20번 맞히면 알이 깨어나요!\n"
         "식과 답이 같은 카드 두 장을 눌러 짝을 맞춰요.\n"
-        "틀리면 카드가 흔들리고 콤보가 끊겨요.\n"
-        "연속으로 맞히면 게이지가 차고 피버가 시작돼요.\n"
-        "피버 동안에는 점수를 더 많이 받아요.\n"
-        "아이템: 점수 두 배, 시간 멈춤, 힌트.";
+        "얼음 카드는 바로 옆에서 짝을 맞히면 녹아요.\n"
+        "줄무늬 테두리에 ! 표시가 붙은 카드는 함정이에요. 조심!\n"
+        "연속으로 맞히면 피버! 그동안 점수를 두 배로 받아요.\n"
+        "아이템: 점수 두 배, 시간 멈춤, 짝을 알려 주는 힌트";
     for (const auto& [name, title, height] :
          {std::tuple{"PausePopup", "일시 정지", 520.0f}, std::tuple{"HelpPopup", "도움말", 900.0f}}) {
         const bool help = std::string(name) == "HelpPopup";
@@ -325,7 +333,7 @@ void BuildPanels(YkScene_MainGame* game, engine::SceneObject* screen) {
         AddText(Box("Text", card, 0.0f, top - 90.0f, 700.0f, 110.0f), title, 72);
         if (help) {
             AddArt(Box("PairPicture", card, 0.0f, top - 260.0f, 560.0f, 190.0f), "ui/help_pair");
-            engine::Text* lines = AddText(Box("Rules", card, 0.0f, -60.0f, 1160.0f, 360.0f), HelpLines, 44);
+            engine::Text* lines = AddText(Box("Rules", card, 0.0f, -70.0f, 1200.0f, 400.0f), HelpLines, 42);
             lines->SetAlignment(engine::eTextAnchor::MiddleCenter);
         }
         if (help) {
@@ -334,8 +342,25 @@ void BuildPanels(YkScene_MainGame* game, engine::SceneObject* screen) {
             AddText(Full("Label", resume), "계속하기");
             AddButton(resume, call(&YkScene_MainGame::Onclick_Continue));
         } else {
+            // The music and effect switches in the band between the title and the buttons, a
+            // speaker each that shows its state; a classroom can mute without leaving the round.
+            auto* switches = popup->AddComponent<YkSoundSwitches>();
+            switches->SpeakerIcons = {Art("ui/icon_sound_on"), Art("ui/icon_sound_off")};
+            engine::Ref<YkSoundSwitches> switchesRef(switches);
+            for (const auto& [switchName, word, x, music] : {std::tuple{"MusicSwitch", "배경 음악", -250.0f, true},
+                                                             std::tuple{"EffectSwitch", "효과음", 250.0f, false}}) {
+                engine::SceneObject* row = Box(switchName, card, x, 40.0f, 460.0f, 130.0f);
+                AddSlicedArt(row, "ui/inset", 24.0f, true);
+                engine::Text* text = AddText(Box("Word", row, -60.0f, 0.0f, 300.0f, 80.0f), word, 46);
+                text->SetAlignment(engine::eTextAnchor::MiddleLeft);
+                engine::Image* icon = AddArt(Box("Icon", row, 155.0f, 0.0f, 104.0f, 104.0f), "ui/icon_sound_on");
+                (music ? switches->BackgroundSoundImage : switches->EffectSoundImage) = icon;
+                AddButton(row, [switchesRef, music = music] {
+                    if (YkSoundSwitches* s = switchesRef.Get())
+                        music ? s->OnClick_BackgroundSound() : s->OnClick_EffectSound();
+                });
+            }
             // Going on is the big yolk button; starting over and leaving sit beside it, plain.
-            // The music and effect switches go in the free band between the title and them.
             struct Choice {
                 const char* Name;
                 const char* Label;
@@ -362,6 +387,27 @@ void BuildPanels(YkScene_MainGame* game, engine::SceneObject* screen) {
         popup->SetActive(false);
         (help ? gui.HelpPopup : gui.PausePopup) = popup;
     }
+
+    // Closing the window mid-round asks first: the round is lost on leaving. Going on is the big
+    // yolk button, as on the pause card.
+    engine::SceneObject* quit = Full("QuitPopup", screen);
+    AddImage(quit, Shade, true);
+    engine::SceneObject* quitCard = Box("Panel", quit, 0.0f, 0.0f, 1000.0f, 480.0f);
+    AddSlicedArt(quitCard, "ui/panel", 48.0f);
+    engine::Text* quitText = AddText(Box("Text", quitCard, 0.0f, 70.0f, 900.0f, 220.0f),
+                                     "게임을 끝낼까요?\n지금 하던 판은 저장되지 않아요.", 52);
+    quitText->SetAlignment(engine::eTextAnchor::MiddleCenter);
+    for (const auto& [quitName, label, x, yolk, fn] :
+         {std::tuple{"QuitButton", "끝내기", -230.0f, false, &YkScene_MainGame::OnClick_Quit},
+          std::tuple{"QuitContinueButton", "계속하기", 230.0f, true, &YkScene_MainGame::OnClick_QuitCancel}}) {
+        engine::SceneObject* b = Box(quitName, quitCard, x, -130.0f, 360.0f, 110.0f);
+        engine::Image* plate = AddSlicedArt(b, "ui/panel", 48.0f, true);
+        if (yolk) plate->SetColor(Yolk);
+        AddText(Full("Label", b), label);
+        AddButton(b, call(fn));
+    }
+    quit->SetActive(false);
+    gui.QuitPopup = quit;
 
     // A stage whose boards cannot be built: a word for the pupil to fetch the teacher, and a way out.
     engine::SceneObject* failed = Full("LoadErrorPopup", screen);

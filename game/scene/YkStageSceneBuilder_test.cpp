@@ -28,6 +28,7 @@
 #include "game/content/YkNetData_StageInfo.h"
 #include "game/scene/YkSceneTestQuestions.h"
 #include "game/scene/YkStageBot.h"
+#include "game/screens/YkOptionManager.h"
 #include "game/screens/YkScene_Result.h"
 #include "game/stage/YkRoot.h"
 #include "game/stage/YkScene_MainGame.h"
@@ -87,6 +88,46 @@ TEST_F(StageSceneTest, MainGameOpensWithItsCountdown) {
     EXPECT_LT(scene.MainGame->State.Timer, 300.0f);
     EXPECT_EQ(scene.MainGame->GuiSetting.Timer->GetText(), YkScene_MainGame::TimerText(scene.MainGame->State.Timer));
     EXPECT_EQ(scene.MainGame->GuiSetting.Pairs->GetText(), "0 / 20") << "the goal in view";
+}
+
+// The pause card's music and effect switches: each press turns its sound off or on and shows
+// the speaker that says so; opened again, the card shows what was chosen.
+TEST(StagePauseCard, SwitchesMusicAndEffects) {
+    ASSERT_GT(engine::MountContent(yktest::BuiltContent()), 0u);
+    yktest::World world{5};
+    YkNetDataCenter::Quizzes.clear();
+    YkStageScene scene = YkStageSceneBuilder::Build({4, 2, 3}, ShippedQuestions());
+    world.Advance(10.0);
+    scene.MainGame->OnClick_PauseGame();
+    engine::SceneObject* pause = scene.MainGame->GuiSetting.PausePopup.Get();
+    ASSERT_TRUE(pause && pause->ActiveSelf());
+    auto* switches = pause->GetComponent<YkSoundSwitches>();
+    ASSERT_NE(switches, nullptr);
+    const engine::SpritePtr on = engine::Resources::Load<engine::Sprite>("Art/ui/icon_sound_on");
+    const engine::SpritePtr off = engine::Resources::Load<engine::Sprite>("Art/ui/icon_sound_off");
+    ASSERT_TRUE(on && off);
+    for (const auto& [name, music] : {std::pair{"MusicSwitch", true}, std::pair{"EffectSwitch", false}}) {
+        engine::SceneObject* row = pause->Find(std::string("Panel/") + name);
+        ASSERT_NE(row, nullptr) << name;
+        auto* button = row->GetComponent<engine::Button>();
+        ASSERT_NE(button, nullptr) << name;
+        const auto state = [&, music = music] {
+            return music ? switches->UseBackgroundSound() : switches->UseEffectSound();
+        };
+        engine::Image* icon = (music ? switches->BackgroundSoundImage : switches->EffectSoundImage).Get();
+        ASSERT_NE(icon, nullptr);
+        EXPECT_TRUE(state());
+        EXPECT_EQ(icon->GetSprite(), on) << name;
+        button->OnClick.Invoke();
+        EXPECT_FALSE(state()) << name;
+        EXPECT_EQ(icon->GetSprite(), off) << name;
+        scene.MainGame->Onclick_Continue();
+        scene.MainGame->OnClick_PauseGame();
+        EXPECT_EQ(icon->GetSprite(), off) << name << " stays off";
+        button->OnClick.Invoke();
+        EXPECT_TRUE(state()) << name;
+        EXPECT_EQ(icon->GetSprite(), on) << name;
+    }
 }
 
 TEST_F(StageSceneTest, BotWinsAndTheResultPanelKeepsTheStarsAndUnlocks) {

@@ -62,4 +62,41 @@ void YkOptionManager::OnClick_EffectSound() {
     if (KSoundManager* sound = KSoundManager::Instance()) sound->SetMuteEffect(!SoundSetting.UseEffectSound);
 }
 
+void YkSoundSwitches::OnEnable() {
+    if (const YkOptionManager* options = YkOptionManager::Instance()) {
+        _music = options->SoundSetting.UseBackgroundSound;
+        _effect = options->SoundSetting.UseEffectSound;
+    }
+    show();
+}
+
+void YkSoundSwitches::show() {
+    if (engine::Image* i = BackgroundSoundImage.Get()) i->SetSprite(SpeakerIcons[_music ? 0 : 1]);
+    if (engine::Image* i = EffectSoundImage.Get()) i->SetSprite(SpeakerIcons[_effect ? 0 : 1]);
+}
+
+void YkSoundSwitches::OnClick_BackgroundSound() {
+    if (YkOptionManager* options = YkOptionManager::Instance()) {
+        options->OnClick_BackgroundSound();
+        _music = options->SoundSetting.UseBackgroundSound;
+    } else {
+        YkBase::PlayEffect(YkBase::ButtonClickSoundFileName, 0.9f);
+        _music = !_music;
+        if (KSoundManager* sound = KSoundManager::Instance()) sound->SetMuteBGM(!_music);
+    }
+    show();
+}
+
+void YkSoundSwitches::OnClick_EffectSound() {
+    if (YkOptionManager* options = YkOptionManager::Instance()) {
+        options->OnClick_EffectSound();
+        _effect = options->SoundSetting.UseEffectSound;
+    } else {
+        YkBase::PlayEffect(YkBase::ButtonClickSoundFileName, 0.9f);
+        _effect = !_effect;
+        if (KSoundManager* sound = KSoundManager::Instance()) sound->SetMuteEffect(!_effect);
+    }
+    show();
+}
+
 }  // namespace K7v::Yolkara

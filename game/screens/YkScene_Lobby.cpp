@@ -7,6 +7,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -28,6 +29,10 @@
 namespace K7v::Yolkara {
 
 namespace {
+
+// The school session's hooks are installed once per run.
+const bool s_resetRegistered =
+    engine::ProcessReset::Register("YkScene_Lobby session", [] { YkScene_Lobby::Session = {}; });
 
 constexpr const char* MainGameSceneName = "YkScene_MainGame";
 
@@ -52,13 +57,20 @@ void YkScene_Lobby::NSetting::closePopups() {
         Show(*popup, false);
 }
 
+engine::InputField::eContentType YkScene_Lobby::NLoginInfo::PasswordContentType() const {
+    const engine::InputField* password = Password.Get();
+    return password ? password->ContentType() : engine::InputField::eContentType::Password;
+}
+
+void YkScene_Lobby::NLoginInfo::SetPasswordContentType(engine::InputField::eContentType type) {
+    // Setting the content type redraws the field's text.
+    if (engine::InputField* password = Password.Get()) password->SetContentType(type);
+}
+
 void YkScene_Lobby::NLoginInfo::Reset() {
     if (engine::InputField* id = Id.Get()) id->SetText("");
-    PasswordContentType = engine::InputField::eContentType::Password;
-    if (engine::InputField* password = Password.Get()) {
-        password->SetText("");
-        password->SetContentType(PasswordContentType);
-    }
+    if (engine::InputField* password = Password.Get()) password->SetText("");
+    SetPasswordContentType(engine::InputField::eContentType::Password);
 }
 
 void YkScene_Lobby::Awake() {
@@ -209,11 +221,8 @@ void YkScene_Lobby::OnClick_GuestLogin() {
 void YkScene_Lobby::OnClick_ChangePasswordContentType(bool useChange) {
     if (!useChange) return;
     using eContentType = engine::InputField::eContentType;
-    LoginInfo.PasswordContentType =
-        LoginInfo.PasswordContentType == eContentType::Password ? eContentType::Standard : eContentType::Password;
-    // Setting the content type redraws the field's text.
-    if (engine::InputField* password = LoginInfo.Password.Get())
-        password->SetContentType(LoginInfo.PasswordContentType);
+    LoginInfo.SetPasswordContentType(
+        LoginInfo.PasswordContentType() == eContentType::Password ? eContentType::Standard : eContentType::Password);
 }
 
 void YkScene_Lobby::OnClick_SignUp() {

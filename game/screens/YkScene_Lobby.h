@@ -41,8 +41,11 @@ public:
     struct NLoginInfo {
         engine::Ref<engine::InputField> Id;
         engine::Ref<engine::InputField> Password;
-        engine::InputField::eContentType PasswordContentType = engine::InputField::eContentType::Password;
 
+        // Masked password or plain text. The field itself holds it, so that the login panel's
+        // show-password button and this toggle are one switch.
+        engine::InputField::eContentType PasswordContentType() const;
+        void SetPasswordContentType(engine::InputField::eContentType type);
         void Reset();
     };
 

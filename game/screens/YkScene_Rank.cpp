@@ -21,8 +21,8 @@
 namespace K7v::Yolkara {
 
 namespace {
-const bool s_resetRegistered =
-    engine::ProcessReset::RegisterInitial("YkScene_Rank lobby hook", YkScene_Rank::ShowLobbyStageSelect);
+const bool s_resetRegistered = engine::ProcessReset::RegisterInitial(
+    "YkScene_Rank hooks", YkScene_Rank::ShowLobbyStageSelect, YkScene_Rank::ClassRanking);
 }  // namespace
 
 namespace {
@@ -51,20 +51,65 @@ void YkScene_Rank::initButton(bool lobby) {
     ShowButton(Setting.Result, !lobby);
 }
 
-void YkScene_Rank::InitRankScene() {
+void YkScene_Rank::clearRows() {
     RankLst.clear();
     if (engine::SceneObject* content = Setting.ContentGo.Get())
         for (YkListItem_Rank* row : content->GetComponentsInChildren<YkListItem_Rank>())
             if (!row->Owner().IsBeingDestroyed()) engine::Destroy(row->GetSceneObject());
-    const std::vector<YkRankBook::NEntry> best = YkRankBook::Best(static_cast<int32_t>(YkNetDataCenter::Grade),
-                                                                  YkNetDataCenter::Stage, YkNetDataCenter::SubStage);
+}
+
+void YkScene_Rank::InitRankScene() {
+    clearRows();
+    _classRanking = false;
+    const int32_t opening = ++_opening;
+    const auto grade = static_cast<int32_t>(YkNetDataCenter::Grade);
+    const int32_t stage = YkNetDataCenter::Stage;
+    const int32_t subStage = YkNetDataCenter::SubStage;
+    const std::vector<YkRankBook::NEntry> best = YkRankBook::Best(grade, stage, subStage);
     initMyInfo(best.empty() ? 0 : 1, best.empty() ? 0 : best.front().Score, PupilName());
     initRankList();
+    // A class ranks one sub-stage at a time; opened from the lobby, the device's list stays.
+    if (!ClassRanking || grade < 3 || stage < 1 || subStage < 1) return;
+    engine::Ref<YkScene_Rank> self(this);
+    ClassRanking(grade, stage, subStage, [self, opening](const NClassRanking& ranking) {
+        YkScene_Rank* screen = self.Get();
+        if (!screen || screen->_opening != opening || !screen->Owner().ActiveInHierarchy()) return;
+        screen->ShowClassRanking(ranking);
+    });
+}
+
+void YkScene_Rank::ShowClassRanking(const NClassRanking& ranking) {
+    clearRows();
+    _classRanking = true;
+    if (ranking.Me) {
+        if (!ranking.Me->Name.empty()) YkNetDataCenter::User.UserName = ranking.Me->Name;
+        initMyInfo(ranking.Me->Rank, ranking.Me->Score, ranking.Me->Name);
+    } else
+        initMyInfo(0, 0, PupilName());
+    engine::SceneObject* content = Setting.ContentGo.Get();
+    if (!Setting.ListItem || !content) {
+        KLogger::WriteWarning("YkScene_Rank: no list row template or content");
+        return;
+    }
+    RankLst.reserve(ranking.Ranks.size());
+    for (const NRankRow& entry : ranking.Ranks) {
+        engine::SceneObject* rowObject = engine::Instantiate(*Setting.ListItem, content);
+        YkListItem_Rank* row = rowObject ? rowObject->GetComponentInChildren<YkListItem_Rank>(true) : nullptr;
+        if (!row) {
+            KLogger::WriteWarning("YkListItem_Rank is null!");
+            continue;
+        }
+        RankLst.emplace_back(row);
+        row->InitItem(entry.Rank, entry.Name, entry.Score);
+    }
 }
 
 std::string YkScene_Rank::PupilName() {
-    if (YkNetDataCenter::IsGuest || YkNetDataCenter::User.UserName.empty()) return GuestName;
-    return YkNetDataCenter::User.UserName;
+    if (YkNetDataCenter::IsGuest) return GuestName;
+    // A signed-in pupil's name is known once the service has ranked them; until then their login.
+    if (!YkNetDataCenter::User.UserName.empty()) return YkNetDataCenter::User.UserName;
+    if (!YkNetDataCenter::User.UserID.empty()) return YkNetDataCenter::User.UserID;
+    return GuestName;
 }
 
 void YkScene_Rank::initMyInfo(int32_t rank, int32_t score, const std::string& id) {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "game/content/YkNetDataCenter.h"
 #include "game/screens/YkListItem_Rank.h"
 #include "game/screens/YkRankBook.h"
@@ -77,6 +81,83 @@ TEST(YkScene_Rank, OpeningTwiceReplacesTheRows) {
     EXPECT_EQ(w.RowObjects(), 5u);
     EXPECT_EQ(w.Rank->RankLst.size(), 5u);
     for (const auto& row : w.Rank->RankLst) EXPECT_TRUE(row);
+}
+
+// A signed-in pupil's screen shows this device's list at once and the class ranking when it comes;
+// a ranking asked by an earlier opening never lands on a later one.
+TEST(YkScene_Rank, TheClassRankingReplacesTheDevicesListWhenItComes) {
+    ScreensWorld w;
+    YkNetDataCenter::Grade = eGrade::Es3;
+    YkNetDataCenter::Stage = 1;
+    YkNetDataCenter::SubStage = 2;
+    YkNetDataCenter::IsGuest = false;
+    YkNetDataCenter::User.UserID = "demo-new";
+    YkRankBook::Record(3, 1, 2, 4000);
+    std::vector<std::pair<std::string, YkScene_Rank::RankingFill>> asked;
+    YkScene_Rank::ClassRanking = [&asked](int32_t grade, int32_t stage, int32_t subStage,
+                                          YkScene_Rank::RankingFill fill) {
+        asked.emplace_back(std::to_string(grade) + "-" + std::to_string(stage) + "-" + std::to_string(subStage),
+                           std::move(fill));
+        return true;
+    };
+    w.Rank->Owner().SetActive(true);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, "3-1-2");
+    EXPECT_EQ(w.Rank->Setting.MyScore->GetText(), "4000") << "the device's list until the ranking comes";
+    EXPECT_EQ(w.Rank->Setting.MyID->GetText(), "demo-new") << "a signed-in pupil is no guest";
+    EXPECT_FALSE(w.Rank->ShowsClassRanking());
+
+    const YkScene_Rank::NClassRanking ranking{{{1, "박별님", 9100}, {1, "김하늘", 9100}, {3, "이새싹", 5000}},
+                                              YkScene_Rank::NRankRow{3, "이새싹", 5000}};
+    asked[0].second(ranking);
+    w.World.Tick();
+    EXPECT_TRUE(w.Rank->ShowsClassRanking());
+    ASSERT_EQ(w.RowObjects(), 3u);
+    EXPECT_EQ(w.Rank->RankLst[1]->Rank->GetText(), "1") << "equal scores share a rank";
+    EXPECT_EQ(w.Rank->RankLst[1]->ID->GetText(), "김하늘");
+    EXPECT_EQ(w.Rank->RankLst[2]->Score->GetText(), "5000");
+    EXPECT_EQ(w.Rank->Setting.MyRank->GetText(), "3");
+    EXPECT_EQ(w.Rank->Setting.MyID->GetText(), "이새싹");
+    EXPECT_EQ(YkScene_Rank::PupilName(), "이새싹") << "the device's rows carry the name from then on";
+
+    // Closed and opened again: the first opening's answer, late, changes nothing.
+    w.Rank->Owner().SetActive(false);
+    w.Rank->Owner().SetActive(true);
+    w.World.Tick();
+    ASSERT_EQ(asked.size(), 2u);
+    asked[0].second(ranking);
+    w.World.Tick();
+    EXPECT_FALSE(w.Rank->ShowsClassRanking());
+    EXPECT_EQ(w.RowObjects(), 1u);
+    // No score of the pupil yet: their row says so.
+    asked[1].second({{{1, "박별님", 9100}}, std::nullopt});
+    w.World.Tick();
+    EXPECT_EQ(w.Rank->Setting.MyRank->GetText(), "-");
+    EXPECT_EQ(w.Rank->Setting.MyScore->GetText(), "0");
+    EXPECT_EQ(w.RowObjects(), 1u);
+}
+
+TEST(YkScene_Rank, FromTheLobbyOrWithoutASessionTheDevicesListStays) {
+    ScreensWorld w;
+    int32_t asked = 0;
+    YkScene_Rank::ClassRanking = [&asked](int32_t, int32_t, int32_t, YkScene_Rank::RankingFill) {
+        ++asked;
+        return false;
+    };
+    YkNetDataCenter::ResetStageInfo();
+    YkRankBook::Record(4, 2, 1, 3000);
+    w.Rank->Owner().SetActive(true);
+    EXPECT_EQ(asked, 0) << "no sub-stage chosen: a class ranks one at a time";
+    w.Rank->Owner().SetActive(false);
+    YkNetDataCenter::Grade = eGrade::Es4;
+    YkNetDataCenter::Stage = 2;
+    YkNetDataCenter::SubStage = 1;
+    w.Rank->Owner().SetActive(true);
+    EXPECT_EQ(asked, 1);
+    w.World.Tick();
+    EXPECT_FALSE(w.Rank->ShowsClassRanking());
+    EXPECT_EQ(w.Rank->Setting.MyScore->GetText(), "3000");
+    EXPECT_EQ(w.RowObjects(), 1u);
 }
 
 TEST(YkScene_Rank, ButtonsOfTheTwoWaysIn) {

@@ -52,7 +52,7 @@ void LogInPanel::Start() {
     engine::Ref<LogInPanel> self(this);
     if (engine::Button* b = viewPassword.Get())
         b->OnClick.AddListener([self] {
-            if (LogInPanel* panel = self.Get()) panel->ViewPassWord(panel->isViewPW);
+            if (LogInPanel* panel = self.Get()) panel->ViewPassWord(panel->isViewPW());
         });
 }
 
@@ -66,13 +66,17 @@ void LogInPanel::ErrorPopup(const std::string& error) {
     if (engine::SceneObject* line = errorObject.Get(); line && !line->ActiveSelf()) line->SetActive(true);
 }
 
+bool LogInPanel::isViewPW() const {
+    const engine::InputField* password = passwordInput.Get();
+    return password && password->ContentType() == engine::InputField::eContentType::Standard;
+}
+
 void LogInPanel::ViewPassWord(bool isView) {
     engine::InputField* password = passwordInput.Get();
     if (!password || password->GetText().empty()) return;
     // Setting the content type redraws the field's text.
     password->SetContentType(isView ? engine::InputField::eContentType::Password
                                     : engine::InputField::eContentType::Standard);
-    isViewPW = !isView;
 }
 
 void LogInPanel::GameExit() {

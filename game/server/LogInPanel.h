@@ -36,7 +36,10 @@ public:
     engine::Ref<engine::Button> loginButton;
     engine::Ref<engine::Button> guestButton;
     engine::Ref<engine::Button> viewPassword;
-    bool isViewPW = false;
+
+    // The show-password toggle: true while the password shows in plain text. Read from the field,
+    // the one state that the lobby's own toggle switches too.
+    bool isViewPW() const;
 
     void ErrorPopup(const std::string& error);
     void ViewPassWord(bool isView);

@@ -2,21 +2,34 @@
 // the log: a failed request is named by its path only.
 #include "game/server/NetworkManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 
 #include "engine/core/Application.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/net/Json.h"
 #include "framework/runtime/KScheduler.h"
 #include "game/content/YkNetDataCenter.h"
 #include "game/screens/PopupManager.h"
 #include "game/screens/YkScene_Lobby.h"
+#include "game/server/YkReportOutbox.h"
 
 namespace K7v::Yolkara {
 
 namespace {
+
+const bool s_resetRegistered = engine::ProcessReset::Register("NetworkManager session", [] {
+    NetworkManager::ResetSession();
+    NetworkManager::Configure({});
+    NetworkManager::Hooks = {};
+    NetworkManager::TypedCredentials = {};
+    NetworkManager::RetryDelay = {};
+    NetworkManager::LocalNow = &YkLocalDateTime::Now;
+});
 
 // Shown in the login panel when the service could not be reached at all.
 constexpr const char* Unreachable = "학교 서버에 연결할 수 없습니다. 잠시 후 다시 시도해 주세요.";
@@ -114,22 +127,38 @@ void NetworkManager::ResetSession() {
     isLogin = isLoginning = isGuestLogin = false;
     shutDownStartDateTime.reset();
     shutDownEndDateTime.reset();
-    AttemptsSent = PendingReports = 0;
+    AttemptsSent = 0;
+    RequestsInFlight = 0;
+    AttemptsByPath.clear();
     BlockedShown = false;
     s_userInfoRequested = false;
-    s_unanswered.clear();
-    if (s_minuteTimer) KScheduler::Cancel(s_minuteTimer);
+    s_sending = 0;
+    // Without an engine there is no scheduler left to hold the timer.
+    if (s_minuteTimer && engine::Engine::HasCurrent()) KScheduler::Cancel(s_minuteTimer);
+    s_minuteTimer.reset();
+}
+
+void NetworkManager::OpenOutbox(const std::filesystem::path& file) {
+    YkReportOutbox::Open(file);
+}
+
+int32_t NetworkManager::PendingReports() {
+    return static_cast<int32_t>(YkReportOutbox::Size());
 }
 
 // ---- request and retry ----
 
 void NetworkManager::GameConnect(const std::string& path, Form data, Action action, ErrorAction errorAction) {
     ++AttemptsSent;
+    ++AttemptsByPath[path];
+    ++RequestsInFlight;
     const auto request = engine::net::WebRequest::PostForm(gameUrl + path, data);
     request.Send([path, data = std::move(data), action = std::move(action),
                   errorAction = std::move(errorAction)](engine::net::WebResponse response) mutable {
+        --RequestsInFlight;
         if (response.Succeeded()) {
             if (action) action(response.Body);
+            afterSuccess();
             return;
         }
         StartGameConnect(path, std::move(data), std::move(action), std::move(errorAction), 1);
@@ -138,17 +167,29 @@ void NetworkManager::GameConnect(const std::string& path, Form data, Action acti
 
 void NetworkManager::StartGameConnect(const std::string& path, Form data, Action action, ErrorAction errorAction,
                                       int32_t errorCount) {
-    GameConnect(path, std::move(data), std::move(action), std::move(errorAction), errorCount);
+    const float delay = RetryDelay ? RetryDelay(errorCount) : 0.0f;
+    if (delay <= 0.0f) {
+        GameConnect(path, std::move(data), std::move(action), std::move(errorAction), errorCount);
+        return;
+    }
+    KScheduler::Instance().Schedule(delay, [path, data = std::move(data), action = std::move(action),
+                                            errorAction = std::move(errorAction), errorCount]() mutable {
+        GameConnect(path, std::move(data), std::move(action), std::move(errorAction), errorCount);
+    });
 }
 
 void NetworkManager::GameConnect(const std::string& path, Form data, Action action, ErrorAction errorAction,
                                  int32_t errorCount) {
     ++AttemptsSent;
+    ++AttemptsByPath[path];
+    ++RequestsInFlight;
     const auto request = engine::net::WebRequest::PostForm(gameUrl + path, data);
     request.Send([path, data = std::move(data), action = std::move(action), errorAction = std::move(errorAction),
                   errorCount](engine::net::WebResponse response) mutable {
+        --RequestsInFlight;
         if (response.Succeeded()) {
             if (action) action(response.Body);
+            afterSuccess();
             return;
         }
         const int32_t n = errorCount + 1;
@@ -160,7 +201,9 @@ void NetworkManager::GameConnect(const std::string& path, Form data, Action acti
                              " attempts: " + response.Error);
         if (!errorAction) return;
         std::string status;
-        if (auto json = ParseAnswer(path, response.Body)) status = Member(*json, "status");
+        // No answer at all (the service unreachable) has no status to read.
+        if (!response.Body.empty())
+            if (auto json = ParseAnswer(path, response.Body)) status = Member(*json, "status");
         errorAction(status);
     });
 }
@@ -265,20 +308,23 @@ void NetworkManager::OnUserInfoAnswer(const std::string& answer) {
     const int32_t lastStage = Number(*json, "lastStage");
     const int32_t lastLevel = Number(*json, "lastLevel");
     YkScene_Lobby* lobby = YkScene_Lobby::Instance();
-    if (!lobby) return;
     if (lastGrade == 0 && lastStage == 0 && lastLevel == 0) {
         engine::Log::Info("NetworkManager: a new pupil starts with the tutorial");
+        if (!lobby) return;
         lobby->SetSkipTutorial(false);
         lobby->OnClick_GameStart();
         return;
     }
-    if (lastGrade < 3 || lastGrade > 6 || lastStage < 1 || lastStage > YkNetDataCenter::MaxStage) {
-        engine::Log::Error("NetworkManager: the last stage " + std::to_string(lastGrade) + "-" +
-                           std::to_string(lastStage) + " is not one of the game's");
+    if (lastGrade < 3 || lastGrade > 6 || lastStage < 1 || lastStage > YkNetDataCenter::MaxStage || lastLevel < 0 ||
+        lastLevel > YkNetDataCenter::MaxSubStage) {
+        engine::Log::Error("NetworkManager: the last sub-stage " + std::to_string(lastGrade) + "-" +
+                           std::to_string(lastStage) + "-" + std::to_string(lastLevel) + " is not one of the game's");
         return;
     }
+    UnlockUpTo(lastGrade, lastStage, lastLevel);
     engine::Log::Info("NetworkManager: resumed at stage " + std::to_string(lastGrade) + "-" +
                       std::to_string(lastStage));
+    if (!lobby) return;
     lobby->SetSkipTutorial(true);
     YkNetDataCenter::Grade = static_cast<eGrade>(lastGrade);
     YkNetDataCenter::Stage = lastStage;
@@ -287,31 +333,69 @@ void NetworkManager::OnUserInfoAnswer(const std::string& answer) {
     lobby->OnClick_GameStart();
 }
 
+void NetworkManager::UnlockUpTo(int32_t grade, int32_t stage, int32_t level) {
+    if (grade < 3 || grade > 6) return;
+    auto& stages = YkNetDataCenter::StageInfos[static_cast<size_t>(grade)];
+    for (int32_t s = 1; s <= std::min(stage, YkNetDataCenter::MaxStage); ++s) {
+        // A cleared sub-stage opens the one after it, as a clear on this device does.
+        const int32_t open =
+            s < stage ? YkNetDataCenter::MaxSubStage : std::min(level + 1, YkNetDataCenter::MaxSubStage);
+        for (int32_t l = 1; l <= open; ++l)
+            if (const auto& info = stages[static_cast<size_t>(s - 1)][static_cast<size_t>(l - 1)]) info->IsLock = false;
+    }
+}
+
 // ---- reports ----
 
 void NetworkManager::StageClear(int32_t grade, int32_t stage, int32_t level, int32_t score, int32_t stars) {
     if (userNo.empty() || isGuestLogin) return;
-    Form form{{"userNo", userNo},
-              {"gameNo", std::to_string(gameId)},
-              {"grade", std::to_string(grade)},
-              {"stageNum", std::to_string(stage)},
-              {"level", std::to_string(level)},
-              {"uuid", uuid},
-              {"score", std::to_string(score)},
-              {"stars", std::to_string(stars)}};
-    const int32_t report = ++s_nextReport;
-    s_unanswered.emplace_back(report, form);
-    PendingReports = static_cast<int32_t>(s_unanswered.size());
-    GameConnect("game/prog/save", std::move(form), [report](const std::string& answer) {
-        answered(report);
-        if (const auto json = ParseAnswer("game/prog/save", answer); json && Code(*json) != 1)
-            engine::Log::Warning("NetworkManager: the progress report was refused: " + Member(*json, "error"));
-    });
+    YkReportOutbox::Add({0, userNo, grade, stage, level, score, stars});
+    SendWaitingReports();
 }
 
-void NetworkManager::answered(int32_t report) {
-    std::erase_if(s_unanswered, [report](const auto& entry) { return entry.first == report; });
-    PendingReports = static_cast<int32_t>(s_unanswered.size());
+NetworkManager::Form NetworkManager::reportForm(int64_t report) {
+    const auto r = YkReportOutbox::Find(report);
+    if (!r) return {};
+    // The key of this session, not of the one that made the report: the service checks that
+    // it belongs to the report's pupil.
+    return Form{{"userNo", r->UserNo},
+                {"gameNo", std::to_string(gameId)},
+                {"grade", std::to_string(r->Grade)},
+                {"stageNum", std::to_string(r->Stage)},
+                {"level", std::to_string(r->Level)},
+                {"uuid", uuid},
+                {"score", std::to_string(r->Score)},
+                {"stars", std::to_string(r->Stars)}};
+}
+
+void NetworkManager::SendWaitingReports() {
+    if (s_sending != 0 || userNo.empty() || uuid.empty() || isGuestLogin) return;
+    int64_t next = 0;
+    for (const auto& report : YkReportOutbox::Reports())
+        if (report.UserNo == userNo) {
+            next = report.Id;
+            break;
+        }
+    if (next == 0) return;
+    s_sending = next;
+    GameConnect(
+        "game/prog/save", reportForm(next),
+        [next](const std::string& answer) {
+            // Answered, refused or not: sent again it would get the same answer.
+            YkReportOutbox::Remove(next);
+            if (const auto json = ParseAnswer("game/prog/save", answer); json && Code(*json) != 1)
+                engine::Log::Warning("NetworkManager: the progress report was refused: " + Member(*json, "error"));
+            if (s_sending == next) s_sending = 0;
+            SendWaitingReports();
+        },
+        // Given up: it waits in the outbox for the next request that gets through.
+        [next](const std::string&) {
+            if (s_sending == next) s_sending = 0;
+        });
+}
+
+void NetworkManager::afterSuccess() {
+    SendWaitingReports();
 }
 
 void NetworkManager::QuitGame(bool isQuit) {
@@ -325,6 +409,68 @@ void NetworkManager::QuitGame(bool isQuit) {
     }
     GameConnect("game/over", std::move(form),
                 [](const std::string& answer) { (void)ParseAnswer("game/over", answer); });
+}
+
+bool NetworkManager::RequestRank(int32_t grade, int32_t stage, int32_t level, YkScene_Rank::RankingFill fill) {
+    if (!isLogin || isGuestLogin || uuid.empty()) return false;
+    Form form{{"gameNo", std::to_string(gameId)},
+              {"uuid", uuid},
+              {"grade", std::to_string(grade)},
+              {"stageNum", std::to_string(stage)},
+              {"level", std::to_string(level)}};
+    GameConnect("game/rank", std::move(form), [fill = std::move(fill)](const std::string& answer) {
+        if (auto ranking = OnRankAnswer(answer); ranking && fill) fill(*ranking);
+    });
+    return true;
+}
+
+std::optional<YkScene_Rank::NClassRanking> NetworkManager::OnRankAnswer(const std::string& answer) {
+    const auto json = ParseAnswer("game/rank", answer);
+    if (!json) return std::nullopt;
+    if (const int64_t code = Code(*json); code != 1) {
+        engine::Log::Warning("NetworkManager: the class ranking was refused (" + std::to_string(code) +
+                             "): " + Member(*json, "error"));
+        return std::nullopt;
+    }
+    const auto row = [](const engine::Json& entry) -> std::optional<YkScene_Rank::NRankRow> {
+        if (!entry.is_object()) return std::nullopt;
+        const auto rank = entry.find("rank");
+        const auto name = entry.find("name");
+        const auto score = entry.find("score");
+        if (rank == entry.end() || !rank->is_number_integer() || name == entry.end() || !name->is_string() ||
+            score == entry.end() || !score->is_number_integer())
+            return std::nullopt;
+        const int64_t r = rank->get<int64_t>();
+        const int64_t sc = score->get<int64_t>();
+        if (r < 1 || r > INT32_MAX || sc < 0 || sc > INT32_MAX) return std::nullopt;
+        return YkScene_Rank::NRankRow{static_cast<int32_t>(r), name->get<std::string>(), static_cast<int32_t>(sc)};
+    };
+    const auto data = json->find("data");
+    const engine::Json* ranks = nullptr;
+    if (data != json->end() && data->is_object())
+        if (const auto found = data->find("ranks"); found != data->end()) ranks = &*found;
+    if (!ranks || !ranks->is_array()) {
+        engine::Log::Error("NetworkManager: the class ranking holds no list of ranks");
+        return std::nullopt;
+    }
+    YkScene_Rank::NClassRanking ranking;
+    for (const engine::Json& entry : *ranks) {
+        auto r = row(entry);
+        if (!r) {
+            engine::Log::Error("NetworkManager: a row of the class ranking is not rank, name and score: " +
+                               entry.dump());
+            return std::nullopt;
+        }
+        ranking.Ranks.push_back(std::move(*r));
+    }
+    if (const auto me = data->find("me"); me != data->end() && !me->is_null()) {
+        ranking.Me = row(*me);
+        if (!ranking.Me) {
+            engine::Log::Error("NetworkManager: the pupil's row of the class ranking is not rank, name and score");
+            return std::nullopt;
+        }
+    }
+    return ranking;
 }
 
 void NetworkManager::LogTime() {
@@ -353,16 +499,20 @@ void NetworkManager::Update() {
 
 void NetworkManager::OnApplicationQuit() {
     if (!isLogin) return;
-    // A cleared sub-stage whose report is still on its way would be lost with the run: it goes
-    // once more now, and waits for its answer. The service stores a repeated report once.
-    for (auto it = s_unanswered.begin(); it != s_unanswered.end();) {
-        ++AttemptsSent;
-        if (engine::net::WebRequest::PostForm(gameUrl + "game/prog/save", it->second).Perform().Succeeded())
-            it = s_unanswered.erase(it);
-        else
-            ++it;
-    }
-    PendingReports = static_cast<int32_t>(s_unanswered.size());
+    // A report still waiting would otherwise go only when its pupil next signs in here: each goes
+    // once more now, oldest first, and the first that fails keeps the rest in the outbox.
+    std::vector<int64_t> mine;
+    for (const auto& report : YkReportOutbox::Reports())
+        if (report.UserNo == userNo) mine.push_back(report.Id);
+    if (!isGuestLogin && !uuid.empty())
+        for (const int64_t report : mine) {
+            ++AttemptsSent;
+            if (!engine::net::WebRequest::PostForm(gameUrl + "game/prog/save", reportForm(report))
+                     .Perform()
+                     .Succeeded())
+                break;
+            YkReportOutbox::Remove(report);
+        }
     QuitGame(true);
 }
 

@@ -7,7 +7,9 @@
 
 #include <compare>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,6 +19,7 @@
 #include "framework/runtime/KScheduledEvent.h"
 #include "framework/runtime/KTypeName.h"
 #include "framework/services/SingletonDonDestoryMono.h"
+#include "game/screens/YkScene_Rank.h"
 
 namespace K7v::Yolkara {
 
@@ -73,12 +76,18 @@ public:
         std::function<void(int32_t grade, int32_t stage)> ResumedPupil;
     };
     static inline NHooks Hooks;
+    // Seconds before the retry after `errorCount` failures; empty or 0: the retry goes at once.
+    static inline std::function<float(int32_t errorCount)> RetryDelay;
 
-    // What a run did, for its summary: requests put on the wire, progress reports not yet
-    // answered, and whether the blocked window's popup came up.
+    // What a run did, for its summary: requests put on the wire and whether the blocked window's
+    // popup came up.
     static inline int32_t AttemptsSent = 0;
-    static inline int32_t PendingReports = 0;
+    // Requests sent and not yet completed.
+    static inline int32_t RequestsInFlight = 0;
+    static inline std::map<std::string, int32_t> AttemptsByPath;
     static inline bool BlockedShown = false;
+    // Progress reports the service has not answered yet, this run's and earlier runs'.
+    static int32_t PendingReports();
 
     // Reads the settings file of the user's config folder; a missing or broken file gives empty
     // settings (and says why in the log when it is broken).
@@ -87,8 +96,11 @@ public:
     // guests.
     static void Configure(const NNetworkSettings& settings);
     static bool IsConfigured() { return !serverUrl.empty(); }
-    // Back to a fresh start: signed out, nothing counted.
+    // Back to a fresh start: signed out, nothing counted. The outbox stays.
     static void ResetSession();
+    // Keeps unanswered progress reports in `file` (YkReportOutbox); those an earlier run left
+    // there go out once their pupil is signed in again.
+    static void OpenOutbox(const std::filesystem::path& file);
 
     static void GameConnect(const std::string& path, Form data, Action action, ErrorAction errorAction = {});
     static void GameConnect(const std::string& path, Form data, Action action, ErrorAction errorAction,
@@ -98,8 +110,18 @@ public:
 
     static void AndroidLogin(bool isGuest);
     static void Login();
+    // The report goes into the outbox first, then out behind the reports of this pupil that
+    // still wait, oldest first, so that the service sees the clears in the order they were made.
     static void StageClear(int32_t grade, int32_t stage, int32_t level, int32_t score, int32_t stars);
+    // Sends the signed-in pupil's waiting reports, one after another, unless that is under way.
+    static void SendWaitingReports();
     static void QuitGame(bool isQuit);
+    // The class ranking of one sub-stage for the signed-in pupil; false, and nothing asked, for a
+    // guest or while nobody is signed in. `fill` runs only with a ranking the service gave.
+    static bool RequestRank(int32_t grade, int32_t stage, int32_t level, YkScene_Rank::RankingFill fill);
+    // The ranking of a "game/rank" answer; nothing, with the reason in the log, for an answer
+    // that is a refusal or not a ranking.
+    static std::optional<YkScene_Rank::NClassRanking> OnRankAnswer(const std::string& answer);
     static void LogTime();
     static const std::string& GetServerURL() { return serverUrl; }
 
@@ -108,6 +130,9 @@ public:
     // Handlers of the answers, apart from the wire so that they can be given any text.
     static void OnLoginAnswer(const std::string& answer);
     static void OnUserInfoAnswer(const std::string& answer);
+    // Opens every sub-stage of `grade` up to the one after `stage`-`level`, the pupil's last
+    // clear on the service: what the pupil cleared on another device is open here too.
+    static void UnlockUpTo(int32_t grade, int32_t stage, int32_t level);
     // Checks the window now; opens the popup when blocked.
     static void CheckShutDown();
 
@@ -116,10 +141,10 @@ protected:
     void OnApplicationQuit() override;
 
 private:
-    // Progress reports not yet answered, by number: the last ones go out before the run ends.
-    static inline std::vector<std::pair<int32_t, Form>> s_unanswered;
-    static inline int32_t s_nextReport = 0;
-    static void answered(int32_t report);
+    static Form reportForm(int64_t report);
+    static void afterSuccess();
+    // The report being sent by SendWaitingReports, or 0.
+    static inline int64_t s_sending = 0;
     static inline bool s_userInfoRequested = false;
     static inline KScheduledEventPtr s_minuteTimer;
 };

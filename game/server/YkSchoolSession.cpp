@@ -4,6 +4,7 @@
 #include "engine/core/SceneObject.h"
 #include "game/content/YkNetDataCenter.h"
 #include "game/screens/YkScene_Lobby.h"
+#include "game/screens/YkScene_Rank.h"
 #include "game/server/LogInPanel.h"
 #include "game/server/NetworkManager.h"
 #include "game/stage/YkScene_MainGame.h"
@@ -55,6 +56,9 @@ void InstallSchoolSession() {
     };
     NetworkManager::Hooks.HideLoginPanel = [] {
         if (engine::SceneObject* popup = LoginPopup()) popup->SetActive(false);
+    };
+    YkScene_Rank::ClassRanking = [](int32_t grade, int32_t stage, int32_t subStage, YkScene_Rank::RankingFill fill) {
+        return NetworkManager::RequestRank(grade, stage, subStage, std::move(fill));
     };
     YkScene_MainGame::OnSubStageCleared = [](int32_t score, int32_t stars) {
         if (NetworkManager::isGuestLogin) return;

@@ -283,6 +283,7 @@ void YkScene_MainGame::resetStage() {
         StageSettingFor(root ? root->StageSetting : DefaultStageSettings(), YkNetDataCenter::SubStage).UseBlockShuffle;
     _resultShown = false;
     _shownSeconds = _shownScore = _shownRate = -1;
+    updateTimerCue();
 
     // A board inside this screen wakes just after it when the screen opens; it is handed the
     // stage at the next frame step then, unless someone has given it boards meanwhile.
@@ -403,6 +404,7 @@ void YkScene_MainGame::updateGameInfo() {
         _shownSeconds = seconds;
         if (engine::Text* t = GuiSetting.Timer.Get()) t->SetText(TimerText(State.Timer));
     }
+    updateTimerCue();
 
     // 2. counting score (the round counts it up)
     if (State.GoalScore != _shownScore) {
@@ -462,6 +464,24 @@ void YkScene_MainGame::updateGameInfo() {
     } else if (trailing) {
         trailing->SetFillAmount(fill);
     }
+}
+
+void YkScene_MainGame::updateTimerCue() {
+    engine::Text* timer = GuiSetting.Timer.Get();
+    if (!timer) return;
+    const bool cue = !_round.IsOver() && State.Timer > 0.0f && State.Timer <= LastSecondsCue;
+    if (cue != _timerCue) {
+        if (cue) _timerColor = timer->Color();
+        timer->SetColor(cue ? TimerWarningColor : _timerColor);
+        _timerCue = cue;
+    }
+    // The beat follows the round's clock: it holds while the clock holds (pause, help, a turn).
+    float scale = 1.0f;
+    if (cue) {
+        const float sinceTick = State.Timer - std::floor(State.Timer);  // 1 just after a second began
+        scale += TimerPulse * sinceTick * sinceTick;
+    }
+    timer->GetTransform().SetLocalScale({scale, scale, 1.0f});
 }
 
 // ---- judging and scoring ----
@@ -579,6 +599,7 @@ void YkScene_MainGame::ShowResultPopup(bool isSuccess) {
     if (engine::Text* t = GuiSetting.ResultScore.Get()) t->SetText(std::to_string(State.Score));
     if (engine::Text* t = GuiSetting.ResultUseItemCount.Get()) t->SetText(std::to_string(YkStageItem::UseItemCount));
     if (engine::Text* t = GuiSetting.ResultRemainTime.Get()) t->SetText(ResultTimeText(State.Timer));
+    if (engine::Text* t = GuiSetting.ResultPairs.Get()) t->SetText(PairsText());
 }
 
 void YkScene_MainGame::HideResultPopup() {
@@ -615,11 +636,38 @@ bool YkScene_MainGame::OnBackKey() {
     YkScene_MainGame* game = root ? root->Scene_MainGame() : nullptr;
     if (!game || !game->IsActiveAndEnabled() || game->IsResultShown()) return false;
     const auto shown = [](const engine::Ref<engine::SceneObject>& o) { return o && o->ActiveSelf(); };
-    if (shown(game->GuiSetting.PausePopup) || shown(game->GuiSetting.HelpPopup))
+    if (shown(game->GuiSetting.QuitPopup))
+        game->OnClick_QuitCancel();
+    else if (shown(game->GuiSetting.PausePopup) || shown(game->GuiSetting.HelpPopup))
         game->Onclick_Continue();
     else
         game->OnClick_PauseGame();
     return true;
+}
+
+bool YkScene_MainGame::OnCloseRequest() {
+    YkRoot* root = YkRoot::Instance();
+    YkScene_MainGame* game = root ? root->Scene_MainGame() : nullptr;
+    if (!game || !game->IsActiveAndEnabled() || game->IsResultShown() || !game->_startError.empty()) return false;
+    engine::SceneObject* popup = game->GuiSetting.QuitPopup.Get();
+    if (!popup || popup->ActiveSelf()) return false;
+    engine::Engine::Current().SetTimeScale(0.0f);
+    popup->SetActive(true);
+    popup->SetAsLastSibling();
+    return true;
+}
+
+void YkScene_MainGame::OnClick_Quit() {
+    YkBase::PlayEffect(YkBase::ButtonClickSoundFileName, 0.9f);
+    engine::Engine::Current().RequestQuit();
+}
+
+void YkScene_MainGame::OnClick_QuitCancel() {
+    YkBase::PlayEffect(YkBase::ButtonClickSoundFileName, 0.9f);
+    Show(GuiSetting.QuitPopup, false);
+    // Back to where the pupil was: a pause or help card still open keeps the clock held.
+    const auto shown = [](const engine::Ref<engine::SceneObject>& o) { return o && o->ActiveSelf(); };
+    if (!shown(GuiSetting.PausePopup) && !shown(GuiSetting.HelpPopup)) engine::Engine::Current().SetTimeScale(1.0f);
 }
 
 void YkScene_MainGame::OnClick_PauseGame() {
@@ -642,6 +690,7 @@ void YkScene_MainGame::Onclick_Continue() {
 }
 
 void YkScene_MainGame::OnClick_Replay() {
+    Show(GuiSetting.QuitPopup, false);
     resetStage();
     HideResultPopup();
     HideFeverPopup();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Template.h"
 #include "framework/runtime/KScene.h"
@@ -47,9 +48,13 @@ public:
         engine::Ref<engine::SceneObject> PausePopup;
         engine::Ref<engine::SceneObject> FeverRoot;
         engine::Ref<engine::SceneObject> HelpPopup;
+        // Asks before the window closes during a round (optional).
+        engine::Ref<engine::SceneObject> QuitPopup;
         engine::Ref<engine::Text> ResultScore;
         engine::Ref<engine::Text> ResultUseItemCount;
         engine::Ref<engine::Text> ResultRemainTime;
+        // Pairs made of the goal on the result panel, "7 / 20" (optional).
+        engine::Ref<engine::Text> ResultPairs;
         engine::Ref<engine::Text> Timer;
         engine::Ref<engine::Text> Score;
         // Pairs made of the round's goal, "7 / 20" (optional).
@@ -93,6 +98,13 @@ public:
     NAltarInfo AltarInfo;
 
     static constexpr float _randomShuffleItv = 10.0f;
+    // The last seconds of a round: the timer turns the warning colour and beats once a second,
+    // growing by TimerPulse at each new second, so the end is seen without sound or colour.
+    static constexpr float LastSecondsCue = 10.0f;
+    static constexpr float TimerPulse = 0.25f;
+    static constexpr engine::Color TimerWarningColor{1.0f, 0.4f, 0.3f, 1.0f};
+    // Whether the timer shows the last seconds' cue now.
+    bool IsTimerCueOn() const { return _timerCue; }
     static inline bool s_isFailed = false;
     // Leaving the stage ends the program (a stage started from the command line has no lobby).
     static inline bool s_quitOnLeave = false;
@@ -129,6 +141,12 @@ public:
     // again, so a pupil never leaves a round by one key. False when no round is on screen or
     // its result shows, so the key goes on to whatever else handles it.
     static bool OnBackKey();
+    // The window's close button: during a round the quit card asks first and the clock holds
+    // (true: the window stays open); asked again while it shows, or with no round on screen (the
+    // lobby, the result panel), the window closes at once (false).
+    static bool OnCloseRequest();
+    void OnClick_Quit();
+    void OnClick_QuitCancel();
     void OnClick_PauseGame();
     void OnClick_Help();
     void Onclick_Continue();
@@ -155,6 +173,7 @@ private:
     void refuseStage(const std::string& reason);
     void updateTimer();
     void updateGameInfo();
+    void updateTimerCue();
     void exitStage();
     void scoreStep();
     void eggOpeningStep();
@@ -192,6 +211,8 @@ private:
     int32_t _shownScore = -1;
     int32_t _shownPairs = -1;
     int32_t _shownRate = -1;
+    bool _timerCue = false;
+    engine::Color _timerColor{1.0f, 1.0f, 1.0f, 1.0f};  // the timer's own colour, outside the cue
 };
 
 }  // namespace K7v::Yolkara

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "engine/core/Transform.h"
 #include "engine/ui/Text.h"
 #include "framework/runtime/KSceneManager.h"
 #include "game/stage/YkStageTestWorld.h"
@@ -115,6 +118,61 @@ TEST_F(MainGameTest, ResultPanelTextsAgainstTheTimer) {
     EXPECT_EQ(timer->GetText(), "4 : 05");
     w.Scene->ShowResultPopup(true);
     EXPECT_EQ(remain->GetText(), "4 : 5");
+}
+
+// A round that ran out says how far it came: the pairs made of the goal.
+TEST_F(MainGameTest, TheTimeOutPanelCountsThePairsMade) {
+    engine::BuildScope build;
+    auto* pairs = engine::CreateUIObject("Pairs")->AddComponent<engine::Text>();
+    w.Scene->GuiSetting.ResultPairs = pairs;
+    ASSERT_TRUE(MatchPair());
+    ASSERT_TRUE(MatchPair());
+    state().Timer = 0.05f;
+    w.World.Advance(0.5);
+    ASSERT_TRUE(YkScene_MainGame::s_isFailed) << "the round ran out";
+    EXPECT_EQ(pairs->GetText(), "2 / 20");
+}
+
+// The last ten seconds on the round's own clock: the timer takes the warning colour and beats
+// once a second (largest as each second begins), holds its beat while paused, and a new round
+// starts plain again.
+TEST_F(MainGameTest, TheTimerWarnsInTheLastTenSeconds) {
+    engine::BuildScope build;
+    auto* timer = engine::CreateUIObject("Timer")->AddComponent<engine::Text>();
+    const engine::Color own{1.0f, 1.0f, 1.0f, 1.0f};
+    timer->SetColor(own);
+    w.Scene->GuiSetting.Timer = timer;
+    const auto scaleY = [&] { return timer->GetTransform().LocalScale().y; };
+
+    state().Timer = 10.5f;
+    w.World.Advance(0.4);
+    EXPECT_FALSE(w.Scene->IsTimerCueOn()) << "not before the last ten seconds";
+    EXPECT_FLOAT_EQ(timer->Color().g, own.g);
+    EXPECT_FLOAT_EQ(scaleY(), 1.0f);
+
+    w.World.Advance(0.2);
+    float least = 10.0f, most = 0.0f;
+    for (int frame = 0; frame < 120; ++frame) {  // two seconds: two beats
+        w.World.Tick();
+        ASSERT_TRUE(w.Scene->IsTimerCueOn()) << "at " << state().Timer;
+        least = std::min(least, scaleY());
+        most = std::max(most, scaleY());
+    }
+    EXPECT_LT(state().Timer, 10.0f);
+    EXPECT_FLOAT_EQ(timer->Color().g, YkScene_MainGame::TimerWarningColor.g);
+    EXPECT_LT(least, 1.03f) << "the beat falls back between seconds";
+    EXPECT_GT(most, 1.0f + YkScene_MainGame::TimerPulse * 0.8f) << "and swells as each second begins";
+
+    w.Scene->OnClick_PauseGame();
+    const float held = scaleY();
+    w.World.Advance(0.5);
+    EXPECT_FLOAT_EQ(scaleY(), held) << "a paused round holds its beat";
+    w.Scene->Onclick_Continue();
+
+    w.Scene->OnClick_Replay();
+    EXPECT_FALSE(w.Scene->IsTimerCueOn());
+    EXPECT_FLOAT_EQ(timer->Color().g, own.g);
+    EXPECT_FLOAT_EQ(scaleY(), 1.0f);
 }
 
 TEST_F(MainGameTest, ReplayStartsAFreshStage) {

@@ -16,7 +16,10 @@
 namespace K7v::Yolkara {
 
 void YkStageCountDown::Awake() {
-    if (engine::Text* text = DurationText.Get()) text->SetText(ReadyText);
+    if (engine::Text* text = DurationText.Get()) {
+        text->SetText(ReadyText);
+        _wordFontSize = text->FontSize();
+    }
     _updater = [this] { readyStep(); };
 }
 
@@ -48,6 +51,7 @@ void YkStageCountDown::countStep() {
     const auto s = static_cast<int32_t>(_duration);
     if (engine::Text* text = DurationText.Get()) {
         text->SetText(s <= 0 ? std::string(StartText) : std::to_string(s));
+        if (DigitFontSize > 0) text->SetFontSize(s <= 0 ? _wordFontSize : DigitFontSize);
         const float frac = std::fmod(_duration, 1.0f);
         if (s != _prevSecond) {
             YkBase::PlayEffect(s > 0 ? YkBase::CountDownSoundFileName : YkBase::StartSoundFileName, 0.9f);

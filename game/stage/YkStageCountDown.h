@@ -24,6 +24,8 @@ public:
     // Set in the scene.
     engine::Ref<engine::Image> BackgroundImage;
     engine::Ref<engine::Text> DurationText;  // required: without it the counting never ends
+    // The digits' size, larger than the words' (the text's own size); 0 keeps that size.
+    int32_t DigitFontSize = 0;
     // Run when the object is destroyed; the stage screen sets it.
     std::function<void()> OnComplete;
 
@@ -44,6 +46,7 @@ private:
     int32_t _prevSecond = 0;
     bool _selfDestroy = false;
     float _duration = 3.98f;
+    int32_t _wordFontSize = 0;
 };
 
 // Marks the fever-time object; it has no behaviour of its own.

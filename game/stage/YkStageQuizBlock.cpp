@@ -331,4 +331,19 @@ void YkStageQuizBlock::OnClick_Item() {
     if (YkScene_MainGame* scene = Scene_MainGame()) scene->CheckQuizAnswer();
 }
 
+// The card pressed is the first of the pair as soon as the press moves off as a drag; the
+// release is no click of its own then, so the card is not unselected again on the way back.
+void YkStageQuizBlock::OnBeginDrag(engine::PointerEventData& data) {
+    data.EligibleForClick = false;
+    if (!IsSelected()) OnClick_Item();
+}
+
+// Released on another card: that card is the second tap. Anywhere else the first card stays
+// selected, as after one tap.
+void YkStageQuizBlock::OnEndDrag(engine::PointerEventData& data) {
+    engine::SceneObject* hit = data.PointerCurrentRaycast.Get();
+    YkStageQuizBlock* target = hit ? hit->GetComponentInParent<YkStageQuizBlock>() : nullptr;
+    if (target && target != this && !target->IsSelected() && IsSelected()) target->OnClick_Item();
+}
+
 }  // namespace K7v::Yolkara

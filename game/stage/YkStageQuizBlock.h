@@ -8,6 +8,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/EventSystem.h"
 #include "framework/runtime/KScheduledEvent.h"
 #include "game/stage/YkBaseObject.h"
 #include "game/stage/YkStageQuizData.h"
@@ -19,7 +20,12 @@ class SceneObject;
 
 namespace K7v::Yolkara {
 
-class YkStageQuizBlock : public YkBaseObject {
+// The instruction says "connect": a press on one card dragged to another and released there
+// selects both, as two taps would.
+class YkStageQuizBlock : public YkBaseObject,
+                         public engine::IBeginDragHandler,
+                         public engine::IDragHandler,
+                         public engine::IEndDragHandler {
 public:
     enum class eBlockColorType : int32_t { Default = -1, Fever1 = 0, Fever2 = 1, Max = 2 };
 
@@ -82,6 +88,10 @@ public:
     void ShowWrong(bool shown);
     void Shake(float duration, float strength, int32_t vibrato);
     void OnClick_Item();
+
+    void OnBeginDrag(engine::PointerEventData& data) override;
+    void OnDrag(engine::PointerEventData&) override {}
+    void OnEndDrag(engine::PointerEventData& data) override;
 
 protected:
     void Awake() override;

@@ -155,31 +155,38 @@ def block_parts():
     # Selection mark: a bright yolk ring with a glow and a check badge, centre left clear.
     defs = blur("g", 3)
     ring = rrect(7, 7, 178, 135, 21)
-    check = "M150 24 l6 6 l11 -12"
+    # The badge sits on the card's top right corner, over the rim, clear of the face's digits.
+    check = "M168 17 l5.5 5.5 l10 -11"
     body = (f'<{ring} fill="none" stroke="{YOLK}" stroke-width="10" filter="url(#g)" opacity="0.9"/>'
             f'<{ring} fill="none" stroke="{INK}" stroke-width="9"/>'
             f'<{ring} fill="none" stroke="{YOLK}" stroke-width="5"/>'
             f'<{rrect(7, 7, 178, 135, 21)} fill="none" stroke="#ffffff" stroke-width="1.5" stroke-opacity="0.9"/>'
-            f'<circle cx="159" cy="24" r="15" fill="{INK}"/><circle cx="159" cy="24" r="12" fill="{YOLK}"/>'
+            f'<circle cx="176" cy="17" r="14" fill="{INK}"/><circle cx="176" cy="17" r="11" fill="{YOLK}"/>'
             f'<path d="{check}" fill="none" stroke="{INK}" stroke-width="4.5" stroke-linecap="round" stroke-linejoin="round"/>')
     write("stage/block_select.svg", BW, BH, body, defs)
 
     # Wrong mark: a thick red frame (double ink lines, so it reads without its colour) and a
     # cross badge where the selection's check sits.
     ring = rrect(7, 7, 178, 135, 21)
-    cross = "M151 16 l16 16 M167 16 l-16 16"
+    cross = "M169.5 10.5 l13 13 M182.5 10.5 l-13 13"
     body = (f'<{ring} fill="none" stroke="{INK}" stroke-width="13"/>'
             f'<{ring} fill="none" stroke="#ff3b30" stroke-width="8" stroke-dasharray="14 6"/>'
-            f'<circle cx="159" cy="24" r="17" fill="{INK}"/><circle cx="159" cy="24" r="14" fill="#ff3b30"/>'
+            f'<circle cx="176" cy="17" r="15" fill="{INK}"/><circle cx="176" cy="17" r="12" fill="#ff3b30"/>'
             f'<path d="{cross}" fill="none" stroke="#ffffff" stroke-width="5" stroke-linecap="round"/>')
     write("stage/block_wrong.svg", BW, BH, body)
 
-    # Hint frame: a green glowing outline along the card's edge (the code pulses its alpha).
+    # Hint frame: a green glowing outline of round dots along the card's edge (the code pulses its
+    # alpha) and a magnifier badge in the bottom right corner, the hint item's own picture: the
+    # dots and the glass tell it from the selection's solid ring and check without its colour.
     defs = blur("g", 4)
     ring = rrect(6, 6, 180, 137, 22)
+    glass = (f'<circle cx="168" cy="134" r="13" fill="{INK}"/>'
+             f'<circle cx="165.5" cy="131.5" r="5.5" fill="none" stroke="#ffffff" stroke-width="3"/>'
+             f'<path d="M169.5 135.5 l5 5" stroke="#ffffff" stroke-width="4" stroke-linecap="round"/>')
     body = (f'<{ring} fill="none" stroke="{GREEN}" stroke-width="9" filter="url(#g)"/>'
-            f'<{ring} fill="none" stroke="{GREEN}" stroke-width="6"/>'
-            f'<{ring} fill="none" stroke="#f2ffd8" stroke-width="2"/>')
+            f'<{ring} fill="none" stroke="{INK}" stroke-width="9" stroke-dasharray="0.1 15" stroke-linecap="round"/>'
+            f'<{ring} fill="none" stroke="{GREEN}" stroke-width="7" stroke-dasharray="0.1 15" stroke-linecap="round"/>'
+            + glass)
     write("stage/block_hint.svg", BW, BH, body, defs)
 
     # Trap frame: a hazard-striped band around the card.
@@ -193,6 +200,17 @@ def block_parts():
             f'<{rrect(15, 15, 162, 119, 14)} fill="none" stroke="{INK}" stroke-width="3"/>'
             f'<{rrect(17, 17, 158, 115, 12)} fill="none" stroke="{ORANGE}" stroke-width="2"/>')
     write("stage/block_trap_frame.svg", BW, BH, body, defs)
+
+    # Trap badge: an orange warning plate with a "!" triangle on the card's bottom lip, below the
+    # face, so it never covers a digit; it stays solid while the striped frame under it blinks, so
+    # a trap reads as one at any moment and in any colour vision.
+    tri = "M96 130.5 L104 144 H88 Z"
+    body = (f'<{rrect(58, 127.5, 76, 20, 10)} fill="{ORANGE}" stroke="{INK}" stroke-width="3"/>'
+            f'<path d="M66 130 l8 15 M118 130 l8 15" stroke="{INK}" stroke-width="4" stroke-linecap="round"/>'
+            f'<path d="{tri}" fill="{INK}" stroke="{INK}" stroke-width="2" stroke-linejoin="round"/>'
+            f'<path d="M96 134.5 V139.5" stroke="{ORANGE}" stroke-width="2.2" stroke-linecap="round"/>'
+            f'<circle cx="96" cy="142" r="1.2" fill="{ORANGE}"/>')
+    write("stage/block_trap_badge.svg", BW, BH, body)
 
     # Trap back icon: a round cartoon bomb with a lit fuse.
     defs = rad("bomb", [(0, "#6a5a8e"), (0.6, "#3a2f58"), (1, "#231b38")], cx=0.38, cy=0.35, r=0.7)
@@ -792,7 +810,7 @@ def help_pictures():
 
 
 def countdown():
-    defs = (rad("cd", [(0, "#6c4fc0"), (0.8, "#3a2a6a"), (1, "#2a1f52")], cx=0.5, cy=0.4, r=0.6) + blur("g", 10))
+    defs = (rad("cd", [(0, "#422e84"), (0.8, "#30235e"), (1, "#241a4c")], cx=0.5, cy=0.4, r=0.6) + blur("g", 10))
     ticks = "".join(f'<circle cx="{200 + 150 * math.cos(math.radians(a)):.1f}" cy="{200 + 150 * math.sin(math.radians(a)):.1f}" r="6" fill="{YOLK}"/>'
                     for a in range(0, 360, 30))
     body = (f'<circle cx="200" cy="200" r="180" fill="{ORANGE}" opacity="0.5" filter="url(#g)"/>'
@@ -1027,10 +1045,11 @@ NOTES = [
     (r"stage/blank_box", "an empty blank of the instruction line (dashed yolk box), nine-slice 24 px", "as is"),
     (r"stage/block_frame", "card front of a block: light greys with a bottom lip and bevel, no outline colour of its own", "tinted: multiplied by the block colour the code sets (66, 56, 82 or the fever colours)"),
     (r"stage/block_back", "card back: night blue with star dots and a golden egg emblem", "as is"),
-    (r"stage/block_select", "selection mark: yolk ring with glow and a check badge, centre clear", "as is"),
-    (r"stage/block_wrong", "wrong-pair mark: thick dashed red frame on ink and a white cross on a red badge (top right, where the check sits), centre clear", "as is"),
-    (r"stage/block_hint", "hint frame: green (141, 255, 0) glowing outline on the card edge, centre clear; pulse its alpha", "as is"),
+    (r"stage/block_select", "selection mark: yolk ring with glow and a check badge on the top right corner, clear of the face", "as is"),
+    (r"stage/block_wrong", "wrong-pair mark: thick dashed red frame on ink and a white cross on a red badge (on the top right corner, where the check sits), clear of the face", "as is"),
+    (r"stage/block_hint", "hint frame: green (141, 255, 0) glowing dotted outline on the card edge and a magnifier badge on the bottom right corner, clear of the face; pulse its alpha", "tinted: the hint colour"),
     (r"stage/block_trap_frame", "trap frame overlay: red and ink hazard stripes round the card edge, centre clear", "as is"),
+    (r"stage/block_trap_badge", "trap badge: orange warning plate with an ink ! triangle on the bottom lip, under the face, over the blinking trap frame", "as is"),
     (r"stage/block_trap_back", "trap back icon: cartoon bomb with a lit fuse, for the back of a trap card", "as is"),
     (r"stage/block_ice", "ice cover: deep translucent ice with frost on the rim and glare in the top right corner, laid under the face (white glyphs read on it)", "as is"),
     (r"stage/glyph/glyph_(\d)", "digit {0}: white centre-line stroke 8 px with a 3.5 px ink outline and a soft shadow; ink within x 9-54, y 2-64, centre lines y 10-54", "as is (white reads on purple, orange, red); may be tinted"),
