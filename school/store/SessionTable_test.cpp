@@ -6,6 +6,7 @@
 #include <future>
 
 #include "school/store/Store.h"
+#include "school/store/StoreFixture.h"
 #include "school/store/TestDatabases.h"
 
 namespace school {
@@ -47,37 +48,27 @@ const std::vector<ChangeCase>& Changes() {
     return cases;
 }
 
-class SessionTableTest : public ::testing::TestWithParam<eBackend> {
+class SessionTableTest : public testing::BackendTest {
 protected:
     void SetUp() override {
-        if (GetParam() == eBackend::Postgres) {
-            if (auto why = testing::PostgresUnavailable()) GTEST_SKIP() << *why;
-        }
-        _database = std::make_unique<TestDatabase>(GetParam());
-        _store = OpenStore(_database->Url(), true);
-        _store->Migrate();
+        BackendTest::SetUp();
+        if (IsSkipped()) return;
         // A second store on the same database stands for another process: the admin command,
         // or a second service.
         _other = OpenStore(_database->Url(), false);
+    }
+    void TearDown() override {
+        _other.reset();
+        BackendTest::TearDown();
     }
 
     Ids Fresh(const std::string& name) {
         Ids ids;
         ids.School = _store->AddSchool(name, BlockedWindow{"22:00", "06:00"});
-        Pupil pupil;
-        pupil.SchoolId = ids.School;
-        pupil.LoginId = name;
-        pupil.PasswordHash = "$argon2id$stand-in";
-        pupil.Name = "학생";
-        pupil.Grade = 3;
-        pupil.ClassNo = 1;
-        pupil.Number = 1;
-        ids.Pupil = _store->AddPupil(pupil);
+        ids.Pupil = _store->AddPupil(StandInPupil(ids.School, name, "학생"));
         return ids;
     }
 
-    std::unique_ptr<TestDatabase> _database;
-    std::unique_ptr<Store> _store;
     std::unique_ptr<Store> _other;
 };
 
