@@ -4,8 +4,11 @@
 #   scripts/setup.sh bench && bench/school_load.sh
 # Settings: YK_BUILD_DIR (build/bench), YK_LOAD_SECONDS (10), YK_LOAD_CONNECTIONS (8, for nginx and
 # userInfo), YK_SAVE_CONNECTIONS (64, for prog/save: the more reports wait, the more one commit
-# and its sync acknowledge), YK_SERVER_CORE (2), YK_WRK_CORES (4-7), YK_LOAD_DATABASE (sqlite, or
-# postgres for a throwaway PostgreSQL cluster of its own, pinned to core YK_SERVER_CORE + 1).
+# and its sync acknowledge), YK_SAVE_RATE (3500: prog/save's latency is measured with the reports
+# paced to about this many a second; flat out, 64 connections always waiting make the latency
+# 64 / rate whatever the server does), YK_SERVER_CORE (2), YK_WRK_CORES (4-7), YK_LOAD_DATABASE
+# (sqlite, or postgres for a throwaway PostgreSQL cluster of its own, pinned to core
+# YK_SERVER_CORE + 1).
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -16,11 +19,16 @@ CONNECTIONS="${YK_LOAD_CONNECTIONS:-8}"
 SAVE_CONNECTIONS="${YK_SAVE_CONNECTIONS:-64}"
 CORE="${YK_SERVER_CORE:-2}"
 WRK_CORES="${YK_WRK_CORES:-4-7}"
+SAVE_RATE="${YK_SAVE_RATE:-3500}"
 
 for tool in wrk nginx taskset curl python3; do
     command -v "$tool" >/dev/null || { echo "school_load: $tool is missing (scripts/setup.sh bench installs it)" >&2; exit 1; }
 done
 [[ -x $BIN ]] || { echo "school_load: $BIN is missing; run scripts/setup.sh bench first" >&2; exit 1; }
+[[ -x $BUILD/bench/school_bench ]] || {
+    echo "school_load: $BUILD/bench/school_bench is missing; run cmake --build $BUILD --target school_bench" >&2
+    exit 1
+}
 
 # The database lives beside the build, on the disk the service would use: a tmpfs would make
 # every sync free.
@@ -62,6 +70,10 @@ function init(args)
     forms = {}
     for form in string.gmatch(os.getenv("YK_FORM"), "[^;]+") do table.insert(forms, form) end
     vary = os.getenv("YK_VARY") == "1"
+    pace = tonumber(os.getenv("YK_PACE_MS") or "0")
+end
+function delay()
+    return pace
 end
 function request()
     counter = counter + 1
@@ -84,8 +96,8 @@ function done(summary, latency, requests)
 end
 LUA
 
-run_wrk() {  # name connections url [form] [vary]
-    YK_FORM="${4:-}" YK_VARY="${5:-0}" taskset -c "$WRK_CORES" \
+run_wrk() {  # name connections url [form] [vary] [pace in ms]
+    YK_FORM="${4:-}" YK_VARY="${5:-0}" YK_PACE_MS="${6:-0}" taskset -c "$WRK_CORES" \
         wrk -t4 -c"$2" -d"${SECONDS_EACH}s" --latency ${4:+-s "$WORK/post.lua"} "$3" > "$WORK/$1.wrk"
 }
 
@@ -116,7 +128,7 @@ if [[ $BACKEND == postgres ]]; then
     DB="$(taskset -c $((CORE + 1)) python3 "$ROOT/school/tests/pg_cluster.py" start "$PG_DIR")"
 fi
 "$BIN" --database "$DB" demo > "$WORK/demo.csv" 2>/dev/null
-taskset -c "$CORE" "$BIN" --database "$DB" serve --listen 127.0.0.1:0 --threads $((SAVE_CONNECTIONS + 8)) \
+taskset -c "$CORE" "$BIN" --database "$DB" serve --listen 127.0.0.1:0 \
     2> >(grep --line-buffered -v ' 200$' > "$WORK/serve.log") &
 PIDS+=($!)
 for _ in $(seq 100); do
@@ -144,6 +156,8 @@ while IFS=, read -r login password; do
 done < "$WORK/passwords.csv"
 run_wrk userInfo "$CONNECTIONS" "$API/userInfo" "$INFO_FORMS"
 run_wrk progSave "$SAVE_CONNECTIONS" "$API/prog/save" "$SAVE_FORMS" 1
+run_wrk progSavePaced "$SAVE_CONNECTIONS" "$API/prog/save" "$SAVE_FORMS" 1 \
+    "$(python3 -c "print(max(1, round($SAVE_CONNECTIONS * 1000 / $SAVE_RATE)))")"
 kill "${PIDS[-1]}"; wait "${PIDS[-1]}" 2>/dev/null || true
 
 # Password against session check, in one process without HTTP.
@@ -175,7 +189,7 @@ def wrk(name):
     bad = (int(refused.group(1)) if refused else 0) + (int(errors.group(1)) if errors else 0)
     return rate, p99_ms, bad
 
-nginx, info, save = wrk("nginx"), wrk("userInfo"), wrk("progSave")
+nginx, info, save, paced = wrk("nginx"), wrk("userInfo"), wrk("progSave"), wrk("progSavePaced")
 checks = {b["name"].split("/")[0]: b for b in json.load(open(f"{work}/checks.json"))["benchmarks"]}
 unit = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 def seconds_of(name):
@@ -189,8 +203,10 @@ rows = [
     (f"nginx, 100-byte file ({connections} conn.)", f"{nginx[0]:,.0f}/s", f"{nginx[1]:.2f} ms", "", ""),
     (f"userInfo ({connections} conn.)", f"{info[0]:,.0f}/s", f"{info[1]:.2f} ms", f"{info[0] / nginx[0]:.2f}x nginx >= 0.5x, p99 <= 2 ms",
      verdict(info[0] >= 0.5 * nginx[0] and info[1] <= 2.0 and info[2] == 0)),
-    (f"prog/save, durable ({save_connections} conn.)", f"{save[0]:,.0f}/s", f"{save[1]:.2f} ms", ">= 3,000/s, p99 <= 2 ms",
-     verdict(save[0] >= 3000 and save[1] <= 2.0 and save[2] == 0)),
+    (f"prog/save, durable, flat out ({save_connections} conn.)", f"{save[0]:,.0f}/s", f"{save[1]:.2f} ms", ">= 3,000/s",
+     verdict(save[0] >= 3000 and save[2] == 0)),
+    (f"prog/save, durable, paced ({save_connections} conn.)", f"{paced[0]:,.0f}/s", f"{paced[1]:.2f} ms",
+     ">= 3,000/s, p99 <= 2 ms", verdict(paced[0] >= 3000 and paced[1] <= 2.0 and paced[2] == 0)),
     ("password check (Argon2id)", f"{1 / password:,.1f}/s", f"{password * 1000:.1f} ms each", "", ""),
     ("session check (userInfo)", f"{1 / session:,.0f}/s", f"{session * 1e6:.1f} us each",
      f"{password / session:,.0f}x cheaper >= 1,000x", verdict(password / session >= 1000)),
@@ -200,7 +216,7 @@ print(f"school service load on {sys.argv[5]}: {seconds} s each, keep-alive conne
 widths = [max(len(r[i]) for r in rows + [("what", "rate", "p99 / cost", "target", "met")]) for i in range(5)]
 for row in [("what", "rate", "p99 / cost", "target", "met")] + rows:
     print("  ".join(cell.ljust(widths[i]) for i, cell in enumerate(row)))
-for name, figures in (("userInfo", info), ("prog/save", save)):
+for name, figures in (("userInfo", info), ("prog/save", save), ("paced prog/save", paced)):
     if figures[2]:
         print(f"warning: {figures[2]} {name} answers were not code 1")
 PY

@@ -24,6 +24,8 @@ PACKAGES=(
 )
 # The school service's tests: curl is the game's stand-in, postgresql the throwaway cluster.
 PACKAGES+=(curl postgresql)
+# The HTTPS front is tested with a throwaway certificate made by the openssl command.
+PACKAGES+=(openssl)
 # The teacher's page is tested in headless Chromium, driven through chromedriver.
 PACKAGES+=(chromium chromium-driver)
 # The school service's load benchmark; the windowed round's X server in memory and Mesa's

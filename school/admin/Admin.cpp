@@ -126,8 +126,9 @@ const CommandHelp Helps[] = {
      "address 127.0.0.1:8460; port 0 picks a free\n"
      "one). With --cert and --key it speaks HTTPS. Plain HTTP is only allowed on a loopback\n"
      "address, unless --insecure-http is given (behind a TLS proxy, say). Sessions end after\n"
-     "--session-idle seconds without a request (default 7200). --threads is how many connections\n"
-     "are served at once (default 64). After five failed logins in a row for an id (or twenty from one\n"
+     "--session-idle seconds without a request (default 7200). Plain HTTP serves up to 1024\n"
+     "connections on one thread; over HTTPS, --threads is how many are served at once (default 64).\n"
+     "After five failed logins in a row for an id (or twenty from one\n"
      "address) further attempts are refused for --login-delay seconds (default 1), doubling with each\n"
      "further failure up to 15 minutes. Stops on SIGINT or SIGTERM.\n"},
 };
@@ -764,7 +765,7 @@ private:
         pages.Throttle = api.Throttle;
         pages.Log = log;
         teacher::TeacherSite site(store, hasher, clock, pages);
-        http.Routes = [&site](httplib::Server& server) { teacher::AddTeacherRoutes(server, site); };
+        http.Routes = [&site](HttpService& service) { teacher::AddTeacherRoutes(service, site); };
 
         HttpService service(game, http);
         const int port = service.Bind();

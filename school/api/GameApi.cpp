@@ -2,6 +2,7 @@
 #include "school/api/GameApi.h"
 
 #include <charconv>
+#include <future>
 
 #include "school/auth/SessionKeys.h"
 
@@ -143,7 +144,28 @@ bool GameApi::Knows(const std::string& path) {
            path == "game/rank";
 }
 
+namespace {
+
+// Whether the request being answered on this thread queued a session mark without waiting for
+// it. Its answer then waits for the writes queued so far: once a service has answered, another
+// service on the same database sees the session as used.
+thread_local bool t_touchQueued = false;
+
+}  // namespace
+
 json GameApi::Handle(const std::string& path, const Form& form, const std::string& clientAddress) {
+    t_touchQueued = false;
+    json answer = HandleNow(path, form, clientAddress);
+    if (t_touchQueued) {
+        t_touchQueued = false;
+        std::promise<void> written;
+        _store.AfterWrites([&written](std::exception_ptr) { written.set_value(); });
+        written.get_future().wait();
+    }
+    return answer;
+}
+
+json GameApi::HandleNow(const std::string& path, const Form& form, const std::string& clientAddress) {
     if (path == "game/login") return Login(form, clientAddress);
     if (path == "game/userInfo") return UserInfo(form);
     if (path == "game/prog/save") return SaveProgress(form);
@@ -151,6 +173,46 @@ json GameApi::Handle(const std::string& path, const Form& form, const std::strin
     if (path == "game/rank") return Rank(form);
     return Refuse(-1, UnknownRequest);
 }
+
+void GameApi::HandleAsync(const std::string& path, const Form& form, const std::string& clientAddress, Answer answer) {
+    t_touchQueued = false;
+    // An answer given on this thread after a queued mark waits for it; one given on the writer's
+    // thread comes after its own commit, and so after the mark's.
+    Store& store = _store;
+    Answer ordered = [&store, answer = std::move(answer)](json result, std::exception_ptr fault) {
+        if (!t_touchQueued) return answer(std::move(result), fault);
+        t_touchQueued = false;
+        store.AfterWrites([answer, result = std::move(result), fault](std::exception_ptr) mutable {
+            answer(std::move(result), fault);
+        });
+    };
+    try {
+        if (path == "game/prog/save") return SaveProgressAsync(form, std::move(ordered));
+        if (path == "game/over") return GameOverAsync(form, std::move(ordered));
+        json result = HandleNow(path, form, clientAddress);
+        ordered(std::move(result), nullptr);
+    } catch (...) {
+        ordered(nullptr, std::current_exception());
+    }
+}
+
+namespace {
+
+// The sync face of an asynchronous request, for callers with a thread to spare.
+json Await(const std::function<void(GameApi::Answer)>& start) {
+    std::promise<json> promise;
+    std::future<json> done = promise.get_future();
+    start([&promise](json answer, std::exception_ptr fault) {
+        if (fault) {
+            promise.set_exception(fault);
+        } else {
+            promise.set_value(std::move(answer));
+        }
+    });
+    return done.get();
+}
+
+}  // namespace
 
 json GameApi::Login(const Form& form, const std::string& clientAddress) {
     const auto gameNo = Number(form, "gameNo", INT32_MIN, INT32_MAX);
@@ -220,7 +282,10 @@ std::variant<GameApi::SignedIn, json> GameApi::Authenticate(const Form& form) {
         return Refuse(-1, SessionExpired);
     }
     if (auto refusal = SuspendedRefusal(owner->ThePupil, owner->TheSchool)) return *refusal;
-    if (now - lastSeen >= TouchEvery) _store.TouchSession(keyHash, now);
+    if (now - lastSeen >= TouchEvery) {
+        _store.TouchSessionLater(keyHash, now);
+        t_touchQueued = true;
+    }
     return std::move(*owner);
 }
 
@@ -240,53 +305,71 @@ json GameApi::UserInfo(const Form& form) {
     const Pupil& pupil = std::get<SignedIn>(signedIn).ThePupil;
     json answer =
         Success(json{{"userNo", std::to_string(pupil.Id)}, {"uuid", form.at("uuid")}, {"isGuest", pupil.IsGuest}});
-    const auto school = _store.SchoolById(pupil.SchoolId);
-    std::optional<BlockedWindow> window = school ? school->Window : std::nullopt;
+    std::optional<BlockedWindow> window = std::get<SignedIn>(signedIn).TheSchool.Window;
+    // Read fresh: another service on the same database may have taken the last report.
+    const auto resume = _store.ResumeOf(pupil.Id);
     // A teacher may give a class a window of its own; it stands in for the school's.
-    if (!pupil.IsGuest) {
-        if (const auto schoolClass = _store.FindClass(pupil.SchoolId, pupil.Grade, pupil.ClassNo)) {
-            if (auto own = _store.ClassWindow(schoolClass->Id)) window = std::move(own);
-        }
-    }
+    if (resume && resume->ClassWindow) window = resume->ClassWindow;
     if (window) {
         answer["startTime"] = window->Start;
         answer["endTime"] = window->End;
     }
-    answer["lastGrade"] = pupil.LastGrade;
-    answer["lastStage"] = pupil.LastStage;
-    answer["lastLevel"] = pupil.LastLevel;
+    answer["lastGrade"] = resume ? resume->LastGrade : pupil.LastGrade;
+    answer["lastStage"] = resume ? resume->LastStage : pupil.LastStage;
+    answer["lastLevel"] = resume ? resume->LastLevel : pupil.LastLevel;
     return answer;
 }
 
 json GameApi::SaveProgress(const Form& form) {
+    return Await([&](Answer answer) { SaveProgressAsync(form, std::move(answer)); });
+}
+
+void GameApi::SaveProgressAsync(const Form& form, Answer answer) {
+    const auto refuse = [&answer](json refusal) { answer(std::move(refusal), nullptr); };
     const auto where = SubStageOf(form);
-    if (const auto* refusal = std::get_if<json>(&where)) return *refusal;
+    if (const auto* refusal = std::get_if<json>(&where)) return refuse(*refusal);
     const auto score = OptionalNumber(form, "score", 0, INT32_MAX);
-    if (const auto* refusal = std::get_if<json>(&score)) return *refusal;
+    if (const auto* refusal = std::get_if<json>(&score)) return refuse(*refusal);
     const auto stars = OptionalNumber(form, "stars", 0, 3);
-    if (const auto* refusal = std::get_if<json>(&stars)) return *refusal;
+    if (const auto* refusal = std::get_if<json>(&stars)) return refuse(*refusal);
     const auto signedIn = AuthenticateOwner(form);
-    if (const auto* refusal = std::get_if<json>(&signedIn)) return *refusal;
+    if (const auto* refusal = std::get_if<json>(&signedIn)) return refuse(*refusal);
     const Pupil& pupil = std::get<SignedIn>(signedIn).ThePupil;
-    if (pupil.IsGuest) return Success(json{{"saved", false}});
+    if (pupil.IsGuest) return refuse(Success(json{{"saved", false}}));
 
     const auto narrow = [](const std::optional<int64_t>& value) {
         return value ? std::optional<int32_t>(static_cast<int32_t>(*value)) : std::nullopt;
     };
-    _store.RecordClear(pupil.Id, std::get<SubStage>(where), narrow(std::get<std::optional<int64_t>>(score)),
-                       narrow(std::get<std::optional<int64_t>>(stars)), _clock.Now());
-    return Success(json{{"saved", true}});
+    // Acknowledged only once the commit holding the report has returned.
+    _store.RecordClearAsync(pupil.Id, std::get<SubStage>(where), narrow(std::get<std::optional<int64_t>>(score)),
+                            narrow(std::get<std::optional<int64_t>>(stars)), _clock.Now(),
+                            [answer = std::move(answer)](std::exception_ptr fault) {
+                                if (fault) {
+                                    answer(nullptr, fault);
+                                } else {
+                                    answer(Success(json{{"saved", true}}), nullptr);
+                                }
+                            });
 }
 
 json GameApi::GameOver(const Form& form) {
+    return Await([&](Answer answer) { GameOverAsync(form, std::move(answer)); });
+}
+
+void GameApi::GameOverAsync(const Form& form, Answer answer) {
     const auto signedIn = AuthenticateOwner(form);
-    if (const auto* refusal = std::get_if<json>(&signedIn)) return *refusal;
+    if (const auto* refusal = std::get_if<json>(&signedIn)) return answer(*refusal, nullptr);
     const auto& in = std::get<SignedIn>(signedIn);
-    if (in.ThePupil.IsGuest) return Success(json{{"counted", false}});
+    if (in.ThePupil.IsGuest) return answer(Success(json{{"counted", false}}), nullptr);
     const int64_t now = _clock.Now();
-    const bool counted =
-        _store.RecordActivity(in.TheSession.KeyHash, in.ThePupil.Id, LocalDay(now), now, _settings.ActivityInterval);
-    return Success(json{{"counted", counted}});
+    _store.RecordActivityAsync(in.TheSession.KeyHash, in.ThePupil.Id, LocalDay(now), now, _settings.ActivityInterval,
+                               [answer = std::move(answer)](bool counted, std::exception_ptr fault) {
+                                   if (fault) {
+                                       answer(nullptr, fault);
+                                   } else {
+                                       answer(Success(json{{"counted", counted}}), nullptr);
+                                   }
+                               });
 }
 
 json GameApi::Rank(const Form& form) {

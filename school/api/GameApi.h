@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -58,16 +59,29 @@ public:
     // Answers one request; `path` is without the /api/ prefix. `clientAddress` feeds the throttle.
     nlohmann::json Handle(const std::string& path, const Form& form, const std::string& clientAddress);
 
+    // Answers like Handle without waiting on a commit: `answer` runs with the answer (or with the
+    // fault that stopped it, and a null answer) on this thread, or on the store's writer thread
+    // once a report is durably committed. It never touches this object after the commit, so a
+    // late answer may come after the API has gone (while the store lives).
+    using Answer = std::function<void(nlohmann::json answer, std::exception_ptr fault)>;
+    void HandleAsync(const std::string& path, const Form& form, const std::string& clientAddress, Answer answer);
+    // Requests that keep the calling thread busy for long (a password check): a front that serves
+    // many connections on one thread runs these elsewhere.
+    static bool IsSlow(const std::string& path) { return path == "game/login"; }
+
     nlohmann::json Login(const Form& form, const std::string& clientAddress);
     nlohmann::json UserInfo(const Form& form);
     nlohmann::json SaveProgress(const Form& form);
     nlohmann::json GameOver(const Form& form);
+    void SaveProgressAsync(const Form& form, Answer answer);
+    void GameOverAsync(const Form& form, Answer answer);
     nlohmann::json Rank(const Form& form);
 
 private:
     using SignedIn = SessionOwner;
     // The session of the form's "uuid", live and with its pupil and school allowed in; otherwise
     // the refusal to answer with.
+    nlohmann::json HandleNow(const std::string& path, const Form& form, const std::string& clientAddress);
     std::variant<SignedIn, nlohmann::json> Authenticate(const Form& form);
     std::variant<SignedIn, nlohmann::json> AuthenticateOwner(const Form& form);
     std::optional<nlohmann::json> SuspendedRefusal(const Pupil& pupil, const std::optional<School>& school);

@@ -222,6 +222,40 @@ TEST_F(GameApiTest, SuspensionRefusesWithMinusTwoOnlyAfterTheRightPassword) {
     EXPECT_NE(school["error"].get<std::string>().find("학교"), std::string::npos);
 }
 
+// Two services on one database (behind one address, say), each with its sessions in memory.
+TEST_F(GameApiTest, ASecondServiceOnTheSameDatabaseIsSeenAtOnce) {
+    auto otherStore = OpenStore(_database.Url(), false);
+    GameApi other(*otherStore, _hasher, _clock);
+    const std::string key = SignIn("kim");
+    const Form info{{"gameNo", "12"}, {"uuid", key}};
+    ASSERT_EQ(Post("game/userInfo", info)["code"], 1);
+
+    // A session kept alive through either service lives on in both.
+    for (int i = 0; i < 4; ++i) {
+        _clock.Advance(3600);
+        GameApi& api = i % 2 == 0 ? other : *_api;
+        ASSERT_EQ(api.Handle("game/userInfo", info, "127.0.0.1")["code"], 1) << i;
+    }
+    // A report taken by the other one is where this one resumes.
+    Form save{{"userNo", std::to_string(_kim)},
+              {"gameNo", "12"},
+              {"grade", "5"},
+              {"stageNum", "3"},
+              {"level", "8"},
+              {"uuid", key}};
+    ASSERT_EQ(other.Handle("game/prog/save", save, "127.0.0.1")["code"], 1);
+    const json resumed = Post("game/userInfo", info);
+    EXPECT_EQ(resumed["lastGrade"], 5);
+    EXPECT_EQ(resumed["lastLevel"], 8);
+    // The admin command's suspension and signing out, from a third process, at once.
+    otherStore->SetPupilSuspended(_kim, true);
+    EXPECT_EQ(Post("game/userInfo", info)["code"], -2);
+    otherStore->SetPupilSuspended(_kim, false);
+    EXPECT_EQ(Post("game/userInfo", info)["code"], 1);
+    otherStore->DeletePupilSessions(_kim);
+    EXPECT_EQ(Post("game/userInfo", info)["code"], -1);
+}
+
 TEST_F(GameApiTest, AThrottledLoginIsRefusedEvenWithTheRightPassword) {
     for (int i = 0; i < 5; ++i) {
         Post("game/login", {{"gameNo", "12"}, {"loginId", "kim"}, {"loginPw", "guess" + std::to_string(i)}});

@@ -1,10 +1,14 @@
-// PostgreSQL backend over libpq: each caller takes a pooled connection for one transaction.
+// PostgreSQL backend over libpq: reads take a pooled connection each; writes go in batches
+// through one writer thread.
 #include "school/store/PostgresBackend.h"
 
 #include <libpq-fe.h>
 
 #include <condition_variable>
+#include <deque>
+#include <future>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "school/store/Store.h"
@@ -12,8 +16,7 @@
 namespace school {
 namespace {
 
-// Commits wait for the server's log flush; the more of them are in flight, the more one flush
-// acknowledges.
+// Connections for reads at once (and the writer's one).
 constexpr size_t PoolSize = 32;
 
 struct ConnectionCloser {
@@ -133,6 +136,16 @@ public:
     explicit PostgresBackend(std::string connection) : _connectionString(std::move(connection)) {
         // Connect once now, so that a wrong address is reported at start and not at the first request.
         ReturnConnection(Connect());
+        _writer = std::thread([this] { WriterLoop(); });
+    }
+
+    ~PostgresBackend() override {
+        {
+            std::lock_guard lock(_queueMutex);
+            _stopping = true;
+        }
+        _wake.notify_all();
+        _writer.join();
     }
 
     eSqlDialect Dialect() const override { return eSqlDialect::Postgres; }
@@ -141,9 +154,78 @@ public:
     // which spares two round trips per request.
     void Read(const std::function<void(SqlSession&)>& work) override { Run(work, nullptr); }
 
-    void Write(const std::function<void(SqlSession&)>& work) override { Run(work, "BEGIN"); }
+    // Writes of every caller go through the one writer, in the order they came: a caller that
+    // waits is never overtaken by a write queued before its own.
+    void Write(const std::function<void(SqlSession&)>& work) override {
+        std::promise<void> committed;
+        std::future<void> done = committed.get_future();
+        WriteAsync([&work](SqlSession& sql) { work(sql); },
+                   [&committed](std::exception_ptr fault) {
+                       if (fault) {
+                           committed.set_exception(fault);
+                       } else {
+                           committed.set_value();
+                       }
+                   });
+        done.get();
+    }
+
+    void WriteAsync(std::function<void(SqlSession&)> work, WriteDone done) override {
+        {
+            std::lock_guard lock(_queueMutex);
+            _queue.push_back(Job{std::move(work), std::move(done)});
+        }
+        _wake.notify_one();
+    }
 
 private:
+    struct Job {
+        std::function<void(SqlSession&)> Work;
+        WriteDone Done;
+    };
+
+    // Queued writes go in batches, each job in a savepoint of one transaction: one flush of the
+    // server's log then acknowledges every report that waited while the last one committed.
+    void WriterLoop() {
+        for (;;) {
+            std::deque<Job> batch;
+            {
+                std::unique_lock lock(_queueMutex);
+                _wake.wait(lock, [this] { return _stopping || !_queue.empty(); });
+                if (_queue.empty()) return;
+                batch.swap(_queue);
+            }
+            std::vector<std::exception_ptr> failures(batch.size());
+            std::exception_ptr commitFailure;
+            try {
+                Run(
+                    [&](SqlSession& sql) {
+                        for (size_t i = 0; i < batch.size(); ++i) {
+                            sql.Query("SAVEPOINT job", {});
+                            try {
+                                batch[i].Work(sql);
+                                sql.Query("RELEASE SAVEPOINT job", {});
+                            } catch (...) {
+                                failures[i] = std::current_exception();
+                                sql.Query("ROLLBACK TO SAVEPOINT job", {});
+                                sql.Query("RELEASE SAVEPOINT job", {});
+                            }
+                        }
+                    },
+                    "BEGIN");
+            } catch (...) {
+                commitFailure = std::current_exception();
+            }
+            for (size_t i = 0; i < batch.size(); ++i) {
+                // A caller's completion must not take the writer down with it.
+                try {
+                    batch[i].Done(commitFailure ? commitFailure : failures[i]);
+                } catch (...) {
+                }
+            }
+        }
+    }
+
     void Run(const std::function<void(SqlSession&)>& work, const char* begin) {
         std::unique_ptr<PooledConnection> connection = TakeConnection();
         PostgresSession session(*connection);
@@ -215,6 +297,11 @@ private:
     std::condition_variable _returned;
     std::vector<std::unique_ptr<PooledConnection>> _idle;
     size_t _open = 1;
+    std::mutex _queueMutex;
+    std::condition_variable _wake;
+    std::deque<Job> _queue;
+    bool _stopping = false;
+    std::thread _writer;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -42,6 +43,11 @@ public:
     // from `work` undoes all it wrote and reaches the caller. A backend may commit several
     // callers' work in one transaction; each still sees only its own failure.
     virtual void Write(const std::function<void(SqlSession&)>& work) = 0;
+    // Write without waiting: `work` runs on the backend's writer thread and `done` follows there,
+    // with nothing once the transaction holding it is durably committed, or with its fault. Each
+    // job may share a commit with others queued beside it, so neither may block for long.
+    using WriteDone = std::function<void(std::exception_ptr)>;
+    virtual void WriteAsync(std::function<void(SqlSession&)> work, WriteDone done) = 0;
 };
 
 }  // namespace school

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <charconv>
 #include <ctime>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
 
 namespace school {
 
@@ -75,6 +78,14 @@ const std::vector<Migration>& Migrations() {
              "CREATE INDEX teacher_sessions_last_seen ON teacher_sessions (last_seen)",
              "ALTER TABLE classes ADD COLUMN window_start TEXT",
              "ALTER TABLE classes ADD COLUMN window_end TEXT",
+         }},
+        // One counter that every change to what a session check reads moves, in the change's own
+        // transaction: a service holding sessions in memory sees another process's change with
+        // one read of one row.
+        {4,
+         {
+             "CREATE TABLE account_changes (id INTEGER PRIMARY KEY, counter BIGINT NOT NULL)",
+             "INSERT INTO account_changes (id, counter) VALUES (1, 0)",
          }},
     };
     return migrations;
@@ -202,15 +213,17 @@ public:
     }
 
     void SetSchoolWindow(int64_t schoolId, const std::optional<BlockedWindow>& window) override {
-        WriteOne("UPDATE schools SET window_start = ?, window_end = ? WHERE id = ? RETURNING id",
-                 {window ? SqlParam(window->Start) : SqlParam(nullptr),
-                  window ? SqlParam(window->End) : SqlParam(nullptr), schoolId},
-                 "no school with id " + std::to_string(schoolId));
+        ChangeOne("UPDATE schools SET window_start = ?, window_end = ? WHERE id = ? RETURNING id",
+                  {window ? SqlParam(window->Start) : SqlParam(nullptr),
+                   window ? SqlParam(window->End) : SqlParam(nullptr), schoolId},
+                  "no school with id " + std::to_string(schoolId),
+                  [schoolId](const SessionOwner& owner) { return owner.TheSchool.Id == schoolId; });
     }
 
     void SetSchoolSuspended(int64_t schoolId, bool suspended) override {
-        WriteOne("UPDATE schools SET suspended = ? WHERE id = ? RETURNING id", {int64_t{suspended}, schoolId},
-                 "no school with id " + std::to_string(schoolId));
+        ChangeOne("UPDATE schools SET suspended = ? WHERE id = ? RETURNING id", {int64_t{suspended}, schoolId},
+                  "no school with id " + std::to_string(schoolId),
+                  [schoolId](const SessionOwner& owner) { return owner.TheSchool.Id == schoolId; });
     }
 
     int64_t AddClass(const SchoolClass& schoolClass) override {
@@ -297,13 +310,15 @@ public:
     }
 
     void SetPupilPassword(int64_t pupilId, const std::string& passwordHash) override {
-        WriteOne("UPDATE pupils SET password_hash = ? WHERE id = ? RETURNING id", {passwordHash, pupilId},
-                 "no pupil with id " + std::to_string(pupilId));
+        ChangeOne("UPDATE pupils SET password_hash = ? WHERE id = ? RETURNING id", {passwordHash, pupilId},
+                  "no pupil with id " + std::to_string(pupilId),
+                  [pupilId](const SessionOwner& owner) { return owner.ThePupil.Id == pupilId; });
     }
 
     void SetPupilSuspended(int64_t pupilId, bool suspended) override {
-        WriteOne("UPDATE pupils SET suspended = ? WHERE id = ? RETURNING id", {int64_t{suspended}, pupilId},
-                 "no pupil with id " + std::to_string(pupilId));
+        ChangeOne("UPDATE pupils SET suspended = ? WHERE id = ? RETURNING id", {int64_t{suspended}, pupilId},
+                  "no pupil with id " + std::to_string(pupilId),
+                  [pupilId](const SessionOwner& owner) { return owner.ThePupil.Id == pupilId; });
     }
 
     void AddSession(const Session& session) override {
@@ -321,6 +336,35 @@ public:
     }
 
     std::optional<SessionOwner> FindSessionOwner(const std::string& keyHash) override {
+        const int64_t counter = ReadCounter();
+        uint64_t generation = 0;
+        {
+            std::shared_lock lock(_sessionsMutex);
+            if (counter == _counter) {
+                const auto found = _sessions.find(keyHash);
+                if (found != _sessions.end()) return found->second;
+            }
+        }
+        {
+            std::unique_lock lock(_sessionsMutex);
+            // Another process changed accounts or sessions: start the table over from the database.
+            if (counter != _counter) {
+                _sessions.clear();
+                _counter = counter;
+                ++_generation;
+            }
+            generation = _generation;
+        }
+        auto owner = ReadSessionOwner(keyHash);
+        std::unique_lock lock(_sessionsMutex);
+        // A change that landed while the row was read may be newer than the row: keep nothing then.
+        if (generation != _generation || !owner) return owner;
+        if (_sessions.size() >= MaxCachedSessions) _sessions.clear();
+        _sessions.insert_or_assign(keyHash, *owner);
+        return owner;
+    }
+
+    std::optional<SessionOwner> ReadSessionOwner(const std::string& keyHash) {
         static const std::string query = [] {
             std::string pupil = PupilColumns;
             std::string columns;
@@ -352,37 +396,82 @@ public:
     }
 
     void TouchSession(const std::string& keyHash, int64_t now) override {
-        _backend->Write([&](SqlSession& sql) {
-            sql.Query("UPDATE sessions SET last_seen = ? WHERE key_hash = ? AND last_seen < ?", {now, keyHash, now});
-        });
+        int64_t counter = 0;
+        _backend->Write([&](SqlSession& sql) { counter = TouchWork(keyHash, now)(sql); });
+        MarkSeen(keyHash, now, counter);
+    }
+
+    void TouchSessionLater(const std::string& keyHash, int64_t now) override {
+        MarkSeen(keyHash, now, 0);
+        auto counter = std::make_shared<int64_t>(0);
+        _backend->WriteAsync([counter, work = TouchWork(keyHash, now)](SqlSession& sql) { *counter = work(sql); },
+                             [this, counter](std::exception_ptr fault) {
+                                 if (!fault) Advance(*counter);
+                             });
+    }
+
+    void AfterWrites(std::function<void(std::exception_ptr)> done) override {
+        _backend->WriteAsync([](SqlSession&) {}, std::move(done));
+    }
+
+    // Moves the mark (never back); the counter after it, or 0 when the mark did not move.
+    static std::function<int64_t(SqlSession&)> TouchWork(const std::string& keyHash, int64_t now) {
+        return [keyHash, now](SqlSession& sql) -> int64_t {
+            if (sql.Query("UPDATE sessions SET last_seen = ? WHERE key_hash = ? AND last_seen < ? RETURNING key_hash",
+                          {now, keyHash, now})
+                    .empty()) {
+                return 0;
+            }
+            return Bump(sql);
+        };
     }
 
     void DeleteSession(const std::string& keyHash) override {
-        _backend->Write([&](SqlSession& sql) { sql.Query("DELETE FROM sessions WHERE key_hash = ?", {keyHash}); });
+        Change([&](SqlSession& sql) { sql.Query("DELETE FROM sessions WHERE key_hash = ?", {keyHash}); },
+               [&keyHash](const SessionOwner& owner) { return owner.TheSession.KeyHash == keyHash; });
     }
 
     void DeletePupilSessions(int64_t pupilId) override {
-        _backend->Write([&](SqlSession& sql) { sql.Query("DELETE FROM sessions WHERE pupil_id = ?", {pupilId}); });
+        Change([&](SqlSession& sql) { sql.Query("DELETE FROM sessions WHERE pupil_id = ?", {pupilId}); },
+               [pupilId](const SessionOwner& owner) { return owner.ThePupil.Id == pupilId; });
     }
 
     int64_t DeleteIdleSessions(int64_t idleSince) override {
         int64_t count = 0;
-        _backend->Write([&](SqlSession& sql) {
-            count = static_cast<int64_t>(
-                sql.Query("DELETE FROM sessions WHERE last_seen < ? RETURNING key_hash", {idleSince}).size());
-        });
+        Change(
+            [&](SqlSession& sql) {
+                count = static_cast<int64_t>(
+                    sql.Query("DELETE FROM sessions WHERE last_seen < ? RETURNING key_hash", {idleSince}).size());
+            },
+            [idleSince](const SessionOwner& owner) { return owner.TheSession.LastSeen < idleSince; });
         return count;
     }
 
     void RecordClear(int64_t pupilId, const SubStage& where, std::optional<int32_t> score, std::optional<int32_t> stars,
                      int64_t now) override {
+        _backend->Write(ClearWork(pupilId, where, score, stars, now));
+        MarkLast(pupilId, where);
+    }
+
+    void RecordClearAsync(int64_t pupilId, const SubStage& where, std::optional<int32_t> score,
+                          std::optional<int32_t> stars, int64_t now, WriteDone done) override {
+        _backend->WriteAsync(ClearWork(pupilId, where, score, stars, now),
+                             [this, pupilId, where, done = std::move(done)](std::exception_ptr fault) {
+                                 if (!fault) MarkLast(pupilId, where);
+                                 done(fault);
+                             });
+    }
+
+    static std::function<void(SqlSession&)> ClearWork(int64_t pupilId, const SubStage& where,
+                                                      std::optional<int32_t> score, std::optional<int32_t> stars,
+                                                      int64_t now) {
         // Built one by one: an initializer list of these variants trips a false uninitialised-use
         // warning of the optimiser.
         std::vector<SqlParam> params = {pupilId, int64_t{where.Grade}, int64_t{where.Stage}, int64_t{where.Level}, now,
                                         now};
         params.push_back(score ? SqlParam(int64_t{*score}) : SqlParam(nullptr));
         params.push_back(stars ? SqlParam(int64_t{*stars}) : SqlParam(nullptr));
-        _backend->Write([&](SqlSession& sql) {
+        return [pupilId, where, params = std::move(params)](SqlSession& sql) {
             sql.Query(
                 "INSERT INTO clears (pupil_id, grade, stage, level, first_at, last_at, best_score, best_stars)"
                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"
@@ -397,7 +486,7 @@ public:
                     .empty()) {
                 throw StoreError("no pupil with id " + std::to_string(pupilId));
             }
-        });
+        };
     }
 
     std::vector<Clear> Clears(int64_t pupilId) override {
@@ -423,7 +512,23 @@ public:
     bool RecordActivity(const std::string& keyHash, int64_t pupilId, const std::string& day, int64_t now,
                         int64_t interval) override {
         bool counted = false;
-        _backend->Write([&](SqlSession& sql) {
+        _backend->Write(ActivityWork(keyHash, pupilId, day, now, interval, counted));
+        return counted;
+    }
+
+    void RecordActivityAsync(const std::string& keyHash, int64_t pupilId, const std::string& day, int64_t now,
+                             int64_t interval, std::function<void(bool counted, std::exception_ptr)> done) override {
+        auto counted = std::make_shared<bool>(false);
+        _backend->WriteAsync(
+            ActivityWork(keyHash, pupilId, day, now, interval, *counted),
+            [counted, done = std::move(done)](std::exception_ptr fault) { done(!fault && *counted, fault); });
+    }
+
+    // `counted` must outlive the write.
+    static std::function<void(SqlSession&)> ActivityWork(const std::string& keyHash, int64_t pupilId,
+                                                         const std::string& day, int64_t now, int64_t interval,
+                                                         bool& counted) {
+        return [keyHash, pupilId, day, now, interval, &counted](SqlSession& sql) {
             // The session's own mark decides, inside the same transaction as the count, so two
             // reports racing each other still count once.
             counted = !sql.Query(
@@ -436,8 +541,7 @@ public:
                 "INSERT INTO activity (pupil_id, day, minutes) VALUES (?, ?, 1)"
                 " ON CONFLICT (pupil_id, day) DO UPDATE SET minutes = activity.minutes + 1",
                 {pupilId, day});
-        });
-        return counted;
+        };
     }
 
     int32_t Minutes(int64_t pupilId, const std::string& fromDay, const std::string& toDay) override {
@@ -476,6 +580,21 @@ public:
             " AND window_end IS NOT NULL",
             {classId}, [](const SqlRow& row) {
                 return BlockedWindow{row.Text(0), row.Text(1)};
+            });
+    }
+
+    std::optional<PupilResume> ResumeOf(int64_t pupilId) override {
+        return ReadOne<PupilResume>(
+            "SELECT p.last_grade, p.last_stage, p.last_level, c.window_start, c.window_end FROM pupils p"
+            " LEFT JOIN classes c ON p.is_guest = 0 AND c.school_id = p.school_id AND c.grade = p.grade"
+            " AND c.class_no = p.class_no WHERE p.id = ?",
+            {pupilId}, [](const SqlRow& row) {
+                PupilResume resume;
+                resume.LastGrade = static_cast<int32_t>(row.Int(0));
+                resume.LastStage = static_cast<int32_t>(row.Int(1));
+                resume.LastLevel = static_cast<int32_t>(row.Int(2));
+                if (!row.IsNull(3) && !row.IsNull(4)) resume.ClassWindow = BlockedWindow{row.Text(3), row.Text(4)};
+                return resume;
             });
     }
 
@@ -636,13 +755,99 @@ private:
         return found;
     }
 
+    static int64_t Bump(SqlSession& sql) {
+        return sql.Query("UPDATE account_changes SET counter = counter + 1 WHERE id = 1 RETURNING counter")
+            .at(0)
+            .Int(0);
+    }
+
+    int64_t ReadCounter() {
+        int64_t counter = 0;
+        _backend->Read([&](SqlSession& sql) {
+            counter = sql.Query("SELECT counter FROM account_changes WHERE id = 1").at(0).Int(0);
+        });
+        return counter;
+    }
+
+    // Runs `work` with the counter moved in the same transaction; then drops the owners it made stale.
+    template <typename W, typename F>
+    void Change(W work, F stale) {
+        int64_t counter = 0;
+        _backend->Write([&](SqlSession& sql) {
+            work(sql);
+            counter = Bump(sql);
+        });
+        Forget(stale, counter);
+    }
+
+    template <typename F>
+    void ChangeOne(const std::string& query, const std::vector<SqlParam>& params, const std::string& missing, F stale) {
+        Change(
+            [&](SqlSession& sql) {
+                if (sql.Query(query, params).empty()) throw StoreError(missing);
+            },
+            stale);
+    }
+
     void WriteOne(const std::string& query, const std::vector<SqlParam>& params, const std::string& missing) {
         _backend->Write([&](SqlSession& sql) {
             if (sql.Query(query, params).empty()) throw StoreError(missing);
         });
     }
 
+    // Our own committed change took the counter to `counter`: when the table was in step just
+    // before it, it is in step after it too. Otherwise another process changed something in
+    // between, and the next look-up starts the table over. Called with the lock held.
+    void AdvanceLocked(int64_t counter) {
+        if (counter != 0 && counter == _counter + 1) _counter = counter;
+    }
+
+    void Advance(int64_t counter) {
+        std::unique_lock lock(_sessionsMutex);
+        AdvanceLocked(counter);
+    }
+
+    // Drops the owners a committed change made stale; a look-up racing it keeps nothing either.
+    template <typename F>
+    void Forget(F stale, int64_t counter) {
+        std::unique_lock lock(_sessionsMutex);
+        ++_generation;
+        std::erase_if(_sessions, [&stale](const auto& entry) { return stale(entry.second); });
+        AdvanceLocked(counter);
+    }
+
+    void MarkSeen(const std::string& keyHash, int64_t now, int64_t counter) {
+        std::unique_lock lock(_sessionsMutex);
+        const auto found = _sessions.find(keyHash);
+        if (found != _sessions.end() && found->second.TheSession.LastSeen < now) {
+            found->second.TheSession.LastSeen = now;
+        }
+        AdvanceLocked(counter);
+    }
+
+    // Progress is the hot write and does not move the counter: the table's copy of a pupil's last
+    // sub-stage follows this store's own reports only, and a caller that shows it reads the pupil.
+    void MarkLast(int64_t pupilId, const SubStage& where) {
+        std::unique_lock lock(_sessionsMutex);
+        ++_generation;
+        for (auto& [key, owner] : _sessions) {
+            Pupil& pupil = owner.ThePupil;
+            if (pupil.Id != pupilId) continue;
+            pupil.LastGrade = where.Grade;
+            pupil.LastStage = where.Stage;
+            pupil.LastLevel = where.Level;
+        }
+    }
+
+    // Sessions of a district's pupils fit easily; past this the table starts over rather than grow.
+    static constexpr size_t MaxCachedSessions = 200'000;
+
     std::unique_ptr<SqlBackend> _backend;
+    std::shared_mutex _sessionsMutex;
+    // Session owners by key hash, as of account_changes' counter `_counter`.
+    std::unordered_map<std::string, SessionOwner> _sessions;
+    int64_t _counter = -1;
+    uint64_t _generation = 0;  // counts changes, so that a look-up never caches a row older than one
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -111,10 +112,15 @@ public:
             // FULL syncs the log at every commit: an acknowledged report survives a power cut.
             _writer->Db().exec("PRAGMA synchronous=FULL");
             _writer->Db().exec("PRAGMA foreign_keys=ON");
+            // A checkpoint run by the committing writer stalls every report of its batch for
+            // two syncs and a copy of the log: the checkpointer's own connection runs them instead.
+            _writer->Db().exec("PRAGMA wal_autocheckpoint=0");
+            _checkpointer = std::make_unique<SqliteSession>(path, SQLite::OPEN_READWRITE);
         } catch (const SQLite::Exception& e) {
             throw StoreError("cannot open database " + path + ": " + e.what());
         }
         _thread = std::thread([this] { WriterLoop(); });
+        _checkpointThread = std::thread([this] { CheckpointLoop(); });
     }
 
     ~SqliteBackend() override {
@@ -123,7 +129,14 @@ public:
             _stopping = true;
         }
         _wake.notify_all();
+        _checkpointWake.notify_all();
         _thread.join();
+        _checkpointThread.join();
+        // What the log still holds goes into the database file before the service ends.
+        try {
+            _checkpointer->Db().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        } catch (const SQLite::Exception&) {
+        }
     }
 
     eSqlDialect Dialect() const override { return eSqlDialect::Sqlite; }
@@ -141,21 +154,36 @@ public:
     }
 
     void Write(const std::function<void(SqlSession&)>& work) override {
-        Job job{&work, {}};
-        std::future<void> done = job.Done.get_future();
-        {
-            std::lock_guard lock(_mutex);
-            _queue.push_back(&job);
-        }
-        _wake.notify_one();
+        std::promise<void> committed;
+        std::future<void> done = committed.get_future();
+        Queue(Job{[&work](SqlSession& sql) { work(sql); },
+                  [&committed](std::exception_ptr fault) {
+                      if (fault) {
+                          committed.set_exception(fault);
+                      } else {
+                          committed.set_value();
+                      }
+                  }});
         done.get();
+    }
+
+    void WriteAsync(std::function<void(SqlSession&)> work, WriteDone done) override {
+        Queue(Job{std::move(work), std::move(done)});
     }
 
 private:
     struct Job {
-        const std::function<void(SqlSession&)>* Work;
-        std::promise<void> Done;
+        std::function<void(SqlSession&)> Work;
+        WriteDone Done;
     };
+
+    void Queue(Job job) {
+        {
+            std::lock_guard lock(_mutex);
+            _queue.push_back(std::move(job));
+        }
+        _wake.notify_one();
+    }
 
     std::unique_ptr<SqliteSession> TakeReader() {
         {
@@ -180,7 +208,7 @@ private:
     void WriterLoop() {
         SqliteSession& session = *_writer;
         for (;;) {
-            std::deque<Job*> batch;
+            std::deque<Job> batch;
             {
                 std::unique_lock lock(_mutex);
                 _wake.wait(lock, [this] { return _stopping || !_queue.empty(); });
@@ -194,7 +222,7 @@ private:
                 for (size_t i = 0; i < batch.size(); ++i) {
                     session.Exec("SAVEPOINT job");
                     try {
-                        (*batch[i]->Work)(session);
+                        batch[i].Work(session);
                         session.Exec("RELEASE job");
                     } catch (...) {
                         failures[i] = std::current_exception();
@@ -211,22 +239,43 @@ private:
                 }
             }
             for (size_t i = 0; i < batch.size(); ++i) {
-                if (commitFailure) {
-                    batch[i]->Done.set_exception(commitFailure);
-                } else if (failures[i]) {
-                    batch[i]->Done.set_exception(failures[i]);
-                } else {
-                    batch[i]->Done.set_value();
+                // A caller's completion must not take the writer down with it.
+                try {
+                    batch[i].Done(commitFailure ? commitFailure : failures[i]);
+                } catch (...) {
                 }
             }
         }
     }
 
+    // Copies the log into the database file in the background, never waiting on a reader or the
+    // writer (PASSIVE): the writer keeps appending meanwhile, and starts the log over once all
+    // of it has been copied.
+    void CheckpointLoop() {
+        std::unique_lock lock(_mutex);
+        for (;;) {
+            _checkpointWake.wait_for(lock, CheckpointEvery, [this] { return _stopping; });
+            if (_stopping) return;
+            lock.unlock();
+            try {
+                _checkpointer->Db().exec("PRAGMA wal_checkpoint(PASSIVE)");
+            } catch (const SQLite::Exception&) {
+                // Busy or interrupted: the next round copies what this one could not.
+            }
+            lock.lock();
+        }
+    }
+
+    static constexpr std::chrono::milliseconds CheckpointEvery{50};
+
     std::string _path;
     std::unique_ptr<SqliteSession> _writer;
+    std::unique_ptr<SqliteSession> _checkpointer;
+    std::condition_variable _checkpointWake;
+    std::thread _checkpointThread;
     std::mutex _mutex;
     std::condition_variable _wake;
-    std::deque<Job*> _queue;
+    std::deque<Job> _queue;
     bool _stopping = false;
     std::thread _thread;
     std::mutex _readersMutex;

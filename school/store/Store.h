@@ -1,11 +1,15 @@
 // The school service's storage: one interface over SQLite (one file, the default) and PostgreSQL.
 //
 // Every write method returns only once its transaction is durably committed, so an answer built
-// from its result may be acknowledged to the game. Times are Unix seconds; days are local dates
+// from its result may be acknowledged to the game; the ...Async twins of the writes a request makes
+// return at once and call back on the store's writer thread after the commit, for a server that
+// must not wait on a sync. Times are Unix seconds; days are local dates
 // written YYYY-MM-DD. Methods are safe to call from many threads at once.
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -77,6 +81,13 @@ struct SubStage {
     int32_t Grade = 0;  // 3 to 6
     int32_t Stage = 0;  // 1 to 6
     int32_t Level = 0;  // 1 to 9
+};
+
+struct PupilResume {
+    int32_t LastGrade = 0;
+    int32_t LastStage = 0;
+    int32_t LastLevel = 0;
+    std::optional<BlockedWindow> ClassWindow;
 };
 
 // One cleared sub-stage of one pupil: stored once however often it is reported.
@@ -157,8 +168,17 @@ public:
     // Sessions, keyed by the hash of their key.
     virtual void AddSession(const Session& session) = 0;
     virtual std::optional<Session> FindSession(const std::string& keyHash) = 0;
+    // Answered from a table in memory, with one read of a change counter that every write to
+    // sessions, accounts and schools moves: a change made by another process (the admin command,
+    // a second service on the same database) is seen at the next look-up. The pupil's Last* are
+    // the exception: they follow this store's own reports only (read the pupil for the truth).
     virtual std::optional<SessionOwner> FindSessionOwner(const std::string& keyHash) = 0;
     virtual void TouchSession(const std::string& keyHash, int64_t now) = 0;
+    // Moves the session's mark in memory at once and writes it behind: a mark lost to a crash
+    // only lets the session expire a little sooner.
+    virtual void TouchSessionLater(const std::string& keyHash, int64_t now) = 0;
+    // Calls `done` on the writer's thread once every write queued before it has committed.
+    virtual void AfterWrites(std::function<void(std::exception_ptr)> done) = 0;
     virtual void DeleteSession(const std::string& keyHash) = 0;
     // Signs a pupil out everywhere (after a new password, say).
     virtual void DeletePupilSessions(int64_t pupilId) = 0;
@@ -169,12 +189,17 @@ public:
     // and makes it the pupil's last sub-stage, in one transaction.
     virtual void RecordClear(int64_t pupilId, const SubStage& where, std::optional<int32_t> score,
                              std::optional<int32_t> stars, int64_t now) = 0;
+    using WriteDone = std::function<void(std::exception_ptr)>;
+    virtual void RecordClearAsync(int64_t pupilId, const SubStage& where, std::optional<int32_t> score,
+                                  std::optional<int32_t> stars, int64_t now, WriteDone done) = 0;
     virtual std::vector<Clear> Clears(int64_t pupilId) = 0;
 
     // Counts one minute of activity on `day` unless this session already counted one in the last
     // `interval` seconds, so a retried or replayed report adds nothing. Returns whether it counted.
     virtual bool RecordActivity(const std::string& keyHash, int64_t pupilId, const std::string& day, int64_t now,
                                 int64_t interval) = 0;
+    virtual void RecordActivityAsync(const std::string& keyHash, int64_t pupilId, const std::string& day, int64_t now,
+                                     int64_t interval, std::function<void(bool counted, std::exception_ptr)> done) = 0;
     // Minutes from `fromDay` to `toDay`, both included.
     virtual int32_t Minutes(int64_t pupilId, const std::string& fromDay, const std::string& toDay) = 0;
 
@@ -185,6 +210,9 @@ public:
     // A class's own blocked window, which the game's pupils of that class get instead of the
     // school's; nothing clears it back to the school's.
     virtual std::optional<BlockedWindow> ClassWindow(int64_t classId) = 0;
+    // What the game resumes from, read fresh in one look-up: the pupil's last sub-stage and the
+    // own window of the pupil's class (never a guest's). Nothing for an unknown pupil.
+    virtual std::optional<PupilResume> ResumeOf(int64_t pupilId) = 0;
     virtual void SetClassWindow(int64_t classId, const std::optional<BlockedWindow>& window) = 0;
     virtual std::optional<SchoolClass> ClassById(int64_t id) = 0;
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "school/store/SqlStore.h"
+#include "school/store/StoreFixture.h"
 #include "school/store/TestDatabases.h"
 
 namespace school {
@@ -15,39 +16,24 @@ namespace {
 using testing::eBackend;
 using testing::TestDatabase;
 
-class StoreTest : public ::testing::TestWithParam<eBackend> {
+class StoreTest : public testing::BackendTest {
 protected:
     void SetUp() override {
-        if (GetParam() == eBackend::Postgres) {
-            if (auto why = testing::PostgresUnavailable()) GTEST_SKIP() << *why;
-        }
-        _database = std::make_unique<TestDatabase>(GetParam());
-        _store = OpenStore(_database->Url(), true);
-        _store->Migrate();
+        BackendTest::SetUp();
+        if (IsSkipped()) return;
         _schoolId = _store->AddSchool("한빛초등학교", BlockedWindow{"22:00", "06:00"});
         _store->AddClass(SchoolClass{0, _schoolId, 3, 1, "김선생"});
     }
 
-    void TearDown() override {
-        _store.reset();
-        _database.reset();
-    }
-
     int64_t AddPupil(const std::string& login, int32_t grade = 3, int32_t classNo = 1, int32_t number = 1,
                      int64_t schoolId = 0) {
-        Pupil pupil;
-        pupil.SchoolId = schoolId ? schoolId : _schoolId;
-        pupil.LoginId = login;
-        pupil.PasswordHash = "$argon2id$stand-in";
-        pupil.Name = "학생 " + login;
+        Pupil pupil = StandInPupil(schoolId ? schoolId : _schoolId, login, "학생 " + login);
         pupil.Grade = grade;
         pupil.ClassNo = classNo;
         pupil.Number = number;
         return _store->AddPupil(pupil);
     }
 
-    std::unique_ptr<TestDatabase> _database;
-    std::unique_ptr<Store> _store;
     int64_t _schoolId = 0;
 };
 

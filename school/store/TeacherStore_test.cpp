@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "school/store/Store.h"
+#include "school/store/StoreFixture.h"
 #include "school/store/TestDatabases.h"
 
 namespace school {
@@ -10,36 +11,17 @@ namespace {
 using testing::eBackend;
 using testing::TestDatabase;
 
-class TeacherStoreTest : public ::testing::TestWithParam<eBackend> {
+class TeacherStoreTest : public testing::BackendTest {
 protected:
     void SetUp() override {
-        if (GetParam() == eBackend::Postgres) {
-            if (auto why = testing::PostgresUnavailable()) GTEST_SKIP() << *why;
-        }
-        _database = std::make_unique<TestDatabase>(GetParam());
-        _store = OpenStore(_database->Url(), true);
-        _store->Migrate();
+        BackendTest::SetUp();
+        if (IsSkipped()) return;
         _schoolId = _store->AddSchool("한빛초등학교", std::nullopt);
         _classOne = _store->AddClass(SchoolClass{0, _schoolId, 3, 1, "김선생"});
         _classTwo = _store->AddClass(SchoolClass{0, _schoolId, 4, 2, "이선생"});
-        Pupil pupil;
-        pupil.SchoolId = _schoolId;
-        pupil.LoginId = "kim";
-        pupil.PasswordHash = "$argon2id$stand-in";
-        pupil.Name = "김하늘";
-        pupil.Grade = 3;
-        pupil.ClassNo = 1;
-        pupil.Number = 1;
-        _pupilId = _store->AddPupil(pupil);
+        _pupilId = _store->AddPupil(StandInPupil(_schoolId, "kim", "김하늘"));
     }
 
-    void TearDown() override {
-        _store.reset();
-        _database.reset();
-    }
-
-    std::unique_ptr<TestDatabase> _database;
-    std::unique_ptr<Store> _store;
     int64_t _schoolId = 0, _classOne = 0, _classTwo = 0, _pupilId = 0;
 };
 

@@ -1,15 +1,16 @@
-// Puts the teacher's page on the service's HTTP server: everything under /teacher.
+// Puts the teacher's page on the service's router: everything under /teacher.
 #pragma once
 
-namespace httplib {
-class Server;
+namespace school {
+class HttpService;
 }
 
 namespace school::teacher {
 
 class TeacherSite;
 
-// `site` must outlive the server.
-void AddTeacherRoutes(httplib::Server& server, TeacherSite& site);
+// `site` must outlive the service. Its pages run off the front's thread: a sign-in checks a
+// password, and every action waits for its commit.
+void AddTeacherRoutes(HttpService& service, TeacherSite& site);
 
 }  // namespace school::teacher

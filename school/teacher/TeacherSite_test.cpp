@@ -60,7 +60,7 @@ protected:
         _site = std::make_unique<TeacherSite>(*_store, _hasher, _clock);
         HttpSettings http;
         http.Port = 0;
-        http.Routes = [this](httplib::Server& server) { AddTeacherRoutes(server, *_site); };
+        http.Routes = [this](HttpService& service) { AddTeacherRoutes(service, *_site); };
         _service = std::make_unique<HttpService>(*_api, http);
         _port = _service->Bind();
         _thread = std::thread([this] { _service->Run(); });
