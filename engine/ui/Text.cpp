@@ -73,15 +73,13 @@ void Text::Layout(FontBackend* fonts, float scale) {
     const RectTransform* rt = GetRectTransform();
     const float width = rt ? rt->GetRect().width : 0.0f;
     if (scale <= 0.0f) scale = 1.0f;
-    Key key{_text,
-            _font,
-            std::max(1, static_cast<int32_t>(std::lround(static_cast<float>(_fontSize) * scale))),
-            width,
-            static_cast<int32_t>(_horizontalOverflow),
-            _richText,
-            fonts};
-    if (_haveLayout && key == _key) return;
-    _key = key;
+    const int32_t pixelSize = std::max(1, static_cast<int32_t>(std::lround(static_cast<float>(_fontSize) * scale)));
+    // Compared in place: a copy of the text and the font name for each draw would allocate.
+    if (_haveLayout && _key.Text == _text && _key.Font == _font && _key.PixelSize == pixelSize && _key.Width == width &&
+        _key.Overflow == static_cast<int32_t>(_horizontalOverflow) && _key.Rich == _richText && _key.Fonts == fonts)
+        return;
+    _key = Key{_text, _font, pixelSize, width, static_cast<int32_t>(_horizontalOverflow), _richText, fonts};
+    const Key& key = _key;
     _haveLayout = true;
     _layoutScale = scale;
     ++_layoutBuilds;
