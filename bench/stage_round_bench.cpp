@@ -1,7 +1,7 @@
 // A whole sub-stage played by the bot at 60 frames per second of game time, with the game's art
 // mounted as the game mounts it: headless (the logic alone) and drawn at 1920x1080 by the
-// software renderer off screen. Reports time per frame (median, 99th percentile, worst) and heap
-// allocations per frame once the countdown is over, C allocations included.
+// software renderer off screen, every frame or, as a window does, only the frames that changed. Reports time per frame
+// (median, 99th percentile, worst) and heap allocations per frame once the countdown is over, C allocations included.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -76,7 +76,8 @@ double Percentile(std::vector<double>& values, double q) {
     return values[at];
 }
 
-void PlayRounds(benchmark::State& state, bool drawn) {
+// `changedOnly`: frames that look as the last one shown are not drawn, as in a window.
+void PlayRounds(benchmark::State& state, bool drawn, bool changedOnly = false) {
     const std::string bytes = QuestionBytes();
     if (bytes.empty()) {
         state.SkipWithError("no question cache at " YK_BENCH_QUESTION_CACHE);
@@ -105,6 +106,7 @@ void PlayRounds(benchmark::State& state, bool drawn) {
                 return;
             }
             engine::UiRenderSystem::Current().SetRenderer(renderer.get());
+            engine::UiRenderSystem::Current().SkipUnchangedFrames = changedOnly;
         }
         K7v::KUtil::SeedRandom(7);
         auto asset = std::make_shared<engine::TextAsset>();
@@ -162,6 +164,11 @@ void BM_StageRoundDrawn1080p(benchmark::State& state) {
     PlayRounds(state, true);
 }
 BENCHMARK(BM_StageRoundDrawn1080p)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_StageRoundDrawnWhenChanged1080p(benchmark::State& state) {
+    PlayRounds(state, true, true);
+}
+BENCHMARK(BM_StageRoundDrawnWhenChanged1080p)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
