@@ -351,7 +351,12 @@ int Run(engine::Engine& engine, const yolkara::app::GameOptions& o) {
         if (o.Headless && K7v::Yolkara::NetworkManager::RequestsInFlight > 0)
             std::this_thread::sleep_for(std::chrono::duration<double>(FixedStep));
     };
-    loop.Run();
+    const engine::RunResult ran = loop.Run();
+    // What a window's frames cost, for the windowed benchmark (bench/windowed_round.sh).
+    if (o.Summary && window.IsOpen())
+        std::fprintf(stderr, "yolkara: %lld frames in %.2f s, %lld drawn, %lld over their share of the frame rate\n",
+                     static_cast<long long>(ran.Frames), ran.Seconds, static_cast<long long>(render.DrawnFrames()),
+                     static_cast<long long>(ran.SlowFrames));
 
     // A window closed before its pictures only fails a run that was meant to reach them.
     if (loop.PendingCaptures() > 0 && (o.Headless || limited)) {

@@ -33,6 +33,8 @@ double RunLoop::Clock() const {
 RunResult RunLoop::Run() {
     const double unscaledAtStart = _engine.UnscaledTimeSinceStart();
     _last = Clock();
+    _slowFrames = 0;
+    const double budget = _options.MaxFrameRate > 0.0 ? 1.0 / _options.MaxFrameRate : _options.FixedStep;
     RunResult result;
     for (int64_t frame = 0;; ++frame) {
         const double elapsed = _engine.UnscaledTimeSinceStart() - unscaledAtStart;
@@ -41,6 +43,7 @@ RunResult RunLoop::Run() {
             result.Reason = *stop;
             result.Frames = frame;
             result.Seconds = elapsed;
+            result.SlowFrames = _slowFrames;
             return result;
         }
         // 2. Events, before the step is measured, so that the time spent handling them counts.
@@ -48,14 +51,17 @@ RunResult RunLoop::Run() {
             result.Reason = eRunStop::Closed;
             result.Frames = frame;
             result.Seconds = elapsed;
+            result.SlowFrames = _slowFrames;
             return result;
         }
         // 3. and 4.
         const FramePlan plan = Plan(frame, NextStep());
         // 5. The frame.
+        const double began = _options.Clock == eRunClock::Real ? Clock() : 0.0;
         if (BeforeFrame) BeforeFrame(plan);
         _engine.Tick(plan.Step);
         if (AfterFrame) AfterFrame(plan);
+        if (_options.Clock == eRunClock::Real && Clock() - began > budget) ++_slowFrames;
         // 6. Between frames.
         Pace();
     }

@@ -68,6 +68,9 @@ struct RunResult {
     eRunStop Reason = eRunStop::FrameLimit;
     int64_t Frames = 0;
     double Seconds = 0.0;  // unscaled time run
+    // Real clock: frames whose work (hooks and Tick) took longer than a frame's share of the
+    // frame-rate cap (of FixedStep without one): those a pupil sees as a stutter.
+    int64_t SlowFrames = 0;
 };
 
 class RunLoop {
@@ -107,6 +110,7 @@ private:
     std::vector<RunCapture> _captures;  // sorted by time; taken ones stay before _nextCapture
     size_t _nextCapture = 0;
     double _last = 0.0;
+    int64_t _slowFrames = 0;
 };
 
 }  // namespace engine

@@ -201,7 +201,8 @@ TEST_F(RunLoopTest, ACappedRateSleepsOutTheRestOfEachFrame) {
         steps.push_back(plan.Step);
         clock.Now += work[static_cast<size_t>(plan.Index)];
     };
-    loop.Run();
+    const engine::RunResult result = loop.Run();
+    EXPECT_EQ(result.SlowFrames, 1) << "only the frame of 30 ms overran its 20";
     const std::vector<double> slept = {0.015, 0.008, 0.001, 0.001};
     ASSERT_EQ(clock.Slept.size(), slept.size());
     for (size_t i = 0; i < slept.size(); ++i) EXPECT_NEAR(clock.Slept[i], slept[i], 1e-9) << "frame " << i;
