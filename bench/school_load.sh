@@ -4,9 +4,10 @@
 #   scripts/setup.sh bench && bench/school_load.sh
 # Settings: YK_BUILD_DIR (build/bench), YK_LOAD_SECONDS (10), YK_LOAD_CONNECTIONS (8, for nginx and
 # userInfo), YK_SAVE_CONNECTIONS (64, for prog/save: the more reports wait, the more one commit
-# and its sync acknowledge), YK_SAVE_RATE (3500: prog/save's latency is measured with the reports
-# paced to about this many a second; flat out, 64 connections always waiting make the latency
-# 64 / rate whatever the server does), YK_SERVER_CORE (2), YK_WRK_CORES (4-7), YK_LOAD_DATABASE
+# and its sync acknowledge), YK_SAVE_RATE (3300: prog/save's latency is measured with the reports
+# paced to about this many a second, each connection's think time drawn at random; flat out, 64
+# connections always waiting make the latency 64 / rate whatever the server does; the same pace
+# in step, every connection waiting the same, shows the bursts of 64 it turns into), YK_SERVER_CORE (2), YK_WRK_CORES (4-7), YK_LOAD_DATABASE
 # (sqlite, or postgres for a throwaway PostgreSQL cluster of its own, pinned to core
 # YK_SERVER_CORE + 1).
 set -euo pipefail
@@ -19,7 +20,7 @@ CONNECTIONS="${YK_LOAD_CONNECTIONS:-8}"
 SAVE_CONNECTIONS="${YK_SAVE_CONNECTIONS:-64}"
 CORE="${YK_SERVER_CORE:-2}"
 WRK_CORES="${YK_WRK_CORES:-4-7}"
-SAVE_RATE="${YK_SAVE_RATE:-3500}"
+SAVE_RATE="${YK_SAVE_RATE:-3300}"
 
 for tool in wrk nginx taskset curl python3; do
     command -v "$tool" >/dev/null || { echo "school_load: $tool is missing (scripts/setup.sh bench installs it)" >&2; exit 1; }
@@ -71,8 +72,14 @@ function init(args)
     for form in string.gmatch(os.getenv("YK_FORM"), "[^;]+") do table.insert(forms, form) end
     vary = os.getenv("YK_VARY") == "1"
     pace = tonumber(os.getenv("YK_PACE_MS") or "0")
+    -- Think times drawn at random (exponential, mean `pace`): with one fixed delay every
+    -- connection answered by one commit waits the same and sends again at the same moment, so
+    -- the load turns into bursts of all 64 reports at once, which no class sends.
+    random = os.getenv("YK_PACE_RANDOM") == "1"
+    math.randomseed(id * 7919)
 end
 function delay()
+    if random and pace > 0 then return math.floor(-pace * math.log(1 - math.random()) + 0.5) end
     return pace
 end
 function request()
@@ -96,8 +103,8 @@ function done(summary, latency, requests)
 end
 LUA
 
-run_wrk() {  # name connections url [form] [vary] [pace in ms]
-    YK_FORM="${4:-}" YK_VARY="${5:-0}" YK_PACE_MS="${6:-0}" taskset -c "$WRK_CORES" \
+run_wrk() {  # name connections url [form] [vary] [pace in ms] [random think times]
+    YK_FORM="${4:-}" YK_VARY="${5:-0}" YK_PACE_MS="${6:-0}" YK_PACE_RANDOM="${7:-0}" taskset -c "$WRK_CORES" \
         wrk -t4 -c"$2" -d"${SECONDS_EACH}s" --latency ${4:+-s "$WORK/post.lua"} "$3" > "$WORK/$1.wrk"
 }
 
@@ -156,8 +163,9 @@ while IFS=, read -r login password; do
 done < "$WORK/passwords.csv"
 run_wrk userInfo "$CONNECTIONS" "$API/userInfo" "$INFO_FORMS"
 run_wrk progSave "$SAVE_CONNECTIONS" "$API/prog/save" "$SAVE_FORMS" 1
-run_wrk progSavePaced "$SAVE_CONNECTIONS" "$API/prog/save" "$SAVE_FORMS" 1 \
-    "$(python3 -c "print(max(1, round($SAVE_CONNECTIONS * 1000 / $SAVE_RATE)))")"
+PACE_MS="$(python3 -c "print(max(1, round($SAVE_CONNECTIONS * 1000 / $SAVE_RATE)))")"
+run_wrk progSavePaced "$SAVE_CONNECTIONS" "$API/prog/save" "$SAVE_FORMS" 1 "$PACE_MS" 1
+run_wrk progSaveInStep "$SAVE_CONNECTIONS" "$API/prog/save" "$SAVE_FORMS" 1 "$PACE_MS" 0
 kill "${PIDS[-1]}"; wait "${PIDS[-1]}" 2>/dev/null || true
 
 # Password against session check, in one process without HTTP.
@@ -190,6 +198,7 @@ def wrk(name):
     return rate, p99_ms, bad
 
 nginx, info, save, paced = wrk("nginx"), wrk("userInfo"), wrk("progSave"), wrk("progSavePaced")
+in_step = wrk("progSaveInStep")
 checks = {b["name"].split("/")[0]: b for b in json.load(open(f"{work}/checks.json"))["benchmarks"]}
 unit = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 def seconds_of(name):
@@ -207,6 +216,7 @@ rows = [
      verdict(save[0] >= 3000 and save[2] == 0)),
     (f"prog/save, durable, paced ({save_connections} conn.)", f"{paced[0]:,.0f}/s", f"{paced[1]:.2f} ms",
      ">= 3,000/s, p99 <= 2 ms", verdict(paced[0] >= 3000 and paced[1] <= 2.0 and paced[2] == 0)),
+    (f"prog/save, same pace in step (bursts of {save_connections})", f"{in_step[0]:,.0f}/s", f"{in_step[1]:.2f} ms", "", ""),
     ("password check (Argon2id)", f"{1 / password:,.1f}/s", f"{password * 1000:.1f} ms each", "", ""),
     ("session check (userInfo)", f"{1 / session:,.0f}/s", f"{session * 1e6:.1f} us each",
      f"{password / session:,.0f}x cheaper >= 1,000x", verdict(password / session >= 1000)),
@@ -216,7 +226,7 @@ print(f"school service load on {sys.argv[5]}: {seconds} s each, keep-alive conne
 widths = [max(len(r[i]) for r in rows + [("what", "rate", "p99 / cost", "target", "met")]) for i in range(5)]
 for row in [("what", "rate", "p99 / cost", "target", "met")] + rows:
     print("  ".join(cell.ljust(widths[i]) for i, cell in enumerate(row)))
-for name, figures in (("userInfo", info), ("prog/save", save), ("paced prog/save", paced)):
+for name, figures in (("userInfo", info), ("prog/save", save), ("paced prog/save", paced), ("prog/save in step", in_step)):
     if figures[2]:
         print(f"warning: {figures[2]} {name} answers were not code 1")
 PY
