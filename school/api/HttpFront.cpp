@@ -342,6 +342,9 @@ private:
             connection.In.resize(old + (got > 0 ? static_cast<size_t>(got) : 0));
             if (got > 0) {
                 connection.LastActive = _now;
+                // A short read took all the socket held: the poll is level-triggered and says
+                // when more comes, so the empty read that would only say so is saved.
+                if (static_cast<size_t>(got) < ReadChunk) break;
                 continue;
             }
             if (got == 0) {
