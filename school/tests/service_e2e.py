@@ -11,14 +11,14 @@ command-line errors, and reports acknowledged just before a SIGKILL surviving it
 """
 import json
 import os
-import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
-import threading
 import time
+
+sys.dont_write_bytecode = True
+import service_harness as harness  # noqa: E402
 
 BIN = sys.argv[1]
 BACKEND = sys.argv[2]
@@ -34,54 +34,15 @@ def check(condition, what):
 
 
 def admin(database, *args, expect=0):
-    done = subprocess.run([BIN, "--database", database, *args], capture_output=True, text=True, timeout=120)
-    if expect is not None and done.returncode != expect:
-        raise AssertionError(f"{' '.join(args)} exited {done.returncode}, expected {expect}:\n{done.stderr}")
-    return done
+    return harness.admin(BIN, database, *args, expect=expect)
 
 
-class Service:
-    """One `yolkara-school serve` process; its log is kept to be searched for secrets."""
-
+class Service(harness.ServiceProcess):
     def __init__(self, database, *extra):
-        self.log = []
-        self.process = subprocess.Popen([BIN, "--database", database, "serve", "--listen", "127.0.0.1:0", *extra],
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-        deadline = time.monotonic() + 60
-        self.port = None
-        while time.monotonic() < deadline:
-            line = self.process.stderr.readline()
-            if not line:
-                break
-            self.log.append(line)
-            found = re.search(r"listening on http://127\.0\.0\.1:(\d+)", line)
-            if found:
-                self.port = int(found.group(1))
-                break
-        if self.port is None:
-            self.process.kill()
-            raise AssertionError("the service did not start:\n" + "".join(self.log))
-        self.reader = threading.Thread(target=self._drain, daemon=True)
-        self.reader.start()
-
-    def _drain(self):
-        for line in self.process.stderr:
-            self.log.append(line)
+        super().__init__(BIN, database, *extra)
 
     def url(self, path):
-        return f"http://127.0.0.1:{self.port}/api/{path}"
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.send_signal(signal.SIGTERM)
-            self.process.wait(timeout=30)
-        self.reader.join(timeout=10)
-        return self.process.returncode
-
-    def kill(self):
-        os.kill(self.process.pid, signal.SIGKILL)
-        self.process.wait(timeout=30)
-        self.reader.join(timeout=10)
+        return self.api_url(path)
 
 
 def curl_args(service, path, fields, method=None):
@@ -122,15 +83,7 @@ def save(service, user_no, key, grade, stage, level, *extra):
 
 def progress_rows(database):
     """login id → (stage columns, minutes) from the `progress` table."""
-    lines = admin(database, "progress", "데모초등학교").stdout.splitlines()
-    header = lines[0].split()
-    stages = header[4:-1]
-    rows = {}
-    for line in lines[1:]:
-        cells = line.split()
-        # class, number, login, name (one word in the demo), stages..., minutes
-        rows[cells[2]] = (dict(zip(stages, map(int, cells[4:-1]))), int(cells[-1]))
-    return rows
+    return harness.progress_rows(BIN, database, "데모초등학교")
 
 
 def run(database, folder):

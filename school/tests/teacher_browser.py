@@ -17,7 +17,6 @@ import json
 import os
 import re
 import shutil
-import signal
 import socket
 import sqlite3
 import subprocess
@@ -29,6 +28,9 @@ import urllib.error
 import urllib.parse
 import urllib.request
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+sys.dont_write_bytecode = True
+import service_harness as harness  # noqa: E402
 
 BIN = sys.argv[1]
 SHOTS = sys.argv[sys.argv.index("--screenshots") + 1] if "--screenshots" in sys.argv else None
@@ -44,10 +46,7 @@ def check(condition, what):
 
 
 def admin(database, *args):
-    done = subprocess.run([BIN, "--database", database, *args], capture_output=True, text=True, timeout=120)
-    if done.returncode != 0:
-        raise AssertionError(f"{' '.join(args)} exited {done.returncode}:\n{done.stderr}")
-    return done.stdout
+    return harness.admin(BIN, database, *args).stdout
 
 
 def free_port():
@@ -75,41 +74,14 @@ def http(url, data=None, headers=None, method=None):
         return error.code, error.headers, error.read().decode("utf-8", "replace")
 
 
-class Service:
+class Service(harness.ServiceProcess):
     def __init__(self, database):
-        self.log = []
-        self.process = subprocess.Popen([BIN, "--database", database, "serve", "--listen", "127.0.0.1:0"],
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-        self.port = None
-        deadline = time.monotonic() + 60
-        while time.monotonic() < deadline and self.port is None:
-            line = self.process.stderr.readline()
-            if not line:
-                break
-            self.log.append(line)
-            found = re.search(r"listening on http://127\.0\.0\.1:(\d+)", line)
-            if found:
-                self.port = int(found.group(1))
-        if self.port is None:
-            self.stop()
-            raise AssertionError("the service did not start:\n" + "".join(self.log))
-        self.reader = threading.Thread(target=lambda: self.log.extend(self.process.stderr), daemon=True)
-        self.reader.start()
-        self.base = f"http://127.0.0.1:{self.port}"
+        super().__init__(BIN, database)
 
     def api(self, path, **fields):
         status, _, body = http(f"{self.base}/api/{path}", list(fields.items()))
         check(status == 200, f"{path} answered HTTP {status}")
         return json.loads(body)
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.send_signal(signal.SIGTERM)
-            try:
-                self.process.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait(timeout=30)
 
 
 class Browser:
@@ -254,14 +226,7 @@ return Array.from(document.querySelectorAll('#progress tbody tr[data-pupil]')).m
 
 def progress_rows(database):
     """login id → (stage → cleared, minutes this week) from the `progress` command."""
-    lines = admin(database, "progress", SCHOOL, "--class", "3-1").splitlines()
-    header = lines[0].split()
-    stages = header[4:-1]
-    rows = {}
-    for line in lines[1:]:
-        cells = line.split()
-        rows[cells[2]] = (dict(zip(stages, map(int, cells[4:-1]))), int(cells[-1]))
-    return rows
+    return harness.progress_rows(BIN, database, SCHOOL, "--class", "3-1")
 
 
 class Attacker:

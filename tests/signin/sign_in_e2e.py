@@ -16,7 +16,6 @@ import filecmp
 import json
 import os
 import re
-import signal
 import socket
 import subprocess
 import sys
@@ -26,50 +25,28 @@ import time
 import urllib.parse
 import urllib.request
 
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "school", "tests"))
+import service_harness as harness  # noqa: E402
+
 GAME, SCHOOL = sys.argv[1], sys.argv[2]
 SCHOOL_NAME = "데모초등학교"
 
 
 def admin(database, *args):
-    done = subprocess.run([SCHOOL, "--database", database, *args], capture_output=True, text=True, timeout=120)
-    if done.returncode != 0:
-        raise AssertionError(f"{' '.join(args)} exited {done.returncode}:\n{done.stderr}")
-    return done.stdout
+    return harness.admin(SCHOOL, database, *args).stdout
 
 
 def progress(database):
     """login → (3-1 sub-stages cleared, minutes)."""
-    lines = admin(database, "progress", SCHOOL_NAME).splitlines()
-    header = lines[0].split()
-    column = header.index("3-1") if "3-1" in header else None
-    rows = {}
-    for line in lines[1:]:
-        cells = line.split()
-        if len(cells) < len(header):
-            continue
-        rows[cells[2]] = (int(cells[column]) if column is not None else 0, int(cells[-1]))
-    return rows
+    return {login: (stages.get("3-1", 0), minutes)
+            for login, (stages, minutes) in harness.progress_rows(SCHOOL, database, SCHOOL_NAME).items()}
 
 
-class Service:
+class Service(harness.ServiceProcess):
     def __init__(self, database):
-        self.process = subprocess.Popen([SCHOOL, "--database", database, "serve", "--listen", "127.0.0.1:0"],
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-        line = self.process.stderr.readline()
-        found = re.search(r"listening on (http://127\.0\.0\.1:\d+)", line)
-        if not found:
-            self.stop()
-            raise AssertionError("the service did not start: " + line)
-        self.url = found.group(1)
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.send_signal(signal.SIGTERM)
-            try:
-                self.process.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        super().__init__(SCHOOL, database)
+        self.url = self.base
 
 
 OUTPUTS = []
