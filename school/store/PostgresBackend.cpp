@@ -5,12 +5,10 @@
 #include <libpq-fe.h>
 
 #include <condition_variable>
-#include <deque>
-#include <future>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 
+#include "school/store/BatchWriter.h"
 #include "school/store/Store.h"
 
 namespace school {
@@ -136,17 +134,13 @@ public:
     explicit PostgresBackend(std::string connection) : _connectionString(std::move(connection)) {
         // Connect once now, so that a wrong address is reported at start and not at the first request.
         ReturnConnection(Connect());
-        _writer = std::thread([this] { WriterLoop(); });
+        // One flush of the server's log then acknowledges every report that waited while the
+        // last batch committed.
+        _writes =
+            std::make_unique<BatchWriter>([this](const std::function<void(SqlSession&)>& jobs) { Run(jobs, "BEGIN"); });
     }
 
-    ~PostgresBackend() override {
-        {
-            std::lock_guard lock(_queueMutex);
-            _stopping = true;
-        }
-        _wake.notify_all();
-        _writer.join();
-    }
+    ~PostgresBackend() override { _writes.reset(); }
 
     eSqlDialect Dialect() const override { return eSqlDialect::Postgres; }
 
@@ -154,78 +148,13 @@ public:
     // which spares two round trips per request.
     void Read(const std::function<void(SqlSession&)>& work) override { Run(work, nullptr); }
 
-    // Writes of every caller go through the one writer, in the order they came: a caller that
-    // waits is never overtaken by a write queued before its own.
-    void Write(const std::function<void(SqlSession&)>& work) override {
-        std::promise<void> committed;
-        std::future<void> done = committed.get_future();
-        WriteAsync([&work](SqlSession& sql) { work(sql); },
-                   [&committed](std::exception_ptr fault) {
-                       if (fault) {
-                           committed.set_exception(fault);
-                       } else {
-                           committed.set_value();
-                       }
-                   });
-        done.get();
-    }
+    void Write(const std::function<void(SqlSession&)>& work) override { _writes->Write(work); }
 
     void WriteAsync(std::function<void(SqlSession&)> work, WriteDone done) override {
-        {
-            std::lock_guard lock(_queueMutex);
-            _queue.push_back(Job{std::move(work), std::move(done)});
-        }
-        _wake.notify_one();
+        _writes->WriteAsync(std::move(work), std::move(done));
     }
 
 private:
-    struct Job {
-        std::function<void(SqlSession&)> Work;
-        WriteDone Done;
-    };
-
-    // Queued writes go in batches, each job in a savepoint of one transaction: one flush of the
-    // server's log then acknowledges every report that waited while the last one committed.
-    void WriterLoop() {
-        for (;;) {
-            std::deque<Job> batch;
-            {
-                std::unique_lock lock(_queueMutex);
-                _wake.wait(lock, [this] { return _stopping || !_queue.empty(); });
-                if (_queue.empty()) return;
-                batch.swap(_queue);
-            }
-            std::vector<std::exception_ptr> failures(batch.size());
-            std::exception_ptr commitFailure;
-            try {
-                Run(
-                    [&](SqlSession& sql) {
-                        for (size_t i = 0; i < batch.size(); ++i) {
-                            sql.Query("SAVEPOINT job", {});
-                            try {
-                                batch[i].Work(sql);
-                                sql.Query("RELEASE SAVEPOINT job", {});
-                            } catch (...) {
-                                failures[i] = std::current_exception();
-                                sql.Query("ROLLBACK TO SAVEPOINT job", {});
-                                sql.Query("RELEASE SAVEPOINT job", {});
-                            }
-                        }
-                    },
-                    "BEGIN");
-            } catch (...) {
-                commitFailure = std::current_exception();
-            }
-            for (size_t i = 0; i < batch.size(); ++i) {
-                // A caller's completion must not take the writer down with it.
-                try {
-                    batch[i].Done(commitFailure ? commitFailure : failures[i]);
-                } catch (...) {
-                }
-            }
-        }
-    }
-
     void Run(const std::function<void(SqlSession&)>& work, const char* begin) {
         std::unique_ptr<PooledConnection> connection = TakeConnection();
         PostgresSession session(*connection);
@@ -297,11 +226,8 @@ private:
     std::condition_variable _returned;
     std::vector<std::unique_ptr<PooledConnection>> _idle;
     size_t _open = 1;
-    std::mutex _queueMutex;
-    std::condition_variable _wake;
-    std::deque<Job> _queue;
-    bool _stopping = false;
-    std::thread _writer;
+    // Last: its thread stops before the pool it writes through goes.
+    std::unique_ptr<BatchWriter> _writes;
 };
 
 }  // namespace

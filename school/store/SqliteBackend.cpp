@@ -5,14 +5,12 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <deque>
-#include <exception>
 #include <filesystem>
-#include <future>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
 
+#include "school/store/BatchWriter.h"
 #include "school/store/Store.h"
 
 namespace school {
@@ -119,18 +117,30 @@ public:
         } catch (const SQLite::Exception& e) {
             throw StoreError("cannot open database " + path + ": " + e.what());
         }
-        _thread = std::thread([this] { WriterLoop(); });
+        _writes = std::make_unique<BatchWriter>([this](const std::function<void(SqlSession&)>& jobs) {
+            SqliteSession& session = *_writer;
+            session.Exec("BEGIN IMMEDIATE");
+            try {
+                jobs(session);
+                session.Exec("COMMIT");
+            } catch (...) {
+                try {
+                    session.Exec("ROLLBACK");
+                } catch (const SQLite::Exception&) {
+                }
+                throw;
+            }
+        });
         _checkpointThread = std::thread([this] { CheckpointLoop(); });
     }
 
     ~SqliteBackend() override {
+        _writes.reset();
         {
             std::lock_guard lock(_mutex);
             _stopping = true;
         }
-        _wake.notify_all();
         _checkpointWake.notify_all();
-        _thread.join();
         _checkpointThread.join();
         // What the log still holds goes into the database file before the service ends.
         try {
@@ -153,38 +163,13 @@ public:
         ReturnReader(std::move(session));
     }
 
-    void Write(const std::function<void(SqlSession&)>& work) override {
-        std::promise<void> committed;
-        std::future<void> done = committed.get_future();
-        Queue(Job{[&work](SqlSession& sql) { work(sql); },
-                  [&committed](std::exception_ptr fault) {
-                      if (fault) {
-                          committed.set_exception(fault);
-                      } else {
-                          committed.set_value();
-                      }
-                  }});
-        done.get();
-    }
+    void Write(const std::function<void(SqlSession&)>& work) override { _writes->Write(work); }
 
     void WriteAsync(std::function<void(SqlSession&)> work, WriteDone done) override {
-        Queue(Job{std::move(work), std::move(done)});
+        _writes->WriteAsync(std::move(work), std::move(done));
     }
 
 private:
-    struct Job {
-        std::function<void(SqlSession&)> Work;
-        WriteDone Done;
-    };
-
-    void Queue(Job job) {
-        {
-            std::lock_guard lock(_mutex);
-            _queue.push_back(std::move(job));
-        }
-        _wake.notify_one();
-    }
-
     std::unique_ptr<SqliteSession> TakeReader() {
         {
             std::lock_guard lock(_readersMutex);
@@ -200,52 +185,6 @@ private:
     void ReturnReader(std::unique_ptr<SqliteSession> session) {
         std::lock_guard lock(_readersMutex);
         _readers.push_back(std::move(session));
-    }
-
-    // Takes every job waiting, runs each in a savepoint of one transaction and commits once:
-    // under load one sync of the log then acknowledges many reports. No job is answered before
-    // the commit that holds it has returned.
-    void WriterLoop() {
-        SqliteSession& session = *_writer;
-        for (;;) {
-            std::deque<Job> batch;
-            {
-                std::unique_lock lock(_mutex);
-                _wake.wait(lock, [this] { return _stopping || !_queue.empty(); });
-                if (_queue.empty()) return;
-                batch.swap(_queue);
-            }
-            std::vector<std::exception_ptr> failures(batch.size());
-            std::exception_ptr commitFailure;
-            try {
-                session.Exec("BEGIN IMMEDIATE");
-                for (size_t i = 0; i < batch.size(); ++i) {
-                    session.Exec("SAVEPOINT job");
-                    try {
-                        batch[i].Work(session);
-                        session.Exec("RELEASE job");
-                    } catch (...) {
-                        failures[i] = std::current_exception();
-                        session.Exec("ROLLBACK TO job");
-                        session.Exec("RELEASE job");
-                    }
-                }
-                session.Exec("COMMIT");
-            } catch (...) {
-                commitFailure = std::current_exception();
-                try {
-                    session.Exec("ROLLBACK");
-                } catch (const SQLite::Exception&) {
-                }
-            }
-            for (size_t i = 0; i < batch.size(); ++i) {
-                // A caller's completion must not take the writer down with it.
-                try {
-                    batch[i].Done(commitFailure ? commitFailure : failures[i]);
-                } catch (...) {
-                }
-            }
-        }
     }
 
     // Copies the log into the database file in the background, never waiting on a reader or the
@@ -274,10 +213,8 @@ private:
     std::condition_variable _checkpointWake;
     std::thread _checkpointThread;
     std::mutex _mutex;
-    std::condition_variable _wake;
-    std::deque<Job> _queue;
     bool _stopping = false;
-    std::thread _thread;
+    std::unique_ptr<BatchWriter> _writes;
     std::mutex _readersMutex;
     std::vector<std::unique_ptr<SqliteSession>> _readers;
 };
