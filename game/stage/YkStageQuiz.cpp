@@ -41,10 +41,11 @@ void YkStageQuiz::OnDestroy() {
 }
 
 void YkStageQuiz::Update() {
-    if (_updateLateActiveBlocks) {
-        // A copy: the step may remove itself.
-        auto step = _updateLateActiveBlocks;
-        step();
+    if (_turn.Active) {
+        // Copies: the step may end the turn and drop its data.
+        const bool front = _turn.Front;
+        const YkStageQuizDataPtr data = _turn.Data;
+        lateActiveStep(front, data);
     }
 }
 
@@ -67,7 +68,7 @@ void YkStageQuiz::setCorrectionTimer(bool hold) {
 }
 
 bool YkStageQuiz::InitStage(const std::vector<std::shared_ptr<YkNetData_Quiz>>& quizzes) {
-    _updateLateActiveBlocks = nullptr;
+    _turn = BoardTurn{};
     _stageQuizBlockGroupList.clear();
     _poppingBlockSE->Stop();
     _trapColorDelay = 0.0f;
@@ -347,8 +348,7 @@ void YkStageQuiz::ReverseAllBlocks(bool isFront, YkStageQuizDataPtr quizData) {
                 if (YkStageQuiz* quiz = self.Get()) quiz->onBackDone();
             };
     }
-    if (!_updateLateActiveBlocks)
-        _updateLateActiveBlocks = [this, isFront, quizData] { lateActiveStep(isFront, quizData); };
+    if (!_turn.Active) _turn = BoardTurn{true, isFront, quizData};
 }
 
 void YkStageQuiz::lateActiveStep(bool isFront, const YkStageQuizDataPtr& quizData) {
@@ -366,7 +366,7 @@ void YkStageQuiz::lateActiveStep(bool isFront, const YkStageQuizDataPtr& quizDat
     // and its face is hidden when the data changes under it.
     const YkStageQuizDataPtr data = quizData;
     _stageQuizBlockGroupList.clear();
-    _updateLateActiveBlocks = nullptr;
+    _turn = BoardTurn{};
     if (!isFront && data && isSameBlockCount())
         for (size_t i = 0; i < _blocks.size() && i < data->BlockDatas.size(); ++i)
             if (YkStageQuizBlock* b = _blocks[i].Get()) b->ChangeBlockData(data->BlockDatas[i]);

@@ -53,7 +53,7 @@ public:
     const std::vector<engine::Ref<engine::Text>>& QuestionTexts() const { return _questionTexts; }
     const std::vector<engine::Ref<engine::Text>>& BlankTexts() const { return _blankTexts; }
     // A board turn is under way (its groups are still being started).
-    bool IsTurningBoard() const { return static_cast<bool>(_updateLateActiveBlocks); }
+    bool IsTurningBoard() const { return _turn.Active; }
     // A turn or a shuffle is under way: the round's timer, combo idle time and fever time stand
     // still until the blocks are back on their fronts.
     bool HoldsTime() const { return _holdTime; }
@@ -113,7 +113,14 @@ private:
     KScheduledEventPtr _poppingBlockSE;
     float _trapColorDelay = 0.0f;
     KScheduledEventPtr _trapColorSE;
-    std::function<void()> _updateLateActiveBlocks;
+    // The board turning group by group, one step a frame: plain state rather than a stored
+    // closure, so that a frame of the turn copies nothing that allocates.
+    struct BoardTurn {
+        bool Active = false;
+        bool Front = false;
+        YkStageQuizDataPtr Data;
+    };
+    BoardTurn _turn;
     int32_t _lateActiveGroupIndex = 0;
     float _lateActiveDelay = 0.0f;
     std::vector<std::vector<engine::Ref<YkStageQuizBlock>>> _stageQuizBlockGroupList;
