@@ -594,9 +594,12 @@ void SdlRenderer::DrawSoftQuad(const TexturePtr& texture, const Vector2 c[4], Re
         static_cast<int32_t>(std::lround(uv.width * tw)), static_cast<int32_t>(std::lround(uv.height * th))};
     if (src.Empty()) return;
     if (src.W != to.W || src.H != to.H)
-        if (const soft::Image* scaled =
+        if (const Scaled* scaled =
                 ScaledCopy(*image, texture->Version(), {texture.get(), src.X, src.Y, src.W, src.H, to.W, to.H})) {
-            soft::Blit(_target, *scaled, {0, 0, to.W, to.H}, to, _clip, ToTint(color), mirrorX, mirrorY);
+            if (scaled->Uniform)
+                soft::Fill(_target, to, _clip, soft::Tinted(scaled->Colour, ToTint(color)));
+            else
+                soft::Blit(_target, scaled->Pixels, {0, 0, to.W, to.H}, to, _clip, ToTint(color), mirrorX, mirrorY);
             return;
         }
     soft::Blit(_target, *image, src, to, _clip, ToTint(color), mirrorX, mirrorY);
@@ -608,22 +611,28 @@ size_t SdlRenderer::ScaledKeyHash::operator()(const ScaledKey& k) const {
     return h;
 }
 
-const soft::Image* SdlRenderer::ScaledCopy(const soft::Image& image, uint64_t version, const ScaledKey& key) {
+const SdlRenderer::Scaled* SdlRenderer::ScaledCopy(const soft::Image& image, uint64_t version, const ScaledKey& key) {
     auto it = _scaled.find(key);
     if (it == _scaled.end()) {
         // Sampled as drawn the first time: a size seen once may be a step of an animation.
-        _scaled.emplace(key, Scaled{{}, 0, _frames, false});
+        Scaled fresh;
+        fresh.LastFrame = _frames;
+        _scaled.emplace(key, std::move(fresh));
         return nullptr;
     }
     Scaled& s = it->second;
     const int64_t last = s.LastFrame;
     s.LastFrame = _frames;
-    if (s.Made && s.Version == version) return &s.Pixels;
+    if (s.Made && s.Version == version) return &s;
     if (!s.Made && last < _frames - 1) return nullptr;  // not drawn in two frames running yet
-    soft::Stretch(image, {key.X, key.Y, key.W, key.H}, key.DrawW, key.DrawH, s.Pixels);
+    s.Uniform = soft::Uniform(image, {key.X, key.Y, key.W, key.H}, s.Colour);
+    if (s.Uniform)
+        s.Pixels = {};
+    else
+        soft::Stretch(image, {key.X, key.Y, key.W, key.H}, key.DrawW, key.DrawH, s.Pixels);
     s.Made = true;
     s.Version = version;
-    return &s.Pixels;
+    return &s;
 }
 
 void SdlRenderer::DrawTriangles(const TexturePtr& texture, std::span<const UiVertex> vertices,

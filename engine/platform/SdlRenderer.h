@@ -125,8 +125,11 @@ private:
         uint64_t Version = 0;
         int64_t LastFrame = 0;
         bool Made = false;
+        // A part of one colour (a nine-slice centre) is filled, never stretched.
+        bool Uniform = false;
+        soft::Pixel Colour = 0;
     };
-    const soft::Image* ScaledCopy(const soft::Image& image, uint64_t version, const ScaledKey& key);
+    const Scaled* ScaledCopy(const soft::Image& image, uint64_t version, const ScaledKey& key);
 
     SDL_Renderer* _renderer = nullptr;
     SDL_Texture* _frame = nullptr;  // a window's kept frame, when the driver has render targets

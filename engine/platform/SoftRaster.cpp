@@ -176,6 +176,40 @@ bool Valid(const Image& image, const IRect& src) {
            image.Pixels.size() >= static_cast<size_t>(image.Width) * image.Height;
 }
 
+void FindRows(Image& image) {
+    image.Rows.resize(static_cast<size_t>(image.Height));
+    for (int32_t y = 0; y < image.Height; ++y) {
+        const Pixel* row = image.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(image.Width);
+        int32_t first = 0;
+        int32_t end = image.Width;
+        while (first < end && (row[first] >> 24) == 0u) ++first;
+        while (end > first && (row[end - 1] >> 24) == 0u) --end;
+        image.Rows[static_cast<size_t>(y)] = {first, end};
+    }
+}
+
+// One colour over a row, four pixels at a time where the processor can.
+void OverRow(Pixel* d, Pixel s, int32_t n) {
+    int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i keep = _mm_set1_epi16(static_cast<int16_t>(255u - (s >> 24)));
+    const __m128i sp = _mm_set1_epi32(static_cast<int32_t>(s));
+    auto div255 = [&](__m128i v) {
+        v = _mm_add_epi16(v, half);
+        return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
+    };
+    for (; x + 4 <= n; x += 4) {
+        const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+        const __m128i under = _mm_packus_epi16(div255(_mm_mullo_epi16(_mm_unpacklo_epi8(dp, zero), keep)),
+                                               div255(_mm_mullo_epi16(_mm_unpackhi_epi8(dp, zero), keep)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_add_epi8(sp, under));
+    }
+#endif
+    for (; x < n; ++x) d[x] = Over(s, d[x]);
+}
+
 }  // namespace
 
 IRect Intersect(const IRect& a, const IRect& b) {
@@ -211,19 +245,39 @@ void FromRgba(const uint8_t* rgba, int32_t width, int32_t height, Image& out) {
                                   : ((a << 24) | (Div255(p[0] * a) << 16) | (Div255(p[1] * a) << 8) | Div255(p[2] * a));
     }
     out.Opaque = opaque;
+    FindRows(out);
 }
 
 void Fill(const Surface& dst, const IRect& area, const IRect& clip, Tint color) {
+    Fill(dst, area, clip, Premultiplied(color));
+}
+
+void Fill(const Surface& dst, const IRect& area, const IRect& clip, Pixel s) {
     const IRect r = Intersect(Intersect(area, clip), dst.Bounds());
-    if (r.Empty() || color.A == 0) return;
-    const Pixel s = Premultiplied(color);
+    if (r.Empty() || (s >> 24) == 0u) return;
     for (int32_t y = r.Y; y < r.Y + r.H; ++y) {
         Pixel* d = dst.Pixels + static_cast<size_t>(y) * static_cast<size_t>(dst.Stride) + r.X;
-        if (color.A == 255)
+        if ((s >> 24) == 255u)
             std::fill_n(d, r.W, s);
         else
-            for (int32_t x = 0; x < r.W; ++x) d[x] = Over(s, d[x]);
+            OverRow(d, s, r.W);
     }
+}
+
+bool Uniform(const Image& image, const IRect& src, Pixel& value) {
+    if (!Valid(image, src)) return false;
+    const Pixel first = image.Pixels[static_cast<size_t>(src.Y) * static_cast<size_t>(image.Width) + src.X];
+    for (int32_t y = src.Y; y < src.Y + src.H; ++y) {
+        const Pixel* row = image.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(image.Width);
+        for (int32_t x = src.X; x < src.X + src.W; ++x)
+            if (row[x] != first) return false;
+    }
+    value = first;
+    return true;
+}
+
+Pixel Tinted(Pixel p, Tint tint) {
+    return tint.Plain() ? p : Modulation(tint)(p);
 }
 
 void Clear(const Surface& dst, const IRect& area, Tint color) {
@@ -258,11 +312,18 @@ void Blit(const Surface& dst, const Image& image, const IRect& src, const IRect&
             const int32_t sy = src.Y + (mirrorY ? to.H - 1 - row : row);
             const Pixel* s = image.Pixels.data() + static_cast<size_t>(sy) * width;
             Pixel* d = dst.Pixels + static_cast<size_t>(r.Y + y) * stride + r.X;
-            // Mirrored, the first pixel written shows source column src.X + to.W - 1 - first.
+            // Only the columns of the row that show: pixel x reads column base + x, or base - x
+            // mirrored (the first pixel written shows source column src.X + to.W - 1 - first).
+            const Image::Span span =
+                image.Rows.empty() ? Image::Span{0, image.Width} : image.Rows[static_cast<size_t>(sy)];
+            const int32_t base = mirrorX ? src.X + to.W - 1 - first : src.X + first;
+            const int32_t from = std::max(0, mirrorX ? base - span.End + 1 : span.First - base);
+            const int32_t to = std::min(r.W, mirrorX ? base - span.First + 1 : span.End - base);
+            if (to <= from) continue;
             if (mirrorX)
-                BlendRow(d, s + src.X + to.W - 1 - first, r.W, true, tint.Plain(), mod);
+                BlendRow(d + from, s + base - from, to - from, true, tint.Plain(), mod);
             else
-                BlendRow(d, s + src.X + first, r.W, false, tint.Plain(), mod);
+                BlendRow(d + from, s + base + from, to - from, false, tint.Plain(), mod);
         }
         return;
     }
@@ -271,6 +332,11 @@ void Blit(const Surface& dst, const Image& image, const IRect& src, const IRect&
     WithTint(tint, [&](auto tinted) {
         for (int32_t y = 0; y < r.H; ++y) {
             const Axis& row = t_rows[static_cast<size_t>(y)];
+            // A row sampled between two clear rows is clear.
+            if (!image.Rows.empty() &&
+                image.Rows[static_cast<size_t>(row.First)].First >= image.Rows[static_cast<size_t>(row.First)].End &&
+                image.Rows[static_cast<size_t>(row.Next)].First >= image.Rows[static_cast<size_t>(row.Next)].End)
+                continue;
             Pixel* d = dst.Pixels + static_cast<size_t>(r.Y + y) * stride + r.X;
             for (int32_t x = 0; x < r.W; ++x) Put(d[x], tinted(Sample(image, t_columns[static_cast<size_t>(x)], row)));
         }
@@ -285,6 +351,7 @@ void Stretch(const Image& image, const IRect& src, int32_t width, int32_t height
     if (!Valid(image, src) || out.Pixels.empty()) {
         std::fill(out.Pixels.begin(), out.Pixels.end(), 0u);
         out.Opaque = false;
+        FindRows(out);
         return;
     }
     MapAxis(src.X, src.W, width, 0, width, t_columns);
@@ -294,6 +361,7 @@ void Stretch(const Image& image, const IRect& src, int32_t width, int32_t height
         const Axis& row = t_rows[static_cast<size_t>(y)];
         for (int32_t x = 0; x < width; ++x) *d++ = Sample(image, t_columns[static_cast<size_t>(x)], row);
     }
+    FindRows(out);
 }
 
 namespace {

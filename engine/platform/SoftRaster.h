@@ -35,6 +35,13 @@ struct Image {
     int32_t Height = 0;
     std::vector<Pixel> Pixels;
     bool Opaque = false;  // every pixel has full alpha
+    // Each row's columns from its first pixel that shows to past its last: a glow along the
+    // screen's edge or a card's rounded corners cost no reading of what is clear.
+    struct Span {
+        int32_t First = 0;
+        int32_t End = 0;
+    };
+    std::vector<Span> Rows;
 };
 // Rows of R, G, B, A bytes (straight alpha), top row first, into `out`, keeping its capacity.
 void FromRgba(const uint8_t* rgba, int32_t width, int32_t height, Image& out);
@@ -59,6 +66,12 @@ struct Tint {
 
 // The straight colour `color` over `area`; with full alpha it replaces what was there.
 void Fill(const Surface& dst, const IRect& area, const IRect& clip, Tint color);
+// The premultiplied pixel `p` over `area` (a picture of one colour, stretched).
+void Fill(const Surface& dst, const IRect& area, const IRect& clip, Pixel p);
+// Whether every pixel of the part `src` is the same, and which.
+bool Uniform(const Image& image, const IRect& src, Pixel& value);
+// A premultiplied pixel as a tint changes it.
+Pixel Tinted(Pixel p, Tint tint);
 // Writes `color` over `area` as it is, alpha included, without blending.
 void Clear(const Surface& dst, const IRect& area, Tint color);
 // The part `src` of `image` over `to`, stretched when the sizes differ, and mirrored left to
