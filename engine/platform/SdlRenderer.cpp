@@ -391,6 +391,8 @@ void SdlRenderer::EndFrame() {
             _captureResults.emplace_back(path, SavePng(path) ? std::string() : _error);
         _captures.clear();
         PresentSoft();
+        std::swap(_seenNow, _seenBefore);
+        _seenNow.clear();
         ++_frames;
         if (_frames % 120 == 0) Purge();
         return;
@@ -614,17 +616,15 @@ size_t SdlRenderer::ScaledKeyHash::operator()(const ScaledKey& k) const {
 const SdlRenderer::Scaled* SdlRenderer::ScaledCopy(const soft::Image& image, uint64_t version, const ScaledKey& key) {
     auto it = _scaled.find(key);
     if (it == _scaled.end()) {
-        // Sampled as drawn the first time: a size seen once may be a step of an animation.
-        Scaled fresh;
-        fresh.LastFrame = _frames;
-        _scaled.emplace(key, std::move(fresh));
-        return nullptr;
+        // Sampled as drawn until the same size is drawn in two frames running: a size seen once
+        // may be a step of an animation, and is only noted in a list that keeps its capacity.
+        _seenNow.push_back(key);
+        if (std::find(_seenBefore.begin(), _seenBefore.end(), key) == _seenBefore.end()) return nullptr;
+        it = _scaled.emplace(key, Scaled{}).first;
     }
     Scaled& s = it->second;
-    const int64_t last = s.LastFrame;
     s.LastFrame = _frames;
     if (s.Made && s.Version == version) return &s;
-    if (!s.Made && last < _frames - 1) return nullptr;  // not drawn in two frames running yet
     s.Uniform = soft::Uniform(image, {key.X, key.Y, key.W, key.H}, s.Colour);
     if (s.Uniform)
         s.Pixels = {};

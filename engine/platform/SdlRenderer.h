@@ -147,6 +147,8 @@ private:
     std::vector<SDL_Rect> _presentRects;
     std::unordered_map<const Texture*, Converted> _images;
     std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> _scaled;
+    std::vector<ScaledKey> _seenNow;     // stretched draws without a copy, this frame
+    std::vector<ScaledKey> _seenBefore;  // and the frame before
     std::vector<soft::Vertex> _softVertices;
 
     SdlFonts _fonts;

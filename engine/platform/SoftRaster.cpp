@@ -160,6 +160,7 @@ void MapAxis(int32_t start, int32_t size, int32_t drawn, int32_t from, int32_t t
 // Drawing happens on the thread that owns the window.
 thread_local std::vector<Axis> t_columns;
 thread_local std::vector<Axis> t_rows;
+thread_local std::vector<Pixel> t_samples;
 
 inline Pixel Sample(const Image& image, const Axis& col, const Axis& row) {
     const Pixel* top = image.Pixels.data() + static_cast<size_t>(row.First) * static_cast<size_t>(image.Width);
@@ -168,6 +169,54 @@ inline Pixel Sample(const Image& image, const Axis& col, const Axis& row) {
     if (!row.Weight) return upper;
     const Pixel lower = col.Weight ? Lerp(bottom[col.First], bottom[col.Next], col.Weight) : bottom[col.First];
     return Lerp(upper, lower, row.Weight);
+}
+
+thread_local std::vector<Pixel> t_between;
+
+// One drawn row of a stretch: the two source rows are first blended by the row's weight (four
+// pixels at a time where the processor can) over the columns the row reads, then each drawn
+// pixel blends its two columns of that. Blit and Stretch both sample through here, so a
+// stretched copy holds exactly what a stretched draw shows.
+void SampleRow(const Image& image, const Axis& row, const Axis* columns, int32_t n, Pixel* out) {
+    int32_t lo = INT32_MAX;
+    int32_t hi = -1;
+    for (int32_t x = 0; x < n; ++x) {
+        lo = std::min(lo, columns[x].First);
+        hi = std::max(hi, columns[x].Next);
+    }
+    if (hi < lo) return;
+    const size_t width = static_cast<size_t>(image.Width);
+    const Pixel* top = image.Pixels.data() + static_cast<size_t>(row.First) * width + lo;
+    const Pixel* between = top;
+    if (row.Weight) {
+        const Pixel* bottom = image.Pixels.data() + static_cast<size_t>(row.Next) * width + lo;
+        const int32_t count = hi - lo + 1;
+        t_between.resize(static_cast<size_t>(count));
+        Pixel* b = t_between.data();
+        int32_t c = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i f = _mm_set1_epi16(static_cast<int16_t>(row.Weight));
+        const __m128i g = _mm_set1_epi16(static_cast<int16_t>(256u - row.Weight));
+        auto lerp = [&](__m128i p, __m128i q) {
+            return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p, g), _mm_mullo_epi16(q, f)), 8);
+        };
+        for (; c + 4 <= count; c += 4) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + c));
+            const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + c));
+            const __m128i v = _mm_packus_epi16(lerp(_mm_unpacklo_epi8(p, zero), _mm_unpacklo_epi8(q, zero)),
+                                               lerp(_mm_unpackhi_epi8(p, zero), _mm_unpackhi_epi8(q, zero)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(b + c), v);
+        }
+#endif
+        for (; c < count; ++c) b[c] = Lerp(top[c], bottom[c], row.Weight);
+        between = b;
+    }
+    for (int32_t x = 0; x < n; ++x) {
+        const Axis& col = columns[x];
+        out[x] =
+            col.Weight ? Lerp(between[col.First - lo], between[col.Next - lo], col.Weight) : between[col.First - lo];
+    }
 }
 
 // The source part inside the image, and the drawn rectangle cut to match when it was not.
@@ -329,18 +378,21 @@ void Blit(const Surface& dst, const Image& image, const IRect& src, const IRect&
     }
     MapAxis(src.X, src.W, to.W, r.X - to.X, r.X - to.X + r.W, t_columns, mirrorX);
     MapAxis(src.Y, src.H, to.H, r.Y - to.Y, r.Y - to.Y + r.H, t_rows, mirrorY);
-    WithTint(tint, [&](auto tinted) {
-        for (int32_t y = 0; y < r.H; ++y) {
-            const Axis& row = t_rows[static_cast<size_t>(y)];
-            // A row sampled between two clear rows is clear.
-            if (!image.Rows.empty() &&
-                image.Rows[static_cast<size_t>(row.First)].First >= image.Rows[static_cast<size_t>(row.First)].End &&
-                image.Rows[static_cast<size_t>(row.Next)].First >= image.Rows[static_cast<size_t>(row.Next)].End)
-                continue;
-            Pixel* d = dst.Pixels + static_cast<size_t>(r.Y + y) * stride + r.X;
-            for (int32_t x = 0; x < r.W; ++x) Put(d[x], tinted(Sample(image, t_columns[static_cast<size_t>(x)], row)));
-        }
-    });
+    // Each row is sampled into a scratch row first and blended from there, four at a time.
+    t_samples.resize(static_cast<size_t>(r.W));
+    const Modulation mod(tint);
+    auto clear = [&](int32_t y) {
+        const Image::Span& span = image.Rows[static_cast<size_t>(y)];
+        return span.First >= span.End;
+    };
+    for (int32_t y = 0; y < r.H; ++y) {
+        const Axis& row = t_rows[static_cast<size_t>(y)];
+        // A row sampled between two clear rows is clear.
+        if (!image.Rows.empty() && clear(row.First) && clear(row.Next)) continue;
+        Pixel* samples = t_samples.data();
+        SampleRow(image, row, t_columns.data(), r.W, samples);
+        BlendRow(dst.Pixels + static_cast<size_t>(r.Y + y) * stride + r.X, samples, r.W, false, tint.Plain(), mod);
+    }
 }
 
 void Stretch(const Image& image, const IRect& src, int32_t width, int32_t height, Image& out) {
@@ -357,10 +409,8 @@ void Stretch(const Image& image, const IRect& src, int32_t width, int32_t height
     MapAxis(src.X, src.W, width, 0, width, t_columns);
     MapAxis(src.Y, src.H, height, 0, height, t_rows);
     Pixel* d = out.Pixels.data();
-    for (int32_t y = 0; y < height; ++y) {
-        const Axis& row = t_rows[static_cast<size_t>(y)];
-        for (int32_t x = 0; x < width; ++x) *d++ = Sample(image, t_columns[static_cast<size_t>(x)], row);
-    }
+    for (int32_t y = 0; y < height; ++y, d += width)
+        SampleRow(image, t_rows[static_cast<size_t>(y)], t_columns.data(), width, d);
     FindRows(out);
 }
 
