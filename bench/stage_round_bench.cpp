@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "bench/support/AllocCounter.h"
+#include "bench/support/AllocStacks.h"
 #include "engine/assets/ContentFolders.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -88,6 +90,9 @@ void PlayRounds(benchmark::State& state, bool drawn, bool changedOnly = false) {
         return;
     }
     ErrorCount errors;
+    // YK_BENCH_ALLOC_STACKS=N prints the N most frequent call stacks of the steady frames' allocations.
+    const char* stacksEnv = std::getenv("YK_BENCH_ALLOC_STACKS");
+    const int stacksWanted = stacksEnv ? std::atoi(stacksEnv) : 0;
     double frames = 0.0;
     double steadyFrames = 0.0;
     double steadyAllocations = 0.0;
@@ -123,7 +128,10 @@ void PlayRounds(benchmark::State& state, bool drawn, bool changedOnly = false) {
         long long allocationsAtSteady = 0;
         int64_t frame = 0;
         for (; frame < MaxFrames; ++frame) {
-            if (frame == SteadyFrom) allocationsAtSteady = ykbench::Allocations();
+            if (frame == SteadyFrom) {
+                allocationsAtSteady = ykbench::Allocations();
+                if (stacksWanted > 0) ykbench::RecordStacks(true);
+            }
             const auto before = std::chrono::steady_clock::now();
             engine.Tick(Step);
             if (frame >= SteadyFrom)
@@ -133,6 +141,7 @@ void PlayRounds(benchmark::State& state, bool drawn, bool changedOnly = false) {
             if (game && game->IsResultShown()) break;
         }
         const long long allocations = ykbench::Allocations() - allocationsAtSteady;
+        ykbench::RecordStacks(false);
         roundNs += static_cast<double>(
             std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
         frames += static_cast<double>(frame);
@@ -143,6 +152,7 @@ void PlayRounds(benchmark::State& state, bool drawn, bool changedOnly = false) {
         ++rounds;
         if (drawn) engine::UiRenderSystem::Current().SetRenderer(nullptr);
     }
+    if (stacksWanted > 0) ykbench::PrintStacks(stacksWanted);
     if (errors.Errors > 0)
         std::fprintf(stderr, "%lld errors logged, the first: %s\n", static_cast<long long>(errors.Errors),
                      errors.First.c_str());

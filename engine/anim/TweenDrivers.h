@@ -31,6 +31,19 @@ public:
     ValueDriver(std::function<V()> getter, std::function<void(V)> setter, V to)
         : _getter(std::move(getter)), _setter(std::move(setter)), _to(to) {}
 
+    // Made ready for another tween, as if new.
+    void Reset(std::function<V()> getter, std::function<void(V)> setter, V to) {
+        _getter = std::move(getter);
+        _setter = std::move(setter);
+        _from = V{};
+        _to = to;
+    }
+    // Lets go of what the accessors hold while the driver waits for its next tween.
+    void Release() {
+        _getter = nullptr;
+        _setter = nullptr;
+    }
+
     void Begin() override { _from = _getter(); }
     // The end is set as given, not computed, so a finished tween leaves exactly its target value.
     void Apply(float e) override { _setter(e == 1.0f ? _to : LerpValue(_from, _to, e)); }
@@ -48,6 +61,10 @@ public:
 
     ShakeDriver(Transform& target, eChannel channel, Vector3 strength, float duration, int32_t vibrato,
                 float randomness, bool snapping, bool fadeOut, Xorshift128& random);
+    // Made ready for another shake, as if new; the path's storage is kept.
+    void Reset(Transform& target, eChannel channel, Vector3 strength, float duration, int32_t vibrato, float randomness,
+               bool snapping, bool fadeOut, Xorshift128& random);
+    void Release() { _target = nullptr; }
 
     void Begin() override;
     void Apply(float e) override;
@@ -59,9 +76,9 @@ private:
     Vector3 Read() const;
     void Write(Vector3 v) const;
 
-    Transform* _target;
-    eChannel _channel;
-    bool _snapping;
+    Transform* _target = nullptr;
+    eChannel _channel = eChannel::Position;
+    bool _snapping = false;
     std::vector<Vector3> _points;  // the turning points; the last is the rest
     Vector3 _rest;                 // the value without this shake
     Vector3 _written;              // what this shake set last

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -89,6 +90,11 @@ protected:
     void OnDestroy() override;
 
 private:
+    // Judging a pair: the selected blocks and the frozen ones a match thaws, in storage kept
+    // from tap to tap.
+    std::vector<std::pair<YkStageQuizBlock*, int32_t>> _selected;
+    std::vector<YkStageQuizBlock*> _ice;
+    void reserveGlyphs();
     YkStageQuizBlock* BlockAt(size_t index) const;
     bool hasOpenMatch() const;
     bool feverActive() const;
