@@ -1,7 +1,8 @@
 // A whole sub-stage played by the bot at 60 frames per second of game time, with the game's art
-// mounted as the game mounts it: headless (the logic alone) and drawn at 1920x1080 by the
-// software renderer off screen, every frame or, as a window does, only the frames that changed. Reports time per frame
-// (median, 99th percentile, worst) and heap allocations per frame once the countdown is over, C allocations included.
+// mounted as the game mounts it: headless (the logic alone, won or left idle to the time-out) and drawn at 1920x1080 by
+// the software renderer off screen, every frame or, as a window does, only the frames that changed. Reports time per
+// frame (median, 99th percentile, worst) and heap allocations per frame once the countdown is over, C allocations
+// included.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -79,7 +80,8 @@ double Percentile(std::vector<double>& values, double q) {
 }
 
 // `changedOnly`: frames that look as the last one shown are not drawn, as in a window.
-void PlayRounds(benchmark::State& state, bool drawn, bool changedOnly = false) {
+// `idle`: the bot never taps, and the round runs until its time is out.
+void PlayRounds(benchmark::State& state, bool drawn, bool changedOnly = false, bool idle = false) {
     const std::string bytes = QuestionBytes();
     if (bytes.empty()) {
         state.SkipWithError("no question cache at " YK_BENCH_QUESTION_CACHE);
@@ -122,6 +124,7 @@ void PlayRounds(benchmark::State& state, bool drawn, bool changedOnly = false) {
         YkStageSceneBuilder::Build(Choice, std::move(asset));
         auto* bot = engine::CreateObject("YkStageBot")->AddComponent<YkStageBot>();
         bot->Seed(7);
+        if (idle) bot->Mode = YkStageBot::eMode::Idle;
         YkScene_MainGame* game = nullptr;
 
         const auto start = std::chrono::steady_clock::now();
@@ -169,6 +172,12 @@ void BM_StageRoundPlayedByTheBot(benchmark::State& state) {
     PlayRounds(state, false);
 }
 BENCHMARK(BM_StageRoundPlayedByTheBot)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A round left alone: the board, the clock and the egg with no taps, five minutes to the time-out.
+void BM_StageRoundIdle(benchmark::State& state) {
+    PlayRounds(state, false, false, true);
+}
+BENCHMARK(BM_StageRoundIdle)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_StageRoundDrawn1080p(benchmark::State& state) {
     PlayRounds(state, true);

@@ -63,6 +63,16 @@ public:
         _free.reserve(256);
         _order.reserve(256);
         _random.Seed(Random::Seed() ^ 0x5EEDu);
+        // A board's fever colours and shakes start a tween on every card at once: drivers for
+        // that many are made now, not at the first fever.
+        for (auto& spare : _spare) spare.reserve(SparesKept);
+        for (size_t i = 0; i < SparesMade; ++i) {
+            prefill<detail::ValueDriver<float>>();
+            prefill<detail::ValueDriver<Vector2>>();
+            prefill<detail::ValueDriver<Vector3>>();
+            prefill<detail::ValueDriver<engine::Color>>();
+            prefill<detail::ShakeDriver>();
+        }
     }
 
     static TweenSystem& Get() { return *Engine::Current().GetOrAddSystem<TweenSystem>(); }
@@ -147,6 +157,13 @@ public:
         // until the step returns.
         if (index == _applying && !_parked) _parked = std::move(driver);
         Recycle(std::move(driver));
+    }
+
+    template <class D>
+    void prefill() {
+        auto driver = std::make_unique<D>();
+        driver->_kind = KindOf<D>();
+        _spare[static_cast<size_t>(driver->_kind)].push_back(std::move(driver));
     }
 
     // Keeps a shortcut's driver for the next tween of its kind; deletes any other.
@@ -261,6 +278,8 @@ private:
     static constexpr uint32_t NoSlot = 0xFFFFFFFFu;
     uint32_t _applying = NoSlot;
     std::unique_ptr<TweenDriver> _parked;
+    static constexpr size_t SparesMade = 32;
+    static constexpr size_t SparesKept = 64;
     std::array<std::vector<std::unique_ptr<TweenDriver>>, KindCount> _spare;
 };
 

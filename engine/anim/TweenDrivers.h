@@ -28,6 +28,7 @@ inline Color LerpValue(Color a, Color b, float t) {
 template <class V>
 class ValueDriver final : public TweenDriver {
 public:
+    ValueDriver() = default;
     ValueDriver(std::function<V()> getter, std::function<void(V)> setter, V to)
         : _getter(std::move(getter)), _setter(std::move(setter)), _to(to) {}
 
@@ -59,6 +60,8 @@ class ShakeDriver final : public TweenDriver {
 public:
     enum class eChannel : int32_t { Position = 0, Scale = 1 };
 
+    // Room for the paths of the game's shakes (up to about 20 turns), made ahead of them.
+    ShakeDriver() { _points.reserve(32); }
     ShakeDriver(Transform& target, eChannel channel, Vector3 strength, float duration, int32_t vibrato,
                 float randomness, bool snapping, bool fadeOut, Xorshift128& random);
     // Made ready for another shake, as if new; the path's storage is kept.

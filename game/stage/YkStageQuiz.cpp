@@ -108,6 +108,7 @@ bool YkStageQuiz::InitStage(const std::vector<std::shared_ptr<YkNetData_Quiz>>& 
         return false;
     }
     reserveGlyphs();
+    YkStageEffects::Prepare();
     BuildNextBlocks();
     return true;
 }
