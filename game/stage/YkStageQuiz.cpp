@@ -71,7 +71,7 @@ void YkStageQuiz::setCorrectionTimer(bool hold) {
 
 bool YkStageQuiz::InitStage(const std::vector<std::shared_ptr<YkNetData_Quiz>>& quizzes) {
     _turn = BoardTurn{};
-    _stageQuizBlockGroupList.clear();
+    clearGroups();
     _poppingBlockSE->Stop();
     _trapColorDelay = 0.0f;
     // A new round starts with its own board: nothing held, no hint left from the last one.
@@ -355,7 +355,7 @@ void YkStageQuiz::ReverseAllBlocks(bool isFront, YkStageQuizDataPtr quizData) {
     const int32_t groups = x + y - 1;
     _lateActiveGroupIndex = 0;
     _lateActiveDelay = 0.0f;
-    _stageQuizBlockGroupList.resize(_stageQuizBlockGroupList.size() + static_cast<size_t>(std::max(groups, 0)));
+    addGroups(static_cast<size_t>(std::max(groups, 0)));
 
     engine::Ref<YkStageQuiz> self(this);
     YkStageQuizBlock* last = nullptr;
@@ -391,6 +391,27 @@ void YkStageQuiz::ReverseAllBlocks(bool isFront, YkStageQuizDataPtr quizData) {
     if (!_turn.Active) _turn = BoardTurn{true, isFront, quizData};
 }
 
+// The groups' lists go to spare storage and come back at the next turn, so that a turn builds
+// its groups without allocating.
+void YkStageQuiz::addGroups(size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (_spareGroups.empty()) {
+            _stageQuizBlockGroupList.emplace_back();
+            continue;
+        }
+        _stageQuizBlockGroupList.push_back(std::move(_spareGroups.back()));
+        _spareGroups.pop_back();
+    }
+}
+
+void YkStageQuiz::clearGroups() {
+    for (auto& group : _stageQuizBlockGroupList) {
+        group.clear();
+        _spareGroups.push_back(std::move(group));
+    }
+    _stageQuizBlockGroupList.clear();
+}
+
 void YkStageQuiz::lateActiveStep(bool isFront, const YkStageQuizDataPtr& quizData) {
     _lateActiveDelay += YkScene_MainGame::DeltaTime;
     if (_lateActiveDelay <= LateActiveItv) return;
@@ -405,7 +426,7 @@ void YkStageQuiz::lateActiveStep(bool isFront, const YkStageQuizDataPtr& quizDat
     // One interval after the last group started, so that group is already past its 90° point
     // and its face is hidden when the data changes under it.
     const YkStageQuizDataPtr data = quizData;
-    _stageQuizBlockGroupList.clear();
+    clearGroups();
     _turn = BoardTurn{};
     if (!isFront && data && isSameBlockCount()) {
         const size_t changed = std::min(_blocks.size(), data->BlockDatas.size());

@@ -95,6 +95,8 @@ private:
     std::vector<std::pair<YkStageQuizBlock*, int32_t>> _selected;
     std::vector<YkStageQuizBlock*> _ice;
     void reserveGlyphs();
+    void addGroups(size_t count);
+    void clearGroups();
     YkStageQuizBlock* BlockAt(size_t index) const;
     bool hasOpenMatch() const;
     bool feverActive() const;
@@ -130,6 +132,7 @@ private:
     int32_t _lateActiveGroupIndex = 0;
     float _lateActiveDelay = 0.0f;
     std::vector<std::vector<engine::Ref<YkStageQuizBlock>>> _stageQuizBlockGroupList;
+    std::vector<std::vector<engine::Ref<YkStageQuizBlock>>> _spareGroups;
     int32_t _prevBlockCountX = 1;
     int32_t _prevBlockCountY = 1;
     KScheduledEventPtr _resetSelectionSE;
