@@ -1,12 +1,14 @@
 // A whole sub-stage played by the bot at 60 frames per second of game time, with the game's art
-// mounted as the game mounts it: headless (the logic alone) and drawn at 1920x1080 by the
-// software renderer off screen, every frame or, as a window does, only the frames that changed. Reports time per frame
-// (median, 99th percentile, worst) and heap allocations per frame once the countdown is over, C allocations included.
+// mounted as the game mounts it: headless (the logic alone, won or left idle to the time-out) and drawn at 1920x1080 by
+// the software renderer off screen, every frame or, as a window does, only the frames that changed. Reports time per
+// frame (median, 99th percentile, worst) and heap allocations per frame once the countdown is over, C allocations
+// included.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "bench/support/AllocCounter.h"
+#include "bench/support/AllocStacks.h"
 #include "engine/assets/ContentFolders.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -77,7 +80,8 @@ double Percentile(std::vector<double>& values, double q) {
 }
 
 // `changedOnly`: frames that look as the last one shown are not drawn, as in a window.
-void PlayRounds(benchmark::State& state, bool drawn, bool changedOnly = false) {
+// `idle`: the bot never taps, and the round runs until its time is out.
+void PlayRounds(benchmark::State& state, bool drawn, bool changedOnly = false, bool idle = false) {
     const std::string bytes = QuestionBytes();
     if (bytes.empty()) {
         state.SkipWithError("no question cache at " YK_BENCH_QUESTION_CACHE);
@@ -88,6 +92,9 @@ void PlayRounds(benchmark::State& state, bool drawn, bool changedOnly = false) {
         return;
     }
     ErrorCount errors;
+    // YK_BENCH_ALLOC_STACKS=N prints the N most frequent call stacks of the steady frames' allocations.
+    const char* stacksEnv = std::getenv("YK_BENCH_ALLOC_STACKS");
+    const int stacksWanted = stacksEnv ? std::atoi(stacksEnv) : 0;
     double frames = 0.0;
     double steadyFrames = 0.0;
     double steadyAllocations = 0.0;
@@ -117,13 +124,17 @@ void PlayRounds(benchmark::State& state, bool drawn, bool changedOnly = false) {
         YkStageSceneBuilder::Build(Choice, std::move(asset));
         auto* bot = engine::CreateObject("YkStageBot")->AddComponent<YkStageBot>();
         bot->Seed(7);
+        if (idle) bot->Mode = YkStageBot::eMode::Idle;
         YkScene_MainGame* game = nullptr;
 
         const auto start = std::chrono::steady_clock::now();
         long long allocationsAtSteady = 0;
         int64_t frame = 0;
         for (; frame < MaxFrames; ++frame) {
-            if (frame == SteadyFrom) allocationsAtSteady = ykbench::Allocations();
+            if (frame == SteadyFrom) {
+                allocationsAtSteady = ykbench::Allocations();
+                if (stacksWanted > 0) ykbench::RecordStacks(true);
+            }
             const auto before = std::chrono::steady_clock::now();
             engine.Tick(Step);
             if (frame >= SteadyFrom)
@@ -133,6 +144,7 @@ void PlayRounds(benchmark::State& state, bool drawn, bool changedOnly = false) {
             if (game && game->IsResultShown()) break;
         }
         const long long allocations = ykbench::Allocations() - allocationsAtSteady;
+        ykbench::RecordStacks(false);
         roundNs += static_cast<double>(
             std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
         frames += static_cast<double>(frame);
@@ -143,6 +155,7 @@ void PlayRounds(benchmark::State& state, bool drawn, bool changedOnly = false) {
         ++rounds;
         if (drawn) engine::UiRenderSystem::Current().SetRenderer(nullptr);
     }
+    if (stacksWanted > 0) ykbench::PrintStacks(stacksWanted);
     if (errors.Errors > 0)
         std::fprintf(stderr, "%lld errors logged, the first: %s\n", static_cast<long long>(errors.Errors),
                      errors.First.c_str());
@@ -159,6 +172,12 @@ void BM_StageRoundPlayedByTheBot(benchmark::State& state) {
     PlayRounds(state, false);
 }
 BENCHMARK(BM_StageRoundPlayedByTheBot)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A round left alone: the board, the clock and the egg with no taps, five minutes to the time-out.
+void BM_StageRoundIdle(benchmark::State& state) {
+    PlayRounds(state, false, false, true);
+}
+BENCHMARK(BM_StageRoundIdle)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_StageRoundDrawn1080p(benchmark::State& state) {
     PlayRounds(state, true);

@@ -33,8 +33,11 @@ inline long long Allocations() {
 inline long long NewAllocations() {
     return g_newAllocations.load(std::memory_order_relaxed);
 }
+// Called on every counted allocation when set (AllocStacks.h records call stacks through it).
+inline void (*g_onAllocation)() = nullptr;
 inline void Count() {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (g_onAllocation) g_onAllocation();
 }
 }  // namespace ykbench
 

@@ -2,7 +2,9 @@
 // shortcuts (values, shakes, letter-by-letter text).
 #include "engine/anim/Tween.h"
 
+#include <array>
 #include <cmath>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -40,6 +42,18 @@ struct Entry {
     uint32_t generation;
 };
 
+// The shortcuts' drivers, by kind; a kind's index is its place in this list.
+template <class D>
+constexpr int32_t KindOf() {
+    if constexpr (std::is_same_v<D, detail::ValueDriver<float>>) return 0;
+    if constexpr (std::is_same_v<D, detail::ValueDriver<Vector2>>) return 1;
+    if constexpr (std::is_same_v<D, detail::ValueDriver<Vector3>>) return 2;
+    if constexpr (std::is_same_v<D, detail::ValueDriver<engine::Color>>) return 3;
+    if constexpr (std::is_same_v<D, detail::ShakeDriver>) return 4;
+    return -1;
+}
+constexpr size_t KindCount = 5;
+
 }  // namespace
 
 class TweenSystem final : public EngineSystem {
@@ -49,12 +63,40 @@ public:
         _free.reserve(256);
         _order.reserve(256);
         _random.Seed(Random::Seed() ^ 0x5EEDu);
+        // A board's fever colours and shakes start a tween on every card at once: drivers for
+        // that many are made now, not at the first fever.
+        for (auto& spare : _spare) spare.reserve(SparesKept);
+        for (size_t i = 0; i < SparesMade; ++i) {
+            prefill<detail::ValueDriver<float>>();
+            prefill<detail::ValueDriver<Vector2>>();
+            prefill<detail::ValueDriver<Vector3>>();
+            prefill<detail::ValueDriver<engine::Color>>();
+            prefill<detail::ShakeDriver>();
+        }
     }
 
     static TweenSystem& Get() { return *Engine::Current().GetOrAddSystem<TweenSystem>(); }
     static TweenSystem* Find() { return Engine::HasCurrent() ? Engine::Current().GetSystem<TweenSystem>() : nullptr; }
 
     Xorshift128& Rng() { return _random; }
+
+    // A driver of kind D for a new tween: one kept from an ended tween when there is one (a
+    // match's shakes and fades then allocate nothing), else a new one.
+    template <class D, class... Args>
+    std::unique_ptr<TweenDriver> Make(Args&&... args) {
+        constexpr int32_t kind = KindOf<D>();
+        static_assert(kind >= 0, "only the shortcuts' drivers are kept");
+        std::vector<std::unique_ptr<TweenDriver>>& spare = _spare[static_cast<size_t>(kind)];
+        if (!spare.empty()) {
+            std::unique_ptr<TweenDriver> driver = std::move(spare.back());
+            spare.pop_back();
+            static_cast<D&>(*driver).Reset(std::forward<Args>(args)...);
+            return driver;
+        }
+        auto driver = std::make_unique<D>(std::forward<Args>(args)...);
+        driver->_kind = kind;
+        return driver;
+    }
 
     Tween Create(Object* target, std::unique_ptr<TweenDriver> driver, float duration, eEase ease) {
         uint32_t index;
@@ -114,6 +156,39 @@ public:
         // A setter that ends its own tween is still running inside the driver: keep the driver
         // until the step returns.
         if (index == _applying && !_parked) _parked = std::move(driver);
+        Recycle(std::move(driver));
+    }
+
+    template <class D>
+    void prefill() {
+        auto driver = std::make_unique<D>();
+        driver->_kind = KindOf<D>();
+        _spare[static_cast<size_t>(driver->_kind)].push_back(std::move(driver));
+    }
+
+    // Keeps a shortcut's driver for the next tween of its kind; deletes any other.
+    void Recycle(std::unique_ptr<TweenDriver> driver) {
+        if (!driver || driver->_kind < 0) return;
+        switch (driver->_kind) {
+            case KindOf<detail::ValueDriver<float>>():
+                static_cast<detail::ValueDriver<float>&>(*driver).Release();
+                break;
+            case KindOf<detail::ValueDriver<Vector2>>():
+                static_cast<detail::ValueDriver<Vector2>&>(*driver).Release();
+                break;
+            case KindOf<detail::ValueDriver<Vector3>>():
+                static_cast<detail::ValueDriver<Vector3>&>(*driver).Release();
+                break;
+            case KindOf<detail::ValueDriver<engine::Color>>():
+                static_cast<detail::ValueDriver<engine::Color>&>(*driver).Release();
+                break;
+            case KindOf<detail::ShakeDriver>():
+                static_cast<detail::ShakeDriver&>(*driver).Release();
+                break;
+            default:
+                return;
+        }
+        _spare[static_cast<size_t>(driver->_kind)].push_back(std::move(driver));
     }
 
     // Begin or Apply of the driver in `index`, guarded against the driver ending its own tween.
@@ -122,7 +197,7 @@ public:
         _applying = index;
         call(*driver);
         _applying = NoSlot;
-        _parked.reset();
+        Recycle(std::move(_parked));
     }
 
     void OnAnimate() override {
@@ -203,6 +278,9 @@ private:
     static constexpr uint32_t NoSlot = 0xFFFFFFFFu;
     uint32_t _applying = NoSlot;
     std::unique_ptr<TweenDriver> _parked;
+    static constexpr size_t SparesMade = 32;
+    static constexpr size_t SparesKept = 64;
+    std::array<std::vector<std::unique_ptr<TweenDriver>>, KindCount> _spare;
 };
 
 // ---- handle ----
@@ -332,59 +410,63 @@ Tween Tweens::Text(engine::Text& target, std::string text, float duration, bool 
 Tween Tweens::ShakePosition(Transform& target, float duration, float strength, int32_t vibrato, float randomness,
                             bool snapping, bool fadeOut) {
     return Start(&target,
-                 std::make_unique<detail::ShakeDriver>(target, detail::ShakeDriver::eChannel::Position,
-                                                       Vector3{strength, strength, 0.0f}, duration, vibrato, randomness,
-                                                       snapping, fadeOut, TweenSystem::Get().Rng()),
+                 TweenSystem::Get().Make<detail::ShakeDriver>(target, detail::ShakeDriver::eChannel::Position,
+                                                              Vector3{strength, strength, 0.0f}, duration, vibrato,
+                                                              randomness, snapping, fadeOut, TweenSystem::Get().Rng()),
                  duration, eEase::Linear);
 }
 
 Tween Tweens::ShakePosition(Transform& target, float duration, Vector3 strength, int32_t vibrato, float randomness,
                             bool snapping, bool fadeOut) {
-    return Start(
-        &target,
-        std::make_unique<detail::ShakeDriver>(target, detail::ShakeDriver::eChannel::Position, strength, duration,
-                                              vibrato, randomness, snapping, fadeOut, TweenSystem::Get().Rng()),
-        duration, eEase::Linear);
+    return Start(&target,
+                 TweenSystem::Get().Make<detail::ShakeDriver>(target, detail::ShakeDriver::eChannel::Position, strength,
+                                                              duration, vibrato, randomness, snapping, fadeOut,
+                                                              TweenSystem::Get().Rng()),
+                 duration, eEase::Linear);
 }
 
 Tween Tweens::ShakeScale(Transform& target, float duration, float strength, int32_t vibrato, float randomness,
                          bool fadeOut) {
     return Start(&target,
-                 std::make_unique<detail::ShakeDriver>(target, detail::ShakeDriver::eChannel::Scale,
-                                                       Vector3{strength, strength, 0.0f}, duration, vibrato, randomness,
-                                                       false, fadeOut, TweenSystem::Get().Rng()),
+                 TweenSystem::Get().Make<detail::ShakeDriver>(target, detail::ShakeDriver::eChannel::Scale,
+                                                              Vector3{strength, strength, 0.0f}, duration, vibrato,
+                                                              randomness, false, fadeOut, TweenSystem::Get().Rng()),
                  duration, eEase::Linear);
 }
 
 Tween Tweens::ShakeScale(Transform& target, float duration, Vector3 strength, int32_t vibrato, float randomness,
                          bool fadeOut) {
-    return Start(&target,
-                 std::make_unique<detail::ShakeDriver>(target, detail::ShakeDriver::eChannel::Scale, strength, duration,
-                                                       vibrato, randomness, false, fadeOut, TweenSystem::Get().Rng()),
-                 duration, eEase::Linear);
+    return Start(
+        &target,
+        TweenSystem::Get().Make<detail::ShakeDriver>(target, detail::ShakeDriver::eChannel::Scale, strength, duration,
+                                                     vibrato, randomness, false, fadeOut, TweenSystem::Get().Rng()),
+        duration, eEase::Linear);
 }
 
 Tween Tweens::To(Object* target, std::function<float()> getter, std::function<void(float)> setter, float to,
                  float duration) {
-    return Start(target, std::make_unique<detail::ValueDriver<float>>(std::move(getter), std::move(setter), to),
+    return Start(target, TweenSystem::Get().Make<detail::ValueDriver<float>>(std::move(getter), std::move(setter), to),
                  duration);
 }
 
 Tween Tweens::To(Object* target, std::function<Vector2()> getter, std::function<void(Vector2)> setter, Vector2 to,
                  float duration) {
-    return Start(target, std::make_unique<detail::ValueDriver<Vector2>>(std::move(getter), std::move(setter), to),
+    return Start(target,
+                 TweenSystem::Get().Make<detail::ValueDriver<Vector2>>(std::move(getter), std::move(setter), to),
                  duration);
 }
 
 Tween Tweens::To(Object* target, std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 to,
                  float duration) {
-    return Start(target, std::make_unique<detail::ValueDriver<Vector3>>(std::move(getter), std::move(setter), to),
+    return Start(target,
+                 TweenSystem::Get().Make<detail::ValueDriver<Vector3>>(std::move(getter), std::move(setter), to),
                  duration);
 }
 
 Tween Tweens::To(Object* target, std::function<engine::Color()> getter, std::function<void(engine::Color)> setter,
                  engine::Color to, float duration) {
-    return Start(target, std::make_unique<detail::ValueDriver<engine::Color>>(std::move(getter), std::move(setter), to),
+    return Start(target,
+                 TweenSystem::Get().Make<detail::ValueDriver<engine::Color>>(std::move(getter), std::move(setter), to),
                  duration);
 }
 

@@ -39,6 +39,12 @@ public:
     virtual ~TweenDriver() = default;
     virtual void Begin() = 0;
     virtual void Apply(float e) = 0;
+
+private:
+    friend class TweenSystem;
+    // Which of the shortcuts' own drivers this is: those are kept when their tween ends and
+    // handed to the next tween of the kind. -1: a caller's driver, deleted at the end.
+    int32_t _kind = -1;
 };
 
 // A handle to a running tween; it goes stale (IsActive false) once the tween has ended.

@@ -12,8 +12,18 @@ namespace engine::detail {
 // ---- shake ----
 
 ShakeDriver::ShakeDriver(Transform& target, eChannel channel, Vector3 strength, float duration, int32_t vibrato,
-                         float randomness, bool snapping, bool fadeOut, Xorshift128& random)
-    : _target(&target), _channel(channel), _snapping(snapping) {
+                         float randomness, bool snapping, bool fadeOut, Xorshift128& random) {
+    Reset(target, channel, strength, duration, vibrato, randomness, snapping, fadeOut, random);
+}
+
+void ShakeDriver::Reset(Transform& target, eChannel channel, Vector3 strength, float duration, int32_t vibrato,
+                        float randomness, bool snapping, bool fadeOut, Xorshift128& random) {
+    _target = &target;
+    _channel = channel;
+    _snapping = snapping;
+    _points.clear();
+    _rest = Vector3::Zero();
+    _written = Vector3::Zero();
     // The path is fixed up front: straight segments between turning points, each about the
     // opposite of the last turned by up to `randomness`, the strength falling off with fadeOut.
     const int32_t segments = std::max(2, static_cast<int32_t>(static_cast<float>(vibrato) * std::max(duration, 0.0f)));

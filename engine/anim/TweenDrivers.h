@@ -28,8 +28,22 @@ inline Color LerpValue(Color a, Color b, float t) {
 template <class V>
 class ValueDriver final : public TweenDriver {
 public:
+    ValueDriver() = default;
     ValueDriver(std::function<V()> getter, std::function<void(V)> setter, V to)
         : _getter(std::move(getter)), _setter(std::move(setter)), _to(to) {}
+
+    // Made ready for another tween, as if new.
+    void Reset(std::function<V()> getter, std::function<void(V)> setter, V to) {
+        _getter = std::move(getter);
+        _setter = std::move(setter);
+        _from = V{};
+        _to = to;
+    }
+    // Lets go of what the accessors hold while the driver waits for its next tween.
+    void Release() {
+        _getter = nullptr;
+        _setter = nullptr;
+    }
 
     void Begin() override { _from = _getter(); }
     // The end is set as given, not computed, so a finished tween leaves exactly its target value.
@@ -46,8 +60,14 @@ class ShakeDriver final : public TweenDriver {
 public:
     enum class eChannel : int32_t { Position = 0, Scale = 1 };
 
+    // Room for the paths of the game's shakes (up to about 20 turns), made ahead of them.
+    ShakeDriver() { _points.reserve(32); }
     ShakeDriver(Transform& target, eChannel channel, Vector3 strength, float duration, int32_t vibrato,
                 float randomness, bool snapping, bool fadeOut, Xorshift128& random);
+    // Made ready for another shake, as if new; the path's storage is kept.
+    void Reset(Transform& target, eChannel channel, Vector3 strength, float duration, int32_t vibrato, float randomness,
+               bool snapping, bool fadeOut, Xorshift128& random);
+    void Release() { _target = nullptr; }
 
     void Begin() override;
     void Apply(float e) override;
@@ -59,9 +79,9 @@ private:
     Vector3 Read() const;
     void Write(Vector3 v) const;
 
-    Transform* _target;
-    eChannel _channel;
-    bool _snapping;
+    Transform* _target = nullptr;
+    eChannel _channel = eChannel::Position;
+    bool _snapping = false;
     std::vector<Vector3> _points;  // the turning points; the last is the rest
     Vector3 _rest;                 // the value without this shake
     Vector3 _written;              // what this shake set last

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -335,6 +336,45 @@ TEST_F(TweenTest, AScaleShakeReturnsToTheScale) {
     EXPECT_NE(transform.LocalScale(), (Vector3{2, 2, 1}));
     while (shake.IsActive()) world.Tick();
     EXPECT_EQ(transform.LocalScale(), (Vector3{2, 2, 1}));
+}
+
+// Drivers of ended tweens are handed to the next tweens of their kind.
+TEST_F(TweenTest, ATweenAfterAnEndedOneOfItsKindStartsFromItsOwnTargetAndValue) {
+    engine::SceneObject* other = engine::CreateObject("other");
+    transform.SetLocalPosition({0, 0, 0});
+    other->GetTransform().SetLocalPosition({50, 60, 0});
+    // A long strong shake cut short, then a short weak one on another object: the second must
+    // follow its own path and leave the first object where it came to rest.
+    Tweens::ShakePosition(transform, 2.0f, 40.0f, 5);
+    world.Frames(3);
+    Tweens::Kill(transform, true);
+    auto weak = Tweens::ShakePosition(other->GetTransform(), 0.3f, 2.0f, 30);
+    while (weak.IsActive()) {
+        world.Tick();
+        EXPECT_LE(Vector3::Distance(other->GetTransform().LocalPosition(), Vector3{50, 60, 0}), 2.0f + 1e-3f);
+        EXPECT_EQ(transform.LocalPosition(), (Vector3{0, 0, 0}));
+    }
+    EXPECT_LT(Vector3::Distance(other->GetTransform().LocalPosition(), Vector3{50, 60, 0}), 1e-4f);
+
+    transform.SetLocalScale({1, 1, 1});
+    Tweens::Scale(transform, 5.0f, 0.1f);
+    world.Frames(10);
+    other->GetTransform().SetLocalScale({2, 2, 2});
+    auto grow = Tweens::Scale(other->GetTransform(), 4.0f, 1.0f).SetEase(engine::eEase::Linear);
+    world.Frames(30);
+    EXPECT_NEAR(other->GetTransform().LocalScale().x, 3.0f, 0.05f) << "halfway from its own start, 2";
+    EXPECT_EQ(transform.LocalScale(), (Vector3{5, 5, 5}));
+    grow.Complete();
+}
+
+TEST_F(TweenTest, AnEndedTweenLetsGoOfWhatItsAccessorsHeld) {
+    auto held = std::make_shared<float>(0.0f);
+    Tweens::To(
+        object, [held] { return *held; }, [held](float v) { *held = v; }, 1.0f, 0.2f);
+    EXPECT_GT(held.use_count(), 1);
+    world.Frames(20);
+    EXPECT_EQ(*held, 1.0f);
+    EXPECT_EQ(held.use_count(), 1);
 }
 
 // ---- eases ----

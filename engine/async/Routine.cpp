@@ -1,6 +1,7 @@
 // The routine runner: an engine system that steps routines and parked tasks after Update.
 #include "engine/async/Routine.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -9,10 +10,72 @@
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 
 namespace engine {
 
 namespace detail {
+
+namespace {
+
+// Frames are kept by size in steps of FrameGrain bytes, up to KeptClasses steps and
+// KeptPerClass frames a step; bigger or further frames go back to the heap.
+constexpr std::size_t FrameGrain = 64;
+constexpr std::size_t KeptClasses = 32;
+constexpr std::size_t KeptPerClass = 64;
+
+struct FrameLists {
+    std::array<std::vector<void*>, KeptClasses> free;
+    ~FrameLists() { Release(); }
+    void Release() {
+        for (std::vector<void*>& list : free) {
+            for (void* frame : list) ::operator delete(frame);
+            list.clear();
+        }
+    }
+};
+
+// Per thread: routines belong to the main thread, but nothing stops a test from making one
+// on another.
+FrameLists& Frames() {
+    thread_local FrameLists lists;
+    return lists;
+}
+
+const bool s_framesResetRegistered = ProcessReset::Register("Routine frames", [] { Frames().Release(); });
+
+}  // namespace
+
+void* TakeRoutineFrame(std::size_t size) {
+    const std::size_t steps = (size + FrameGrain - 1) / FrameGrain;
+    if (steps == 0 || steps > KeptClasses) return ::operator new(size);
+    std::vector<void*>& list = Frames().free[steps - 1];
+    if (!list.empty()) {
+        void* frame = list.back();
+        list.pop_back();
+        return frame;
+    }
+    return ::operator new(steps* FrameGrain);
+}
+
+void GiveRoutineFrame(void* frame, std::size_t size) noexcept {
+    const std::size_t steps = (size + FrameGrain - 1) / FrameGrain;
+    if (steps == 0 || steps > KeptClasses) {
+        ::operator delete(frame);
+        return;
+    }
+    std::vector<void*>& list = Frames().free[steps - 1];
+    if (list.size() >= KeptPerClass) {
+        ::operator delete(frame);
+        return;
+    }
+    try {
+        if (list.capacity() == 0) list.reserve(KeptPerClass);
+        list.push_back(frame);
+    } catch (...) {
+        ::operator delete(frame);
+    }
+}
 
 Wait Wait::For(NextFrame) {
     Wait w;
@@ -109,12 +172,14 @@ public:
     };
 
     std::vector<std::unique_ptr<Entry>> entries;  // stable addresses: bodies start routines
+    std::vector<std::unique_ptr<Entry>> spare;    // entries of ended routines, for the next ones
     std::vector<Parked> parked;
     std::vector<std::coroutine_handle<>> ready;
     uint64_t nextId = 1;
 
     RoutineRunner() {
         entries.reserve(64);
+        spare.reserve(64);
         parked.reserve(64);
         ready.reserve(64);
     }
@@ -175,8 +240,14 @@ public:
             if (!Alive(e) || !Resume(e, false)) Finish(e);
         }
         size_t out = 0;
-        for (size_t i = 0; i < entries.size(); ++i)
-            if (entries[i]->handle) entries[out++] = std::move(entries[i]);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i]->handle) {
+                entries[out++] = std::move(entries[i]);
+            } else if (entries[i]) {
+                *entries[i] = Entry{};
+                spare.push_back(std::move(entries[i]));
+            }
+        }
         entries.resize(out);
 
         // Parked tasks: collect the ready ones first, since resuming may park more.
@@ -220,7 +291,13 @@ RoutineId StartRoutine(Component& owner, Routine routine) {
         return {};
     }
     RoutineRunner& runner = Runner();
-    auto entry = std::make_unique<RoutineRunner::Entry>();
+    std::unique_ptr<RoutineRunner::Entry> entry;
+    if (!runner.spare.empty()) {
+        entry = std::move(runner.spare.back());
+        runner.spare.pop_back();
+    } else {
+        entry = std::make_unique<RoutineRunner::Entry>();
+    }
     entry->owner = Ref<Component>(&owner);
     entry->epoch = owner.DisableEpoch();
     entry->handle = h;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -21,6 +22,14 @@
 namespace engine {
 
 class Component;
+
+namespace detail {
+// Routine frames come from per-size free lists that keep what ended routines gave back: an
+// effect's removal or a panel's animation starts a routine at every use, and after the first
+// few uses those cost no allocation.
+void* TakeRoutineFrame(std::size_t size);
+void GiveRoutineFrame(void* frame, std::size_t size) noexcept;
+}  // namespace detail
 
 class Routine {
 public:
@@ -46,6 +55,9 @@ public:
         Handle child;
         Handle parent;
         std::exception_ptr error;
+
+        static void* operator new(std::size_t size) { return detail::TakeRoutineFrame(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept { detail::GiveRoutineFrame(frame, size); }
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

@@ -123,10 +123,13 @@ public:
         for (Scene* scene : {_activeScene.get(), _persistentScene.get()})
             for (size_t i = 0; i < scene->RootCount(); ++i) CollectComponents(scene->Root(i), out, includeInactive);
     }
+    // The first of FindObjectsOfType's list, found without making the list.
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) {
-        auto all = FindObjectsOfType<T>(includeInactive);
-        return all.empty() ? nullptr : all.front();
+        for (Scene* scene : {_activeScene.get(), _persistentScene.get()})
+            for (size_t i = 0; i < scene->RootCount(); ++i)
+                if (T* found = FirstInChildren<T>(scene->Root(i), includeInactive)) return found;
+        return nullptr;
     }
     // First object of that name anywhere, active objects only.
     SceneObject* FindObject(std::string_view name);
@@ -169,6 +172,8 @@ private:
 
     template <class T>
     void CollectComponents(SceneObject* root, std::vector<T*>& out, bool includeInactive);
+    template <class T>
+    static T* FirstInChildren(SceneObject* root, bool includeInactive);
 
     void Register(Component* component);
     void Unregister(Component* component);
@@ -247,4 +252,9 @@ public:
 template <class T>
 void engine::Engine::CollectComponents(SceneObject* root, std::vector<T*>& out, bool includeInactive) {
     root->CollectInChildren<T>(out, includeInactive);
+}
+
+template <class T>
+T* engine::Engine::FirstInChildren(SceneObject* root, bool includeInactive) {
+    return root->GetComponentInChildren<T>(includeInactive);
 }

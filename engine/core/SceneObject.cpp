@@ -11,6 +11,11 @@
 namespace engine {
 
 SceneObject::SceneObject(std::string name, bool rect) : _name(std::move(name)) {
+    // Room for the types the frame asks of every object (canvas, layout, fitter, group, graphic,
+    // mask, ...), taken now: an object first looked at in the middle of a round (a pooled glyph,
+    // a panel shown at the end) then costs no allocation.
+    _lookups.reserve(LookupsReserved);
+    _lookupHits.reserve(LookupsReserved / 2);
     std::unique_ptr<Component> transform;
     if (rect) {
         transform = std::make_unique<RectTransform>();

@@ -162,6 +162,7 @@ private:
     // costs a comparison of type pointers per type asked before, not a cast per component.
     // `_lookupHits` holds each type's matches, already cast to that type; both lists are
     // emptied whenever the components change.
+    static constexpr size_t LookupsReserved = 8;
     struct TypeLookup {
         const std::type_info* Type;
         uint32_t Begin;

@@ -37,7 +37,13 @@ Vector3 Transform::LossyScale() const {
 }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
-    const Vector3 inParent = LocalPosition() + _localRotation * Vector3::Scale(_localScale, local);
+    // Most of the UI is neither rotated nor scaled, and the UI's rectangles go through here every
+    // frame: what would leave the point as it is is skipped (for finite points, exactly so).
+    Vector3 inParent = local;
+    if (!(_localScale == Vector3::One())) inParent = Vector3::Scale(_localScale, inParent);
+    if (!(_localRotation.x == 0.0f && _localRotation.y == 0.0f && _localRotation.z == 0.0f && _localRotation.w == 1.0f))
+        inParent = _localRotation * inParent;
+    inParent = LocalPosition() + inParent;
     const Transform* parent = Parent();
     return parent ? parent->TransformPoint(inParent) : inParent;
 }

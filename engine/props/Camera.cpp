@@ -2,6 +2,7 @@
 #include "engine/props/Camera.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/ProcessReset.h"
@@ -80,8 +81,11 @@ float Camera::PixelsPerUnit(float depth) const {
 
 Camera* Camera::Main() {
     if (!Engine::HasCurrent()) return nullptr;
+    // Asked at every effect placed under a card: the list's storage is kept.
+    static std::vector<Camera*> cameras;
+    Engine::Current().FindObjectsOfType<Camera>(cameras);
     Camera* first = nullptr;
-    for (Camera* camera : FindObjectsOfType<Camera>()) {
+    for (Camera* camera : cameras) {
         if (!camera->IsActiveAndEnabled()) continue;
         if (camera->Owner().Tag() == "MainCamera") return camera;
         if (!first) first = camera;

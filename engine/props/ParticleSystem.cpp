@@ -16,7 +16,8 @@ void ParticleSystem::ForSystems(bool withChildren, F&& f) {
         f(*this);
         return;
     }
-    for (ParticleSystem* system : Owner().GetComponentsInChildren<ParticleSystem>(true)) f(*system);
+    // Walked in place: an effect stops its systems at every removal, so no list is made.
+    Owner().ForEachInTree([&f](SceneObject& o) { o.ForEachComponent<ParticleSystem>(f); });
 }
 
 void ParticleSystem::Awake() {

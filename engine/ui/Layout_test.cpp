@@ -2,6 +2,11 @@
 // placement, and horizontal rows.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GridLayoutGroup.h"
@@ -217,6 +222,50 @@ TEST_F(LayoutTest, HorizontalRowPacksOrSharesTheWidth) {
         EXPECT_NEAR(Screen(b).width, c.w1, 0.01f);
         engine::DestroyImmediate(rowObj);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The root canvases in draw order: by sorting order, ties in hierarchy order (a canvas made
+// earlier but placed later draws later), the persistent scene's after the active one's; nested,
+// hidden, disabled and destroyed canvases are not among them.
+TEST(CanvasOrder, RootCanvasesComeBySortingOrderThenHierarchy) {
+    yktest::World world;
+    auto canvasOf = [](const char* name, engine::SceneObject* parent, int32_t order) {
+        engine::SceneObject* o = engine::CreateUIObject(name, parent);
+        o->AddComponent<engine::Canvas>()->SetSortingOrder(order);
+        return o;
+    };
+    engine::SceneObject* late = canvasOf("Late", nullptr, 0);
+    engine::SceneObject* top = canvasOf("Top", nullptr, 10);
+    engine::SceneObject* persistent = canvasOf("Persistent", nullptr, 0);
+    engine::DontDestroyOnLoad(*persistent);
+    engine::SceneObject* holder = engine::CreateUIObject("Holder");
+    engine::SceneObject* early = canvasOf("Early", holder, 0);
+    canvasOf("Nested", early, -5);
+    engine::SceneObject* hidden = canvasOf("Hidden", nullptr, 0);
+    hidden->SetActive(false);
+    engine::SceneObject* disabled = canvasOf("Disabled", nullptr, 0);
+    disabled->GetComponent<engine::Canvas>()->SetEnabled(false);
+    engine::SceneObject* gone = canvasOf("Gone", nullptr, -1);
+    holder->SetSiblingIndex(0);
+    late->SetSiblingIndex(1);
+    engine::Destroy(gone);
+    world.Tick();
+
+    auto names = [] {
+        std::vector<std::string> out;
+        for (const engine::Canvas* c : engine::Canvas::RootCanvasesInOrder()) out.push_back(c->Owner().Name());
+        return out;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"Early", "Late", "Persistent", "Top"}));
+
+    late->SetSiblingIndex(0);
+    hidden->SetActive(true);
+    top->GetComponent<engine::Canvas>()->SetSortingOrder(-1);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Top", "Late", "Early", "Hidden", "Persistent"}));
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 #include "game/stage/YkBlockFace.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
-
-#include "engine/core/Utf8.h"
+#include <string_view>
 
 namespace K7v::Yolkara {
 
@@ -36,10 +36,11 @@ void MakeNumber(Glyphs& out, int32_t value, bool zeroAsGlyph) {
     }
 }
 
-void MakeDigitsReversed(Glyphs& out, const std::string& text) {
-    const auto cps = engine::Utf8::CodePoints(text);
-    for (auto it = cps.rbegin(); it != cps.rend(); ++it)
-        if (*it >= U'0' && *it <= U'9') Add(out, Digit(static_cast<int32_t>(*it - U'0')));
+// Digits are ASCII, and an ASCII byte never occurs inside a longer UTF-8 sequence, so the
+// digits are found byte by byte without decoding the text.
+void MakeDigitsReversed(Glyphs& out, std::string_view text) {
+    for (auto it = text.rbegin(); it != text.rend(); ++it)
+        if (*it >= '0' && *it <= '9') Add(out, Digit(*it - '0'));
 }
 
 // A decimal operand or answer: the digits after the point (from the text, so leading zeros
@@ -50,7 +51,8 @@ void MakeDecimal(Glyphs& out, const std::string& text, std::pair<int32_t, int32_
         return;
     }
     const size_t dot = text.find('.');
-    const std::string after = dot == std::string::npos || dot == 0 ? std::string() : text.substr(dot + 1);
+    const std::string_view after =
+        dot == std::string::npos || dot == 0 ? std::string_view() : std::string_view(text).substr(dot + 1);
     MakeDigitsReversed(out, after);
     Add(out, eFontType::Dot);
     MakeNumber(out, parts.first, true);
@@ -140,14 +142,25 @@ struct Group {
     size_t count = 0;
 };
 
+// An expression has at most five groups (whole part and stack on each side, the operator):
+// kept on the stack, as a face is composed at every board turn.
+struct Groups {
+    std::array<Group, 6> items{};
+    size_t n = 0;
+    void push_back(const Group& grp) { items[n++] = grp; }
+    size_t size() const { return n; }
+    const Group& operator[](size_t i) const { return items[i]; }
+    const Group* begin() const { return items.data(); }
+    const Group* end() const { return items.data() + n; }
+};
+
 void FractionExpression(Glyphs& g, const YkBlockData& d) {
     constexpr int32_t a = (YkBlockFace::Width - 4) / 2;  // 10
     constexpr int32_t s = YkBlockFace::Width - 7;        // 17
     constexpr int32_t v = YkBlockFace::Height - 4;       // 20
     int32_t e = a / 2;                                   // 5
     int32_t f = e;
-    std::vector<Group> groups;
-    groups.reserve(6);
+    Groups groups;
 
     auto operand = [&](int32_t whole, std::pair<int32_t, int32_t> fraction, bool right, int32_t& wholeGlyphs) {
         if (fraction.second == 1) {
@@ -219,6 +232,12 @@ void FractionExpression(Glyphs& g, const YkBlockData& d) {
 
 std::vector<YkFaceGlyph> YkBlockFace::Compose(const YkBlockData& d, int32_t cellWidth) {
     Glyphs g;
+    Compose(d, cellWidth, g);
+    return g;
+}
+
+void YkBlockFace::Compose(const YkBlockData& d, int32_t cellWidth, std::vector<YkFaceGlyph>& g) {
+    g.clear();
     g.reserve(16);
     const bool expression = d.IsExpression();
     const auto op = static_cast<eFontType>(static_cast<int32_t>(d.SeparatorType) + 9);
@@ -255,7 +274,6 @@ std::vector<YkFaceGlyph> YkBlockFace::Compose(const YkBlockData& d, int32_t cell
         default:
             break;
     }
-    return g;
 }
 
 }  // namespace K7v::Yolkara

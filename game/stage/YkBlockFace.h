@@ -33,6 +33,8 @@ public:
     // The glyphs in the order they are made (the last made is the leftmost of a row).
     // `cellWidth` is the board's cell width, truncated.
     static std::vector<YkFaceGlyph> Compose(const YkBlockData& data, int32_t cellWidth);
+    // The same into `out` (emptied first), whose storage a caller keeps from face to face.
+    static void Compose(const YkBlockData& data, int32_t cellWidth, std::vector<YkFaceGlyph>& out);
 };
 
 }  // namespace K7v::Yolkara

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "engine/async/Task.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "framework/runtime/KSceneManager.h"
@@ -43,6 +44,14 @@ void YkRoot::OnDestroy() {
         SetStageSettingSource(nullptr);
         s_instance.Reset();
     }
+}
+
+engine::SceneObject& YkRoot::GlyphHolder() {
+    if (engine::SceneObject* holder = _glyphHolder.Get()) return *holder;
+    engine::SceneObject* holder = engine::CreateUIObject("GlyphPool", &Owner());
+    holder->SetActive(false);
+    _glyphHolder = holder;
+    return *holder;
 }
 
 void YkRoot::changeStartScene() {

@@ -12,6 +12,7 @@
 #include "engine/core/Template.h"
 #include "engine/core/Texture.h"
 #include "game/content/YkQuizEnums.h"
+#include "game/stage/YkGlyphPool.h"
 #include "game/stage/YkStageSetting.h"
 
 namespace engine {
@@ -65,6 +66,10 @@ public:
     NResourceSetting ResourceSetting;
     StageSettingTable StageSetting{};
     engine::Ref<engine::SceneObject> Paint;  // the note pad
+    // Glyphs of the board's faces, kept between faces; the kept ones wait under GlyphHolder, an
+    // inactive child of the root made when first asked for.
+    YkGlyphPool Glyphs;
+    engine::SceneObject& GlyphHolder();
 
     KScene* Scene_Lobby() const { return Manager.Scene_Lobby.Get(); }
     YkScene_MainGame* Scene_MainGame() const { return Manager.Scene_MainGame.Get(); }
@@ -87,6 +92,8 @@ protected:
 
 private:
     void changeStartScene();
+
+    engine::Ref<engine::SceneObject> _glyphHolder;
 
     static inline engine::Ref<YkRoot> s_instance;
 };

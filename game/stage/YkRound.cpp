@@ -125,7 +125,13 @@ void YkRound::finish(Events& out, eEnd end) {
 
 YkRound::Events YkRound::OnMatch() {
     Events out;
-    if (IsOver()) return out;
+    OnMatch(out);
+    return out;
+}
+
+void YkRound::OnMatch(Events& out) {
+    out.clear();
+    if (IsOver()) return;
     const int32_t previousCombo = Fever.Combo;
     Fever.Combo += 1;
     _comboPeak = std::max(_comboPeak, Fever.Combo);
@@ -146,7 +152,6 @@ YkRound::Events YkRound::OnMatch() {
         if (Fever.Rate >= 1.0f) startFever(out);
     }
     if (State.CorrectCount >= _allAnswerCount) finish(out, eEnd::Success);
-    return out;
 }
 
 YkRound::Events YkRound::OnWrong() {
@@ -184,14 +189,20 @@ void YkRound::countUp(float dt) {
 
 YkRound::Events YkRound::Step(float dt) {
     Events out;
+    Step(dt, out);
+    return out;
+}
+
+void YkRound::Step(float dt, Events& out) {
+    out.clear();
     // The displayed score counts up to the score over half a second, the last gain's too.
     countUp(dt);
-    if (IsOver()) return out;
+    if (IsOver()) return;
 
     State.Timer = std::max(State.Timer - (IsTimerHeld() ? 0.0f : dt), 0.0f);
     if (State.Timer <= 0.0f) {
         finish(out, eEnd::TimeOut);
-        return out;
+        return;
     }
 
     if (Fever.Combo > 0) {
@@ -224,7 +235,6 @@ YkRound::Events YkRound::Step(float dt) {
         updateHolds();
         emit(out, eEvent::ItemOff, static_cast<int32_t>(i));
     }
-    return out;
 }
 
 }  // namespace K7v::Yolkara

@@ -94,10 +94,13 @@ public:
 
     // A correct match, scored (the screen calls this when its scoring step runs).
     Events OnMatch();
+    // The same into `out` (emptied first), whose storage the caller keeps from call to call.
+    void OnMatch(Events& out);
     // A wrong pair.
     Events OnWrong();
     // One frame of the stage's time.
     Events Step(float dt);
+    void Step(float dt, Events& out);
     // An item's effect starts for `duration` seconds; refused (empty) once the round is over.
     Events UseItem(eItemType type, float duration);
 

@@ -382,7 +382,8 @@ void YkScene_MainGame::updateTimer() {
     if (YkStageQuiz* quiz = board()) _round.SetTurning(quiz->HoldsTime());
     const bool wasOver = _round.IsOver();
     const float dt = _round.IsTimerHeld() ? 0.0f : DeltaTime;
-    apply(_round.Step(DeltaTime));
+    _round.Step(DeltaTime, _stepEvents);
+    apply(_stepEvents);
     if (wasOver || _round.IsOver()) return;
 
     if (Fever.IsFever || !_useRandomShuffle) return;
@@ -530,9 +531,9 @@ void YkScene_MainGame::scoreStep() {
     // A round that ended while this match waited (the time ran out) keeps its end.
     if (_round.IsOver()) return;
     if (!Fever.IsFever) _randomShuffleDelay = 0.0f;
-    const YkRound::Events events = _round.OnMatch();
+    _round.OnMatch(_matchEvents);
     eggProgress(_round.Progress());
-    apply(events);
+    apply(_matchEvents);
     if (_round.IsOver()) return;
     YkStageQuiz* quiz = board();
     if (quiz) quiz->BuildNextBlocks();

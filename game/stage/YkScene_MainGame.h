@@ -31,6 +31,9 @@ class YkStageQuiz;
 class YkScene_MainGame : public KScene {
     // First: the records below name its fields.
     YkRound _round;
+    // The events of the last frame step and of the last match, in storage kept between them.
+    YkRound::Events _stepEvents;
+    YkRound::Events _matchEvents;
 
 public:
     static inline const std::string OnMainGameStart = "OnMainGameStart";

@@ -34,6 +34,16 @@ void AddAt(const engine::TemplatePtr& tmpl, engine::Vector3 at) {
 
 }  // namespace
 
+void YkStageEffects::Prepare() {
+    YkEffectManager* manager = YkEffectManager::Instance();
+    if (!manager) return;
+    // Two clicks a match, each alive for a few seconds while its sparks fade; a match thaws up
+    // to four frozen neighbours; a wrong pair shows one mark.
+    manager->Reserve(manager->Templates.Click, 8);
+    manager->Reserve(manager->Templates.IceExplosion, 4);
+    manager->Reserve(manager->Templates.Wrong, 2);
+}
+
 void YkStageEffects::Click(engine::Vector3 at) {
     if (YkEffectManager* manager = YkEffectManager::Instance()) AddAt(manager->Templates.Click, at);
 }

@@ -15,6 +15,9 @@ public:
     // Each places its effect over the UI point given (a block's position, in screen pixels), in
     // front of the board (z = 5) in the world of the main camera; with no effect manager or
     // template nothing is shown.
+    // Fills the pools of the effects a round shows while it is played, as many as can run at
+    // once when a pupil matches briskly: the round then builds none of them.
+    static void Prepare();
     static void Click(engine::Vector3 at);
     static void IceExplosion(engine::Vector3 at);
     // The win burst over `over` (the board), wherever the window's shape has put it; without

@@ -2,6 +2,7 @@
 #include "game/stage/YkStageQuiz.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/anim/Tween.h"
@@ -17,6 +18,7 @@
 #include "game/content/YkDataInfoManager.h"
 #include "game/content/YkNetDataCenter.h"
 #include "game/stage/AutoResizeGridLayoutGroup.h"
+#include "game/stage/YkRoot.h"
 #include "game/stage/YkScene_MainGame.h"
 #include "game/stage/YkStageEffects.h"
 #include "game/stage/YkStageQuizBlock.h"
@@ -69,7 +71,7 @@ void YkStageQuiz::setCorrectionTimer(bool hold) {
 
 bool YkStageQuiz::InitStage(const std::vector<std::shared_ptr<YkNetData_Quiz>>& quizzes) {
     _turn = BoardTurn{};
-    _stageQuizBlockGroupList.clear();
+    clearGroups();
     _poppingBlockSE->Stop();
     _trapColorDelay = 0.0f;
     // A new round starts with its own board: nothing held, no hint left from the last one.
@@ -105,8 +107,41 @@ bool YkStageQuiz::InitStage(const std::vector<std::shared_ptr<YkNetData_Quiz>>& 
         engine::Log::Error("The boards of the stage cannot be built: " + _buildError);
         return false;
     }
+    reserveGlyphs();
+    YkStageEffects::Prepare();
     BuildNextBlocks();
     return true;
+}
+
+void YkStageQuiz::reserveGlyphs() {
+    YkRoot* root = YkRoot::Instance();
+    if (!root) return;
+    // Every board's faces are known now: the pool is filled for the board that needs most of
+    // each glyph, and one face more for a shuffle, which makes a face before the old one goes.
+    // A board turn hands all faces back before it makes the new ones (lateActiveStep).
+    std::array<size_t, YkGlyphPool::FontCount> most{};
+    std::array<size_t, YkGlyphPool::FontCount> mostInAFace{};
+    std::vector<YkFaceGlyph> face;
+    for (const YkStageQuizDataPtr& quiz : QuizDatas) {
+        std::array<size_t, YkGlyphPool::FontCount> board{};
+        for (const YkBlockDataPtr& data : quiz->BlockDatas) {
+            if (!data) continue;
+            YkBlockFace::Compose(*data, static_cast<int32_t>(AutoResizeGridLayoutGroup::s_CellSize.x), face);
+            std::array<size_t, YkGlyphPool::FontCount> inFace{};
+            for (const YkFaceGlyph& glyph : face)
+                if (const auto f = static_cast<size_t>(glyph.Font); f < inFace.size()) ++inFace[f];
+            for (size_t f = 0; f < inFace.size(); ++f) {
+                board[f] += inFace[f];
+                mostInAFace[f] = std::max(mostInAFace[f], inFace[f]);
+            }
+        }
+        for (size_t f = 0; f < board.size(); ++f) most[f] = std::max(most[f], board[f]);
+    }
+    for (size_t f = 0; f < most.size(); ++f) {
+        const engine::TemplatePtr& tmpl = root->ResourceSetting.NumberFonts[f];
+        if (tmpl && most[f] > 0)
+            root->Glyphs.Reserve(static_cast<eFontType>(f), most[f] + mostInAFace[f], *tmpl, root->GlyphHolder());
+    }
 }
 
 bool YkStageQuiz::hasOpenMatch() const {
@@ -145,7 +180,10 @@ void YkStageQuiz::ClearBlocks(bool destroyBlocks) {
     _selectBlocks = {};
     if (destroyBlocks) {
         for (const auto& block : _blocks)
-            if (YkStageQuizBlock* b = block.Get()) engine::Destroy(&b->Owner());
+            if (YkStageQuizBlock* b = block.Get()) {
+                b->ClearFace();
+                engine::Destroy(&b->Owner());
+            }
         _blocks.clear();
     }
     for (const auto& text : _questionTexts)
@@ -246,7 +284,8 @@ bool YkStageQuiz::isSameBlockCount() const {
 bool YkStageQuiz::CheckQuizAnswer(bool& isWrong) {
     isWrong = false;
     _selectBlocks = {};
-    std::vector<std::pair<YkStageQuizBlock*, int32_t>> selected;
+    std::vector<std::pair<YkStageQuizBlock*, int32_t>>& selected = _selected;
+    selected.clear();
     // A matched block is out of play, whatever mark it may carry.
     for (size_t i = 0; i < _blocks.size(); ++i)
         if (YkStageQuizBlock* b = _blocks[i].Get(); b && b->IsSelected() && !b->IsAnswer)
@@ -262,7 +301,8 @@ bool YkStageQuiz::CheckQuizAnswer(bool& isWrong) {
         if (YkStageQuizData* quiz = CurrentQuiz()) quiz->AnswerCount -= 1;
         first->Answer();
         second->Answer();
-        std::vector<YkStageQuizBlock*> ice;
+        std::vector<YkStageQuizBlock*>& ice = _ice;
+        ice.clear();
         for (const auto& [block, index] : selected) {
             if (!block->BlockData() || block->BlockData()->BlockType != eBlockType::IceNeighbor) continue;
             findIceBlocks(ice, index);
@@ -315,7 +355,7 @@ void YkStageQuiz::ReverseAllBlocks(bool isFront, YkStageQuizDataPtr quizData) {
     const int32_t groups = x + y - 1;
     _lateActiveGroupIndex = 0;
     _lateActiveDelay = 0.0f;
-    _stageQuizBlockGroupList.resize(_stageQuizBlockGroupList.size() + static_cast<size_t>(std::max(groups, 0)));
+    addGroups(static_cast<size_t>(std::max(groups, 0)));
 
     engine::Ref<YkStageQuiz> self(this);
     YkStageQuizBlock* last = nullptr;
@@ -351,6 +391,27 @@ void YkStageQuiz::ReverseAllBlocks(bool isFront, YkStageQuizDataPtr quizData) {
     if (!_turn.Active) _turn = BoardTurn{true, isFront, quizData};
 }
 
+// The groups' lists go to spare storage and come back at the next turn, so that a turn builds
+// its groups without allocating.
+void YkStageQuiz::addGroups(size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (_spareGroups.empty()) {
+            _stageQuizBlockGroupList.emplace_back();
+            continue;
+        }
+        _stageQuizBlockGroupList.push_back(std::move(_spareGroups.back()));
+        _spareGroups.pop_back();
+    }
+}
+
+void YkStageQuiz::clearGroups() {
+    for (auto& group : _stageQuizBlockGroupList) {
+        group.clear();
+        _spareGroups.push_back(std::move(group));
+    }
+    _stageQuizBlockGroupList.clear();
+}
+
 void YkStageQuiz::lateActiveStep(bool isFront, const YkStageQuizDataPtr& quizData) {
     _lateActiveDelay += YkScene_MainGame::DeltaTime;
     if (_lateActiveDelay <= LateActiveItv) return;
@@ -365,11 +426,17 @@ void YkStageQuiz::lateActiveStep(bool isFront, const YkStageQuizDataPtr& quizDat
     // One interval after the last group started, so that group is already past its 90° point
     // and its face is hidden when the data changes under it.
     const YkStageQuizDataPtr data = quizData;
-    _stageQuizBlockGroupList.clear();
+    clearGroups();
     _turn = BoardTurn{};
-    if (!isFront && data && isSameBlockCount())
-        for (size_t i = 0; i < _blocks.size() && i < data->BlockDatas.size(); ++i)
+    if (!isFront && data && isSameBlockCount()) {
+        const size_t changed = std::min(_blocks.size(), data->BlockDatas.size());
+        // Every old face goes back to the glyph pool before the new ones take from it, so a turn
+        // needs no more glyphs than the new board shows.
+        for (size_t i = 0; i < changed; ++i)
+            if (YkStageQuizBlock* b = _blocks[i].Get(); b && data->BlockDatas[i]) b->ClearFace();
+        for (size_t i = 0; i < changed; ++i)
             if (YkStageQuizBlock* b = _blocks[i].Get()) b->ChangeBlockData(data->BlockDatas[i]);
+    }
 }
 
 void YkStageQuiz::onBackDone() {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -89,6 +90,13 @@ protected:
     void OnDestroy() override;
 
 private:
+    // Judging a pair: the selected blocks and the frozen ones a match thaws, in storage kept
+    // from tap to tap.
+    std::vector<std::pair<YkStageQuizBlock*, int32_t>> _selected;
+    std::vector<YkStageQuizBlock*> _ice;
+    void reserveGlyphs();
+    void addGroups(size_t count);
+    void clearGroups();
     YkStageQuizBlock* BlockAt(size_t index) const;
     bool hasOpenMatch() const;
     bool feverActive() const;
@@ -124,6 +132,7 @@ private:
     int32_t _lateActiveGroupIndex = 0;
     float _lateActiveDelay = 0.0f;
     std::vector<std::vector<engine::Ref<YkStageQuizBlock>>> _stageQuizBlockGroupList;
+    std::vector<std::vector<engine::Ref<YkStageQuizBlock>>> _spareGroups;
     int32_t _prevBlockCountX = 1;
     int32_t _prevBlockCountY = 1;
     KScheduledEventPtr _resetSelectionSE;

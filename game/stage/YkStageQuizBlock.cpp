@@ -116,17 +116,27 @@ void YkStageQuizBlock::ChangeBlockData(YkBlockDataPtr blockData) {
 void YkStageQuizBlock::clearFontImage() {
     engine::SceneObject* fontRoot = FontRoot.Get();
     if (!fontRoot) return;
-    // Parked first: the glyphs go only at the end of the frame, and the new face is counted
-    // from FontRoot's children at once.
-    engine::SceneObject* parking = WaitDestroy.Get();
-    while (fontRoot->ChildCount() > 0) {
-        engine::SceneObject* glyph = fontRoot->Child(fontRoot->ChildCount() - 1);
-        if (parking)
-            glyph->SetParent(parking, false);
+    // The glyphs leave the face at once: the new face is counted from FontRoot's children.
+    YkRoot* root = YkRoot::Instance();
+    for (auto it = _glyphs.rbegin(); it != _glyphs.rend(); ++it) {
+        engine::SceneObject* glyph = it->first.Get();
+        if (!glyph || glyph->Parent() != fontRoot || glyph->IsBeingDestroyed()) continue;
+        if (root)
+            root->Glyphs.Give(*glyph, it->second, root->GlyphHolder());
         else
-            glyph->SetParent(nullptr, false);
-        engine::Destroy(glyph);
+            park(*glyph);
     }
+    _glyphs.clear();
+    // Anything else on the face was not made from the pool: it goes at the end of the frame.
+    while (fontRoot->ChildCount() > 0) park(*fontRoot->Child(fontRoot->ChildCount() - 1));
+}
+
+void YkStageQuizBlock::park(engine::SceneObject& glyph) {
+    if (engine::SceneObject* parking = WaitDestroy.Get())
+        glyph.SetParent(parking, false);
+    else
+        glyph.SetParent(nullptr, false);
+    engine::Destroy(&glyph);
 }
 
 void YkStageQuizBlock::makeFontImage() {
@@ -134,7 +144,8 @@ void YkStageQuizBlock::makeFontImage() {
     YkRoot* root = YkRoot::Instance();
     if (!fontRoot || !root || !_blockData) return;
     const auto cellWidth = static_cast<int32_t>(AutoResizeGridLayoutGroup::s_CellSize.x);
-    for (const YkFaceGlyph& glyph : YkBlockFace::Compose(*_blockData, cellWidth)) {
+    YkBlockFace::Compose(*_blockData, cellWidth, _face);
+    for (const YkFaceGlyph& glyph : _face) {
         const auto index = static_cast<size_t>(glyph.Font);
         const engine::TemplatePtr& tmpl =
             index < root->ResourceSetting.NumberFonts.size() ? root->ResourceSetting.NumberFonts[index] : nullptr;
@@ -142,7 +153,9 @@ void YkStageQuizBlock::makeFontImage() {
             engine::Log::Error("The glyph template " + std::to_string(index) + " is not set.");
             continue;
         }
-        engine::SceneObject* made = engine::Instantiate(*tmpl, fontRoot);
+        engine::SceneObject* made = root->Glyphs.Take(glyph.Font, *tmpl, *fontRoot);
+        if (!made) continue;
+        _glyphs.emplace_back(made, glyph.Font);
         if (engine::RectTransform* rect = made->GetRectTransform()) {
             rect->SetAnchoredPosition(rect->AnchoredPosition() + glyph.Offset);
             if (glyph.HasSize) rect->SetSizeDelta(glyph.Size);

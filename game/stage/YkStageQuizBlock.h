@@ -5,12 +5,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/EventSystem.h"
 #include "framework/runtime/KScheduledEvent.h"
 #include "game/stage/YkBaseObject.h"
+#include "game/stage/YkBlockFace.h"
 #include "game/stage/YkStageQuizData.h"
 
 namespace engine {
@@ -86,6 +89,8 @@ public:
     // Marks the card as half of a wrong pair, seen without sound: the red frame and cross in
     // place of the selection's check, until the selection is reset. The card stays selected.
     void ShowWrong(bool shown);
+    // Takes the face's glyphs off the card (into the board's glyph pool when there is one).
+    void ClearFace() { clearFontImage(); }
     void Shake(float duration, float strength, int32_t vibrato);
     void OnClick_Item();
 
@@ -100,6 +105,7 @@ protected:
 private:
     void makeFontImage();
     void clearFontImage();
+    void park(engine::SceneObject& glyph);
     void resetMarks();
     void reverseStep();
     void hintStep();
@@ -115,6 +121,10 @@ private:
     bool _useCompleteReverseEvent = false;
     YkBlockDataPtr _blockData;
     bool _changeColor = false;
+    // The face's glyphs with their fonts, to hand them back to the pool; the composed face is
+    // kept too, so that a new face reuses its storage.
+    std::vector<std::pair<engine::Ref<engine::SceneObject>, eFontType>> _glyphs;
+    std::vector<YkFaceGlyph> _face;
 };
 
 }  // namespace K7v::Yolkara

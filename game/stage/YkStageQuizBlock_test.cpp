@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/ui/Image.h"
+#include "game/stage/AutoResizeGridLayoutGroup.h"
+#include "game/stage/YkBlockFace.h"
 #include "game/stage/YkStageTestWorld.h"
 
 namespace K7v::Yolkara {
@@ -174,6 +176,41 @@ TEST_F(BlockTest, NewDataRebuildsTheFace) {
     EXPECT_EQ(block->FontRoot->ChildCount(), 3u) << "the old glyphs leave the face at once";
     w.World.Tick();
     EXPECT_EQ(block->WaitDestroy->ChildCount(), 0u);
+}
+
+// Glyphs of a face that changed serve the next faces: each must come back as its template
+// made it, whatever the last face did to its place, size and scale.
+TEST_F(BlockTest, EveryFaceIsLaidOutAsComposedWhateverItsGlyphsShowedBefore) {
+    auto make = [](eQuestionType type, int32_t value, int32_t second, eSeparatorType op) {
+        auto data = std::make_shared<YkBlockData>();
+        data->QuestionType = type;
+        data->SeparatorType = op;
+        data->IntValue1 = {value, second};
+        return data;
+    };
+    AutoResizeGridLayoutGroup::s_CellSize = {60.0f, 60.0f};
+    const std::vector<YkBlockDataPtr> faces = {
+        // Narrow digits in a long row, a stacked fraction (template sizes, a stretched bar),
+        // an expression whose minus is no bar, then the long row again.
+        make(eQuestionType::Int, 9876543, 0, eSeparatorType::None), make(eQuestionType::Vf, 7, 9, eSeparatorType::None),
+        make(eQuestionType::Int, 98, 76, eSeparatorType::Min),      make(eQuestionType::Vf, 1, 8, eSeparatorType::None),
+        make(eQuestionType::Int, 9876543, 0, eSeparatorType::None),
+    };
+    for (size_t f = 0; f < faces.size(); ++f) {
+        block->ChangeBlockData(faces[f]);
+        const std::vector<YkFaceGlyph> want = YkBlockFace::Compose(*faces[f], 60);
+        engine::SceneObject* face = block->FontRoot.Get();
+        ASSERT_EQ(face->ChildCount(), want.size()) << "face " << f;
+        for (size_t i = 0; i < want.size(); ++i) {
+            const engine::RectTransform* g = face->Child(i)->GetRectTransform();
+            const engine::Vector2 size = want[i].HasSize ? want[i].Size : engine::Vector2{24.0f, 24.0f};
+            EXPECT_EQ(g->AnchoredPosition(), want[i].Offset) << "face " << f << " glyph " << i;
+            EXPECT_EQ(g->SizeDelta(), size) << "face " << f << " glyph " << i;
+            EXPECT_EQ(g->LocalScale(), want[i].IsBar ? want[i].Scale : engine::Vector3::One())
+                << "face " << f << " glyph " << i;
+        }
+        w.World.Tick();
+    }
 }
 
 TEST_F(BlockTest, TrapMarksBlinkWithTheBoardAndStopWhenMatched) {

@@ -46,6 +46,23 @@ bool YkEffectManager::Remove(YkEffectBase* effect) {
     return true;
 }
 
+void YkEffectManager::Reserve(const engine::TemplatePtr& tmpl, size_t count) {
+    if (!tmpl) return;
+    EffectList& pool = _effect_pools[tmpl->Name];
+    pool.reserve(count);
+    while (PoolSize(tmpl->Name) < count) {
+        engine::SceneObject* copy = engine::Instantiate(*tmpl, GetSceneObject());
+        YkEffectBase* effect = copy->GetComponentInChildren<YkEffectBase>(true);
+        if (!effect) {
+            engine::Log::Error("[YkEffectManager] The template " + tmpl->Name + " holds no effect of that kind");
+            engine::Destroy(copy);
+            return;
+        }
+        effect->Owner().SetName(tmpl->Name);
+        Remove(effect);
+    }
+}
+
 void YkEffectManager::DestroyAll(bool immediate) {
     // Taken out first: a removal could reach back into the manager.
     std::map<std::string, EffectList> handedOut;

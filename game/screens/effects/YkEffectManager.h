@@ -64,6 +64,9 @@ public:
     // Disables the effect and puts it in its pool; false (and nothing changed) when no pool has
     // its name.
     bool Remove(YkEffectBase* effect);
+    // Makes idle copies of `tmpl` until its pool holds `count`, so that the first uses during
+    // play take from the pool instead of building effects.
+    void Reserve(const engine::TemplatePtr& tmpl, size_t count);
     // Destroys every effect handed out since the last call; the pools keep what they hold.
     void DestroyAll(bool immediate);
 
