@@ -100,6 +100,9 @@ private:
     // Points _target at what is drawn: the off-screen surface, or the window's own.
     bool UseSoftTarget();
     void PresentSoft();
+    // Clears still owed under a draw are made before it, or dropped when it covers them with
+    // opaque pixels (a full-screen background makes the frame's clear needless).
+    void ClearUnder(const soft::IRect& drawn, bool opaque);
     void DrawSoftQuad(const TexturePtr& texture, const Vector2 corners[4], Rect uv, Color color, bool mirrorX,
                       bool mirrorY);
     struct Converted {
@@ -145,6 +148,8 @@ private:
     soft::IRect _clip;
     bool _presentWhole = true;
     std::vector<SDL_Rect> _presentRects;
+    std::vector<soft::IRect> _pendingClears;
+    soft::Tint _clearColour;
     std::unordered_map<const Texture*, Converted> _images;
     std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> _scaled;
     std::vector<ScaledKey> _seenNow;     // stretched draws without a copy, this frame
