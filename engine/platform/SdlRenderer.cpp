@@ -576,6 +576,31 @@ void SdlRenderer::DrawQuad(const TexturePtr& texture, const Vector2 c[4], Rect u
     SDL_RenderCopyF(_renderer, t, &src, &dst);
 }
 
+bool SdlRenderer::SaveLayer() {
+    if (!_soft || !_target.Pixels) return false;
+    ClearUnder(_target.Bounds(), false);
+    const size_t w = static_cast<size_t>(_target.Width);
+    _layer.resize(w * static_cast<size_t>(_target.Height));
+    for (int32_t y = 0; y < _target.Height; ++y)
+        std::memcpy(_layer.data() + static_cast<size_t>(y) * w,
+                    _target.Pixels + static_cast<size_t>(y) * static_cast<size_t>(_target.Stride),
+                    w * sizeof(soft::Pixel));
+    _layerWidth = _target.Width;
+    _layerHeight = _target.Height;
+    return true;
+}
+
+bool SdlRenderer::RestoreLayer() {
+    if (!_soft || !_target.Pixels || _layer.empty() || _layerWidth != _target.Width || _layerHeight != _target.Height)
+        return false;
+    const size_t w = static_cast<size_t>(_target.Width);
+    for (int32_t y = 0; y < _target.Height; ++y)
+        std::memcpy(_target.Pixels + static_cast<size_t>(y) * static_cast<size_t>(_target.Stride),
+                    _layer.data() + static_cast<size_t>(y) * w, w * sizeof(soft::Pixel));
+    _pendingClears.clear();
+    return true;
+}
+
 void SdlRenderer::ClearUnder(const soft::IRect& drawn, bool opaque) {
     if (_pendingClears.empty()) return;
     const soft::IRect covered = soft::Intersect(drawn, _clip);

@@ -49,6 +49,8 @@ public:
     void EndFrame() override;
     bool KeepsFrame() const override { return _soft || _frame != nullptr; }
     void BeginFrameIn(Color clear, std::span<const Rect> areas) override;
+    bool SaveLayer() override;
+    bool RestoreLayer() override;
     void SetClip(std::optional<Rect> screenRect) override;
     void DrawTriangles(const TexturePtr& texture, std::span<const UiVertex> vertices,
                        std::span<const int32_t> indices) override;
@@ -149,6 +151,9 @@ private:
     bool _presentWhole = true;
     std::vector<SDL_Rect> _presentRects;
     std::vector<soft::IRect> _pendingClears;
+    std::vector<soft::Pixel> _layer;  // SaveLayer's copy, _layerWidth x _layerHeight
+    int32_t _layerWidth = 0;
+    int32_t _layerHeight = 0;
     soft::Tint _clearColour;
     std::unordered_map<const Texture*, Converted> _images;
     std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> _scaled;
