@@ -642,7 +642,12 @@ void SdlRenderer::DrawSoftQuad(const TexturePtr& texture, const Vector2 c[4], Re
         static_cast<int32_t>(std::lround(uv.x * tw)), static_cast<int32_t>(std::lround((1.0f - uv.YMax()) * th)),
         static_cast<int32_t>(std::lround(uv.width * tw)), static_cast<int32_t>(std::lround(uv.height * th))};
     if (src.Empty()) return;
-    if (src.W != to.W || src.H != to.H)
+    // A copy is kept of what is mostly on screen: a band drawn twice the window's length (so
+    // that it still reaches the corners when an effect shrinks it) would keep more memory than
+    // it shows.
+    const soft::IRect shown = soft::Intersect(to, _target.Bounds());
+    const bool mostlyShown = int64_t{shown.W} * shown.H * 5 >= int64_t{to.W} * to.H * 3;
+    if ((src.W != to.W || src.H != to.H) && mostlyShown)
         if (const Scaled* scaled =
                 ScaledCopy(*image, texture->Version(), {texture.get(), src.X, src.Y, src.W, src.H, to.W, to.H})) {
             if (scaled->Uniform)
