@@ -88,6 +88,20 @@ void DescribeGameOptions(CommandLine& cli, GameOptions& o) {
                    return std::string();
                });
     cli.Flag("fullscreen", "open the window full screen", &o.Fullscreen);
+    cli.Option("renderer", "auto|gpu|software",
+               "who draws the window: the graphics card, or the processor (auto, the default: the card when "
+               "there is one)",
+               [&o](const std::string& v) {
+                   if (v == "auto")
+                       o.Renderer = GameOptions::eRenderer::Auto;
+                   else if (v == "gpu")
+                       o.Renderer = GameOptions::eRenderer::Gpu;
+                   else if (v == "software")
+                       o.Renderer = GameOptions::eRenderer::Software;
+                   else
+                       return std::string("expected auto, gpu or software");
+                   return std::string();
+               });
     cli.Option("screenshot", "FILE", "write a PNG of the frame at the time given by --at (repeatable)",
                [&o](const std::string& v) {
                    if (v.empty()) return std::string("expected a file name");

@@ -26,6 +26,9 @@ struct GameOptions {
     int32_t WindowHeight = 720;
     bool Fullscreen = false;
     bool WindowSizeGiven = false;  // --window was given: it sizes headless screenshots too
+    // --renderer: who draws the window (auto: the graphics card, or the processor without one).
+    enum class eRenderer : int32_t { Auto = 0, Gpu = 1, Software = 2 };
+    eRenderer Renderer = eRenderer::Auto;
     // In the order given; each --at applies to the --screenshot before it.
     std::vector<Screenshot> Screenshots;
     std::string Demo;

@@ -135,6 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadCase{{"--frames"}, "needs a value"}, BadCase{{"--frames", "ten"}, "not a whole number"},
                       BadCase{{"--frames", "-5"}, "out of range"}, BadCase{{"--seconds", "1e400"}, "not a number"},
                       BadCase{{"--headless=yes"}, "takes no value"}, BadCase{{"--window", "1024"}, "WIDTHxHEIGHT"},
+                      BadCase{{"--renderer", "vulkan"}, "expected auto, gpu or software"},
                       BadCase{{"--speed", "2"}, "unknown option --speed"},
                       // A bare argument is read as a launch link, which names its scheme.
                       BadCase{{"stray"}, "expected a yolkara:// link"},

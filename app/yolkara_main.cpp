@@ -308,10 +308,16 @@ int Run(engine::Engine& engine, const yolkara::app::GameOptions& o) {
         };
         // The close button asks first during a round; the lobby and the result panel close at once.
         window.OnClose = [] { return K7v::Yolkara::YkScene_MainGame::OnCloseRequest(); };
-        renderer = engine::SdlRenderer::ForWindow(window.Native(), error);
-        if (renderer)
+        using Choice = yolkara::app::GameOptions::eRenderer;
+        using Driver = engine::SdlRenderer::eDriver;
+        const Driver driver = o.Renderer == Choice::Gpu        ? Driver::Gpu
+                              : o.Renderer == Choice::Software ? Driver::Software
+                                                               : Driver::Auto;
+        renderer = engine::SdlRenderer::ForWindow(window.Native(), error, driver);
+        if (renderer) {
             engine::Screen::SetSize(renderer->Width(), renderer->Height());
-        else
+            engine::Log::Info("yolkara: " + renderer->Description());
+        } else
             engine::Log::Warning("yolkara: " + error + "; the window stays empty");
     } else if (!o.Screenshots.empty()) {
         renderer = engine::SdlRenderer::Offscreen(o.WindowSizeGiven ? o.WindowWidth : ShotWidth,

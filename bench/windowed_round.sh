@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# A grade-6 round in a real window at 1920x1080 under a software OpenGL rasteriser (an X server
-# in memory, Mesa's llvmpipe), as a school PC without a graphics card runs it: left alone (the
-# bot never taps) and played (the bot wins), 20 s each. Prints a table of the whole process's
+# A grade-6 round in a real window at 1920x1080 on a machine whose OpenGL is a software
+# rasteriser (an X server in memory, Mesa's llvmpipe), as a school PC without a graphics card
+# runs it: left alone (the bot never taps) and played (the bot wins), 20 s each, drawn as the
+# game chooses there (by the processor, into the window's own pixels) and through OpenGL all the
+# same. Prints a table of the whole process's
 # CPU-seconds (user + system of every thread, from /proc/PID/stat), its peak and last RSS, the
 # frames the game stepped and drew per second (a still screen is not drawn again), and the share
 # of frames whose work took longer than 1/60 s.
@@ -24,12 +26,16 @@ trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true' EXIT
 for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X$display ]] && break; sleep 0.1; done
 
 tick=$(getconf CLK_TCK)
-printf '%-8s %12s %12s %12s %10s %10s %10s\n' mode cpu_seconds peak_rss_mb last_rss_mb steps_per_s drawn_per_s slow_pct
+printf '%-8s %-9s %12s %12s %12s %10s %10s %10s\n' mode renderer cpu_seconds peak_rss_mb last_rss_mb steps_per_s drawn_per_s slow_pct
+# auto: what the game takes on a PC whose OpenGL is drawn by the processor (its own loops);
+# gpu: OpenGL through the software rasteriser all the same, for comparison.
+for renderer in auto gpu; do
 for mode in idle win; do
     out=$(mktemp)
     err=$(mktemp)
     DISPLAY=":$display" LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe SDL_RENDER_DRIVER=opengl \
         "$GAME" --stage 6 6 9 --autoplay="$mode" --seed 7 --window 1920x1080 --seconds "$SECONDS_RUN" --summary \
+        --renderer "$renderer" \
         >"$out" 2>"$err" &
     pid=$!
     cpu=0
@@ -52,7 +58,8 @@ for mode in idle win; do
     # "yolkara: N frames in S s, D drawn, L over their share of the frame rate"
     read -r frames seconds drawn slow < <(sed -n 's/^yolkara: \([0-9]*\) frames in \([0-9.]*\) s, \([0-9]*\) drawn, \([0-9]*\) over.*/\1 \2 \3 \4/p' "$err" | tail -1) || true
     rm -f "$out" "$err"
-    awk -v m="$mode" -v c="$cpu" -v t="$tick" -v p="${peak:-0}" -v r="${rss:-0}" -v f="${frames:-0}" -v s="${seconds:-1}" \
+    awk -v m="$mode" -v g="$renderer" -v c="$cpu" -v t="$tick" -v p="${peak:-0}" -v r="${rss:-0}" -v f="${frames:-0}" -v s="${seconds:-1}" \
         -v d="${drawn:-0}" -v l="${slow:-0}" \
-        'BEGIN { printf "%-8s %12.2f %12.1f %12.1f %10.1f %10.1f %10.1f\n", m, c / t, p / 1024, r / 1024, f / s, d / s, f ? 100 * l / f : 0 }'
+        'BEGIN { printf "%-8s %-9s %12.2f %12.1f %12.1f %10.1f %10.1f %10.1f\n", m, g, c / t, p / 1024, r / 1024, f / s, d / s, f ? 100 * l / f : 0 }'
+done
 done

@@ -33,6 +33,7 @@ double RunLoop::Clock() const {
 RunResult RunLoop::Run() {
     const double unscaledAtStart = _engine.UnscaledTimeSinceStart();
     _last = Clock();
+    _grid = _last;
     _slowFrames = 0;
     const double budget = _options.MaxFrameRate > 0.0 ? 1.0 / _options.MaxFrameRate : _options.FixedStep;
     RunResult result;
@@ -99,7 +100,20 @@ void RunLoop::Pace() {
     if (_options.Clock != eRunClock::Real) return;
     double wait = _options.FrameSleep;
     // The frame began when its step was measured (_last).
-    if (_options.MaxFrameRate > 0.0) wait = std::max(wait, 1.0 / _options.MaxFrameRate - (Clock() - _last));
+    if (_options.MaxFrameRate > 0.0) {
+        // Frames keep to a grid of shares of the rate: a sleep that runs a little long is made
+        // up by the next one, so the rate holds (sleeping a share past each frame's start would
+        // lose the overrun every frame). A frame late by more than a share starts a new grid.
+        const double share = 1.0 / _options.MaxFrameRate;
+        const double now = Clock();
+        const double next = _grid + share;
+        if (now > next + share) {
+            _grid = now;
+        } else {
+            _grid = next;
+            wait = std::max(wait, next - now);
+        }
+    }
     if (wait <= 0.0) return;
     if (Sleep)
         Sleep(wait);

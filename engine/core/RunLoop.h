@@ -110,6 +110,7 @@ private:
     std::vector<RunCapture> _captures;  // sorted by time; taken ones stay before _nextCapture
     size_t _nextCapture = 0;
     double _last = 0.0;
+    double _grid = 0.0;  // where the frame-rate cap's current share began
     int64_t _slowFrames = 0;
 };
 

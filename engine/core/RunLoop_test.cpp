@@ -210,6 +210,24 @@ TEST_F(RunLoopTest, ACappedRateSleepsOutTheRestOfEachFrame) {
     EXPECT_NEAR(steps[3], 0.031, 1e-9);
 }
 
+// A sleep that wakes late (as every sleep does, by a little) is made up by the next one: a
+// second at 60 frames a second is 60 frames, not 57.
+TEST_F(RunLoopTest, ACappedRateHoldsWhenSleepsRunLong) {
+    engine::RunLoopOptions options;
+    options.Clock = engine::eRunClock::Real;
+    options.FrameSleep = 0.0;
+    options.MaxFrameRate = 60.0;
+    options.MaxFrames = 60;
+    ScriptedClock clock;
+    engine::RunLoop loop(world.Engine(), options);
+    loop.Now = [&clock] { return clock.Now; };
+    loop.Sleep = [&clock](double s) { clock.Now += s + 0.001; };
+    loop.AfterFrame = [&](const engine::FramePlan&) { clock.Now += 0.004; };
+    const double start = clock.Now;
+    loop.Run();
+    EXPECT_NEAR(clock.Now - start, 1.0, 0.002);
+}
+
 TEST_F(RunLoopTest, RealTimeStopsAtTheTimeLimitAndFixedStepsNeverSleep) {
     engine::RunLoopOptions options;
     options.Clock = engine::eRunClock::Real;

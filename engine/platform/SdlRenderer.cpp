@@ -6,9 +6,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -42,6 +44,14 @@ size_t SDLCALL AppendToString(SDL_RWops* rw, const void* data, size_t size, size
 int SDLCALL FreeStringWriter(SDL_RWops* rw) {
     SDL_FreeRW(rw);
     return 0;
+}
+
+// A premultiplied pixel with its colours divided by its alpha again.
+uint32_t Straight(uint32_t p) {
+    const uint32_t a = p >> 24;
+    if (a == 255u || a == 0u) return a == 0u ? 0u : p;
+    auto channel = [&](int shift) { return std::min(255u, (((p >> shift) & 255u) * 255u + a / 2) / a) << shift; };
+    return (a << 24) | channel(16) | channel(8) | channel(0);
 }
 
 std::string SystemError(const char* what) {
@@ -121,9 +131,6 @@ SdlRenderer::~SdlRenderer() {
     for (auto& [key, t] : _textures)
         if (t.Handle) SDL_DestroyTexture(t.Handle);
     _textures.clear();
-    for (auto& [key, t] : _scaled)
-        if (t.Handle) SDL_DestroyTexture(t.Handle);
-    _scaled.clear();
     if (_frame) SDL_DestroyTexture(_frame);
     if (_renderer) SDL_DestroyRenderer(_renderer);
     if (_surface) SDL_FreeSurface(_surface);
@@ -131,24 +138,86 @@ SdlRenderer::~SdlRenderer() {
     // renderer may still be writing pictures.
 }
 
-std::unique_ptr<SdlRenderer> SdlRenderer::ForWindow(SDL_Window* window, std::string& error) {
+namespace {
+
+// Whether OpenGL on this machine is drawn by the processor, as far as can be told without
+// loading it: no render node of a graphics card, or software rendering asked for.
+bool NoGraphicsCard() {
+    const char* forced = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+    if (forced && *forced && std::strcmp(forced, "0") != 0 && std::strcmp(forced, "false") != 0) return true;
+#ifdef __linux__
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return false;
+    return true;
+#else
+    return false;
+#endif
+}
+
+// The name an accelerated renderer's OpenGL gives itself, when it is OpenGL.
+std::string GlRendererName(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int GlRenderer = 0x1F01;
+    const unsigned char* name = get ? get(GlRenderer) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : std::string();
+}
+
+bool SoftwareRasteriser(const std::string& glName) {
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SWR"})
+        if (glName.find(soft) != std::string::npos) return true;
+    return false;
+}
+
+soft::Tint ToTint(Color c) {
+    return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+}
+
+}  // namespace
+
+std::unique_ptr<SdlRenderer> SdlRenderer::ForWindow(SDL_Window* window, std::string& error, eDriver driver) {
     auto r = std::make_unique<SdlRenderer>();
+    IMG_Init(IMG_INIT_PNG);
+    auto software = [&](std::string why) {
+        r->_soft = true;
+        r->_window = window;
+        r->_description = "the processor draws (" + why + ")";
+        // The window's own pixels, not a texture of a renderer made behind our back.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (!r->UseSoftTarget()) {
+            error = std::string("no surface for the window: ") + SDL_GetError();
+            return false;
+        }
+        return true;
+    };
+    if (driver == eDriver::Software) return software("asked for") ? std::move(r) : nullptr;
+    if (driver == eDriver::Auto && NoGraphicsCard()) return software("no graphics card") ? std::move(r) : nullptr;
+
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     r->_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!r->_renderer) r->_renderer = SDL_CreateRenderer(window, -1, 0);
     if (!r->_renderer) {
+        if (driver == eDriver::Auto) return software("no accelerated renderer") ? std::move(r) : nullptr;
         error = std::string("no renderer for the window: ") + SDL_GetError();
         return nullptr;
     }
-    IMG_Init(IMG_INIT_PNG);
-    SDL_SetRenderDrawBlendMode(r->_renderer, SDL_BLENDMODE_BLEND);
-    // The software rasteriser samples a scaled picture cut by a clip a little differently from
-    // the whole picture, so a part drawn again would show its seams: it draws whole frames.
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(r->_renderer, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0) {
-        r->_frameFailed = true;
-        r->_software = true;
+    SDL_GetRendererInfo(r->_renderer, &info);
+    const std::string name = info.name ? info.name : "";
+    const std::string glName = GlRendererName(r->_renderer);
+    if (driver == eDriver::Auto && (name == "software" || SoftwareRasteriser(glName))) {
+        SDL_DestroyRenderer(r->_renderer);
+        r->_renderer = nullptr;
+        return software(glName.empty() ? name + " renderer" : glName + " draws OpenGL") ? std::move(r) : nullptr;
     }
+    r->_description = glName.empty() ? name : name + " (" + glName + ")";
+    SDL_SetRenderDrawBlendMode(r->_renderer, SDL_BLENDMODE_BLEND);
+    // SDL's own software rasteriser samples a scaled picture cut by a clip a little differently
+    // from the whole picture, so a part drawn again would show its seams: it draws whole frames.
+    if (name == "software") r->_frameFailed = true;
     return r;
 }
 
@@ -159,33 +228,66 @@ std::unique_ptr<SdlRenderer> SdlRenderer::Offscreen(int32_t width, int32_t heigh
         error = std::string("no off-screen surface: ") + SDL_GetError();
         return nullptr;
     }
-    r->_renderer = SDL_CreateSoftwareRenderer(r->_surface);
-    if (!r->_renderer) {
-        error = std::string("no software renderer: ") + SDL_GetError();
-        return nullptr;
-    }
-    r->_software = true;
+    r->_soft = true;
+    r->_description = "the processor draws (off screen)";
+    r->UseSoftTarget();
     IMG_Init(IMG_INIT_PNG);
-    SDL_SetRenderDrawBlendMode(r->_renderer, SDL_BLENDMODE_BLEND);
     return r;
+}
+
+bool SdlRenderer::UseSoftTarget() {
+    if (!_window) {
+        _target = {static_cast<soft::Pixel*>(_surface->pixels), _surface->w, _surface->h, _surface->pitch / 4};
+        return true;
+    }
+    SDL_Surface* shown = SDL_GetWindowSurface(_window);
+    if (!shown) return false;
+    const SDL_PixelFormat* f = shown->format;
+    const bool ours = f->BytesPerPixel == 4 && f->Rmask == 0x00ff0000u && f->Gmask == 0x0000ff00u &&
+                      f->Bmask == 0x000000ffu && shown->pitch % 4 == 0;
+    if (ours) {
+        if (_surface) SDL_FreeSurface(_surface);
+        _surface = nullptr;
+        _target = {static_cast<soft::Pixel*>(shown->pixels), shown->w, shown->h, shown->pitch / 4};
+        return true;
+    }
+    // A window whose pixels are laid out otherwise is drawn beside it and converted as it is shown.
+    if (!_surface || _surface->w != shown->w || _surface->h != shown->h) {
+        if (_surface) SDL_FreeSurface(_surface);
+        _surface = SDL_CreateRGBSurfaceWithFormat(0, shown->w, shown->h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!_surface) return false;
+        SDL_SetSurfaceBlendMode(_surface, SDL_BLENDMODE_NONE);
+    }
+    _target = {static_cast<soft::Pixel*>(_surface->pixels), _surface->w, _surface->h, _surface->pitch / 4};
+    return true;
 }
 
 int32_t SdlRenderer::Width() const {
     int w = 0;
     int h = 0;
-    SDL_GetRendererOutputSize(_renderer, &w, &h);
+    if (_soft && _window)
+        SDL_GetWindowSizeInPixels(_window, &w, &h);
+    else if (_soft)
+        w = _surface->w;
+    else
+        SDL_GetRendererOutputSize(_renderer, &w, &h);
     return w;
 }
 
 int32_t SdlRenderer::Height() const {
     int w = 0;
     int h = 0;
-    SDL_GetRendererOutputSize(_renderer, &w, &h);
+    if (_soft && _window)
+        SDL_GetWindowSizeInPixels(_window, &w, &h);
+    else if (_soft)
+        h = _surface->h;
+    else
+        SDL_GetRendererOutputSize(_renderer, &w, &h);
     return h;
 }
 
 void SdlRenderer::UseFrameTexture() {
-    if (_surface || _frameFailed) return;
+    if (_soft || _frameFailed) return;
     SDL_SetRenderTarget(_renderer, nullptr);
     int w = 0;
     int h = 0;
@@ -212,28 +314,89 @@ void SdlRenderer::UseFrameTexture() {
 }
 
 void SdlRenderer::BeginFrame(Color clear) {
+    if (_soft) {
+        if (!UseSoftTarget()) _target = {};
+        _clip = _target.Bounds();
+        soft::Clear(_target, _target.Bounds(), ToTint(clear));
+        _presentWhole = true;
+        _presentRects.clear();
+        return;
+    }
     UseFrameTexture();
     SDL_RenderSetClipRect(_renderer, nullptr);
     SDL_SetRenderDrawColor(_renderer, Byte(clear.r), Byte(clear.g), Byte(clear.b), Byte(clear.a));
     SDL_RenderClear(_renderer);
 }
 
-void SdlRenderer::BeginFrameIn(Color clear, Rect area) {
+void SdlRenderer::BeginFrameIn(Color clear, std::span<const Rect> areas) {
+    if (_soft) {
+        const soft::Surface before = _target;
+        if (!UseSoftTarget()) _target = {};
+        // A window whose pixels were replaced (it was resized) has nothing to keep.
+        if (_target.Pixels != before.Pixels || _target.Width != before.Width || _target.Height != before.Height) {
+            BeginFrame(clear);
+            return;
+        }
+        _presentWhole = false;
+        _presentRects.clear();
+        for (const Rect& area : areas) {
+            const soft::IRect r = soft::Intersect(ToPixels(area), _target.Bounds());
+            if (r.Empty()) continue;
+            soft::Clear(_target, r, ToTint(clear));
+            _presentRects.push_back({r.X, r.Y, r.W, r.H});
+        }
+        _clip = _target.Bounds();
+        return;
+    }
     UseFrameTexture();
     if (!KeepsFrame()) {
         BeginFrame(clear);
         return;
     }
-    // A clear ignores the clip: the area is filled instead, replacing what it held.
-    const SDL_Rect r = ToSdl(area);
-    SDL_RenderSetClipRect(_renderer, &r);
+    // A clear ignores the clip: each area is filled instead, replacing what it held.
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(_renderer, Byte(clear.r), Byte(clear.g), Byte(clear.b), Byte(clear.a));
-    SDL_RenderFillRect(_renderer, &r);
+    for (const Rect& area : areas) {
+        const SDL_Rect r = ToSdl(area);
+        SDL_RenderSetClipRect(_renderer, &r);
+        SDL_RenderFillRect(_renderer, &r);
+    }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
 }
 
+void SdlRenderer::PresentSoft() {
+    if (!_window) return;
+    SDL_Surface* shown = SDL_GetWindowSurface(_window);
+    if (!shown) return;
+    if (_surface) {
+        // Drawn beside the window's pixels: converted into them as they are shown.
+        if (_presentWhole) {
+            SDL_BlitSurface(_surface, nullptr, shown, nullptr);
+        } else {
+            for (SDL_Rect r : _presentRects) {
+                SDL_Rect at = r;
+                SDL_BlitSurface(_surface, &r, shown, &at);
+            }
+        }
+    }
+    if (_presentWhole)
+        SDL_UpdateWindowSurface(_window);
+    else if (!_presentRects.empty())
+        SDL_UpdateWindowSurfaceRects(_window, _presentRects.data(), static_cast<int>(_presentRects.size()));
+}
+
 void SdlRenderer::EndFrame() {
+    if (_soft) {
+        for (const std::string& path : _captures)
+            _captureResults.emplace_back(path, SavePng(path) ? std::string() : _error);
+        _captures.clear();
+        PresentSoft();
+        std::swap(_seenNow, _seenBefore);
+        _seenNow.clear();
+        ++_frames;
+        if (_frames % 120 == 0) Purge();
+        return;
+    }
     if (_frame) {
         SDL_SetRenderTarget(_renderer, nullptr);
         SDL_RenderSetClipRect(_renderer, nullptr);
@@ -242,10 +405,7 @@ void SdlRenderer::EndFrame() {
     for (const std::string& path : _captures)
         _captureResults.emplace_back(path, SavePng(path) ? std::string() : _error);
     _captures.clear();
-    if (_surface)
-        SDL_RenderFlush(_renderer);
-    else
-        SDL_RenderPresent(_renderer);
+    SDL_RenderPresent(_renderer);
     ++_frames;
     if (_frames % 120 == 0) Purge();
 }
@@ -253,12 +413,16 @@ void SdlRenderer::EndFrame() {
 void SdlRenderer::Purge() {
     // Stretched copies not drawn for a while (a size passed through by an animation) go.
     for (auto it = _scaled.begin(); it != _scaled.end();) {
-        if (_frames - it->second.LastFrame > 60 || !_textures.count(it->first.Source)) {
-            if (it->second.Handle) SDL_DestroyTexture(it->second.Handle);
+        if (_frames - it->second.LastFrame > 60 || !_images.count(it->first.Source))
             it = _scaled.erase(it);
-        } else {
+        else
             ++it;
-        }
+    }
+    for (auto it = _images.begin(); it != _images.end();) {
+        if (it->second.Source.expired())
+            it = _images.erase(it);
+        else
+            ++it;
     }
     for (auto it = _textures.begin(); it != _textures.end();) {
         if (it->second.Source.expired()) {
@@ -276,7 +440,16 @@ SDL_Rect SdlRenderer::ToSdl(const Rect& r) const {
             static_cast<int>(std::ceil(r.width)), static_cast<int>(std::ceil(r.height))};
 }
 
+soft::IRect SdlRenderer::ToPixels(const Rect& r) const {
+    const SDL_Rect s = ToSdl(r);
+    return {s.x, s.y, s.w, s.h};
+}
+
 void SdlRenderer::SetClip(std::optional<Rect> r) {
+    if (_soft) {
+        _clip = r ? soft::Intersect(ToPixels(*r), _target.Bounds()) : _target.Bounds();
+        return;
+    }
     if (!r) {
         SDL_RenderSetClipRect(_renderer, nullptr);
         return;
@@ -295,7 +468,6 @@ SdlRenderer::Uploaded* SdlRenderer::Upload(const TexturePtr& texture) {
         u.Handle = nullptr;
     }
     if (!u.Handle) {
-        // The target's own layout, so the software renderer takes its fast blitters.
         u.Handle = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, texture->Width(),
                                      texture->Height());
         if (!u.Handle) return nullptr;
@@ -324,15 +496,53 @@ SdlRenderer::Uploaded* SdlRenderer::Upload(const TexturePtr& texture) {
     return &u;
 }
 
+const soft::Image* SdlRenderer::Convert(const TexturePtr& texture) {
+    if (!texture || texture->Width() <= 0 || texture->Height() <= 0) return nullptr;
+    Converted& c = _images[texture.get()];
+    // A different texture at the address of a freed one is a new picture.
+    if (c.Source.expired() || c.Source.lock() != texture) {
+        c.Source = texture;
+        c.Version = 0;
+        ++_texturesCreated;
+    }
+    if (c.Version != texture->Version() || c.Pixels.Width != texture->Width() || c.Pixels.Height != texture->Height()) {
+        const std::vector<uint8_t>& px = texture->Pixels();
+        if (px.size() < static_cast<size_t>(texture->Width()) * static_cast<size_t>(texture->Height()) * 4)
+            return nullptr;
+        soft::FromRgba(px.data(), texture->Width(), texture->Height(), c.Pixels);
+        c.Version = texture->Version();
+        // The converted copy is the one drawn; a picture that can be decoded again need not
+        // keep its own.
+        texture->ReleasePixels();
+    }
+    return &c.Pixels;
+}
+
 void SdlRenderer::DrawQuad(const TexturePtr& texture, const Vector2 c[4], Rect uv, Color color) {
     const float h = static_cast<float>(Height());
-    const bool axisAligned = c[0].x == c[1].x && c[2].x == c[3].x && c[0].y == c[3].y && c[1].y == c[2].y &&
-                             c[0].x < c[3].x && c[0].y < c[1].y && uv.width > 0 && uv.height > 0;
+    // Corners that a rotation of nothing left a millionth of a pixel apart still make a plain
+    // rectangle: its edges are rounded to whole pixels anyway.
+    auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+    // A rectangle may also be mirrored (the back of a turned card): its corners come right to
+    // left or top to bottom.
+    const bool axisAligned = same(c[0].x, c[1].x) && same(c[2].x, c[3].x) && same(c[0].y, c[3].y) &&
+                             same(c[1].y, c[2].y) && c[0].x != c[3].x && c[0].y != c[1].y && uv.width > 0 &&
+                             uv.height > 0;
     if (!axisAligned) {
         Renderer::DrawQuad(texture, c, uv, color);
         return;
     }
-    // The fast path of a plain rectangle: the software renderer blits these directly.
+    const bool mirrorX = c[0].x > c[3].x;
+    const bool mirrorY = c[0].y > c[1].y;
+    if (_soft) {
+        DrawSoftQuad(texture, c, uv, color, mirrorX, mirrorY);
+        return;
+    }
+    if (mirrorX || mirrorY) {
+        Renderer::DrawQuad(texture, c, uv, color);
+        return;
+    }
+    // The fast path of a plain rectangle.
     // Edges snap to whole pixels, each rounded the same way wherever it is shared, so the nine
     // parts of a sliced frame meet without seams at any scale.
     const float left = std::round(c[0].x), right = std::round(c[3].x);
@@ -341,7 +551,6 @@ void SdlRenderer::DrawQuad(const TexturePtr& texture, const Vector2 c[4], Rect u
     const SDL_FRect dst{left, top, right - left, bottom - top};
     const uint8_t alpha = Byte(color.a);
     if (!texture) {
-        // Opaque fills skip blending: a full-screen background costs a plain fill.
         SDL_SetRenderDrawBlendMode(_renderer, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(_renderer, Byte(color.r), Byte(color.g), Byte(color.b), alpha);
         SDL_RenderFillRectF(_renderer, &dst);
@@ -358,18 +567,44 @@ void SdlRenderer::DrawQuad(const TexturePtr& texture, const Vector2 c[4], Rect u
     const SDL_Rect src{static_cast<int>(std::lround(uv.x * tw)), static_cast<int>(std::lround((1.0f - uv.YMax()) * th)),
                        static_cast<int>(std::lround(uv.width * tw)), static_cast<int>(std::lround(uv.height * th))};
     if (src.w <= 0 || src.h <= 0) return;
-    SDL_Rect part = src;
-    if (_software && (src.w != static_cast<int>(dst.w) || src.h != static_cast<int>(dst.h)))
-        if (SDL_Texture* scaled = ScaledCopy(*u, *texture,
-                                             {texture.get(), src.x, src.y, src.w, src.h, static_cast<int32_t>(dst.w),
-                                              static_cast<int32_t>(dst.h)})) {
-            SDL_SetTextureBlendMode(scaled, u->Opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            t = scaled;
-            part = {0, 0, static_cast<int>(dst.w), static_cast<int>(dst.h)};
-        }
     SDL_SetTextureColorMod(t, Byte(color.r), Byte(color.g), Byte(color.b));
     SDL_SetTextureAlphaMod(t, alpha);
-    SDL_RenderCopyF(_renderer, t, &part, &dst);
+    SDL_RenderCopyF(_renderer, t, &src, &dst);
+}
+
+void SdlRenderer::DrawSoftQuad(const TexturePtr& texture, const Vector2 c[4], Rect uv, Color color, bool mirrorX,
+                               bool mirrorY) {
+    const float h = static_cast<float>(_target.Height);
+    // Edges snap to whole pixels, each rounded the same way wherever it is shared, so the nine
+    // parts of a sliced frame meet without seams at any scale.
+    const int32_t left = static_cast<int32_t>(std::lround(std::min(c[0].x, c[3].x)));
+    const int32_t right = static_cast<int32_t>(std::lround(std::max(c[0].x, c[3].x)));
+    const int32_t top = static_cast<int32_t>(std::lround(h - std::max(c[0].y, c[1].y)));
+    const int32_t bottom = static_cast<int32_t>(std::lround(h - std::min(c[0].y, c[1].y)));
+    if (right <= left || bottom <= top) return;
+    const soft::IRect to{left, top, right - left, bottom - top};
+    if (!texture) {
+        soft::Fill(_target, to, _clip, ToTint(color));
+        return;
+    }
+    const soft::Image* image = Convert(texture);
+    if (!image) return;
+    const float tw = static_cast<float>(texture->Width());
+    const float th = static_cast<float>(texture->Height());
+    const soft::IRect src{
+        static_cast<int32_t>(std::lround(uv.x * tw)), static_cast<int32_t>(std::lround((1.0f - uv.YMax()) * th)),
+        static_cast<int32_t>(std::lround(uv.width * tw)), static_cast<int32_t>(std::lround(uv.height * th))};
+    if (src.Empty()) return;
+    if (src.W != to.W || src.H != to.H)
+        if (const Scaled* scaled =
+                ScaledCopy(*image, texture->Version(), {texture.get(), src.X, src.Y, src.W, src.H, to.W, to.H})) {
+            if (scaled->Uniform)
+                soft::Fill(_target, to, _clip, soft::Tinted(scaled->Colour, ToTint(color)));
+            else
+                soft::Blit(_target, scaled->Pixels, {0, 0, to.W, to.H}, to, _clip, ToTint(color), mirrorX, mirrorY);
+            return;
+        }
+    soft::Blit(_target, *image, src, to, _clip, ToTint(color), mirrorX, mirrorY);
 }
 
 size_t SdlRenderer::ScaledKeyHash::operator()(const ScaledKey& k) const {
@@ -378,45 +613,54 @@ size_t SdlRenderer::ScaledKeyHash::operator()(const ScaledKey& k) const {
     return h;
 }
 
-SDL_Texture* SdlRenderer::ScaledCopy(const Uploaded& u, const Texture& texture, const ScaledKey& key) {
+const SdlRenderer::Scaled* SdlRenderer::ScaledCopy(const soft::Image& image, uint64_t version, const ScaledKey& key) {
     auto it = _scaled.find(key);
     if (it == _scaled.end()) {
-        // Stretched as drawn the first time: a size seen once may be a step of an animation.
-        _scaled.emplace(key, Scaled{nullptr, 0, _frames});
-        return nullptr;
+        // Sampled as drawn until the same size is drawn in two frames running: a size seen once
+        // may be a step of an animation, and is only noted in a list that keeps its capacity.
+        _seenNow.push_back(key);
+        if (std::find(_seenBefore.begin(), _seenBefore.end(), key) == _seenBefore.end()) return nullptr;
+        it = _scaled.emplace(key, Scaled{}).first;
     }
     Scaled& s = it->second;
-    const int64_t last = s.LastFrame;
     s.LastFrame = _frames;
-    if (s.Handle && s.Version == texture.Version()) return s.Handle;
-    if (!s.Handle) {
-        if (last < _frames - 1) return nullptr;  // not drawn in two frames running yet
-        s.Handle =
-            SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, key.DrawW, key.DrawH);
-        if (!s.Handle) return nullptr;
-    }
-    // The stretch the rasteriser makes for each such draw, without the blend and the tint that
-    // the draw applies afterwards.
-    SDL_Rect clip{};
-    SDL_RenderGetClipRect(_renderer, &clip);
-    const bool clipped = SDL_RenderIsClipEnabled(_renderer) == SDL_TRUE;
-    SDL_Texture* target = SDL_GetRenderTarget(_renderer);
-    SDL_SetRenderTarget(_renderer, s.Handle);
-    SDL_SetTextureBlendMode(u.Handle, SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(u.Handle, 255, 255, 255);
-    SDL_SetTextureAlphaMod(u.Handle, 255);
-    const SDL_Rect from{key.X, key.Y, key.W, key.H};
-    SDL_RenderCopy(_renderer, u.Handle, &from, nullptr);
-    SDL_SetRenderTarget(_renderer, target);
-    SDL_RenderSetClipRect(_renderer, clipped ? &clip : nullptr);
-    s.Version = texture.Version();
-    return s.Handle;
+    if (s.Made && s.Version == version) return &s;
+    s.Uniform = soft::Uniform(image, {key.X, key.Y, key.W, key.H}, s.Colour);
+    if (s.Uniform)
+        s.Pixels = {};
+    else
+        soft::Stretch(image, {key.X, key.Y, key.W, key.H}, key.DrawW, key.DrawH, s.Pixels);
+    s.Made = true;
+    s.Version = version;
+    return &s;
 }
 
 void SdlRenderer::DrawTriangles(const TexturePtr& texture, std::span<const UiVertex> vertices,
                                 std::span<const int32_t> indices) {
     if (vertices.empty() || indices.empty()) return;
     const float h = static_cast<float>(Height());
+    if (_soft) {
+        const soft::Image* image = texture ? Convert(texture) : nullptr;
+        if (texture && !image) return;
+        const float tw = image ? static_cast<float>(image->Width) : 0.0f;
+        const float th = image ? static_cast<float>(image->Height) : 0.0f;
+        // Kept in a buffer of the renderer's, so a triangle draw allocates nothing once the
+        // largest mesh has been seen.
+        _softVertices.clear();
+        for (const UiVertex& u : vertices)
+            _softVertices.push_back({u.Position.x, h - u.Position.y, u.Uv.x * tw, (1.0f - u.Uv.y) * th,
+                                     Mathf::Clamp01(u.Tint.r), Mathf::Clamp01(u.Tint.g), Mathf::Clamp01(u.Tint.b),
+                                     Mathf::Clamp01(u.Tint.a)});
+        const size_t n = _softVertices.size();
+        for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+            const auto a = static_cast<size_t>(indices[i]);
+            const auto b = static_cast<size_t>(indices[i + 1]);
+            const auto c = static_cast<size_t>(indices[i + 2]);
+            if (a >= n || b >= n || c >= n) continue;
+            soft::Triangle(_target, image, _softVertices[a], _softVertices[b], _softVertices[c], _clip);
+        }
+        return;
+    }
     // SDL's vertex layout is kept in a buffer of the renderer's, so a triangle draw allocates
     // nothing once the largest mesh has been seen.
     std::vector<SDL_Vertex>& v = _vertices;
@@ -442,9 +686,14 @@ SDL_Surface* SdlRenderer::Capture() {
     const int h = Height();
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return nullptr;
-    if (_surface) {
-        SDL_RenderFlush(_renderer);
-        SDL_BlitSurface(_surface, nullptr, s, nullptr);
+    if (_soft) {
+        // Colours are kept premultiplied; a written picture has them straight.
+        for (int y = 0; y < h && y < _target.Height; ++y) {
+            const soft::Pixel* from = _target.Pixels + static_cast<size_t>(y) * static_cast<size_t>(_target.Stride);
+            auto* to =
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch);
+            for (int x = 0; x < w && x < _target.Width; ++x) to[x] = Straight(from[x]);
+        }
     } else if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) != 0) {
         SDL_FreeSurface(s);
         return nullptr;
@@ -485,8 +734,11 @@ Color SdlRenderer::ReadPixel(int32_t x, int32_t y) {
     const int h = Height();
     SDL_Rect r{x, h - 1 - y, 1, 1};
     uint32_t px = 0;
-    if (_surface) SDL_RenderFlush(_renderer);
-    if (SDL_RenderReadPixels(_renderer, &r, SDL_PIXELFORMAT_ARGB8888, &px, 4) != 0) return Color::Clear();
+    if (_soft) {
+        if (x < 0 || x >= _target.Width || r.y < 0 || r.y >= _target.Height) return Color::Clear();
+        px = Straight(_target.Pixels[static_cast<size_t>(r.y) * static_cast<size_t>(_target.Stride) + x]);
+    } else if (SDL_RenderReadPixels(_renderer, &r, SDL_PIXELFORMAT_ARGB8888, &px, 4) != 0)
+        return Color::Clear();
     return Color::FromBytes(static_cast<uint8_t>(px >> 16), static_cast<uint8_t>(px >> 8), static_cast<uint8_t>(px),
                             static_cast<uint8_t>(px >> 24));
 }

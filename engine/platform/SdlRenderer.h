@@ -1,5 +1,8 @@
-// The SDL2 backend of the renderer: into a window, or into an off-screen software surface for
-// screenshots and tests. Textures are uploaded once and again only when their version changes.
+// The SDL2 backend of the renderer: into a window, or into an off-screen surface for screenshots
+// and tests. A window with a graphics card draws through SDL's accelerated renderer; without one
+// (and off screen) the processor draws with the loops of SoftRaster into memory that the window
+// shows as it is, and only the parts of a frame that changed are sent to the screen. Pictures
+// are uploaded (or converted) once and again only when their version changes.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "engine/platform/SdlFonts.h"
+#include "engine/platform/SoftRaster.h"
 #include "engine/ui/Renderer.h"
 
 struct SDL_Rect;
@@ -29,16 +33,22 @@ public:
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
+    // Who draws a window's frames. Auto takes the graphics card when there is one and the
+    // processor's own loops when OpenGL would itself be drawn by the processor (no card, or a
+    // software rasteriser): those cost a fraction of what a software OpenGL costs.
+    enum class eDriver : int32_t { Auto = 0, Gpu = 1, Software = 2 };
+
     // Null with `error` set when SDL refuses.
-    static std::unique_ptr<SdlRenderer> ForWindow(SDL_Window* window, std::string& error);
+    static std::unique_ptr<SdlRenderer> ForWindow(SDL_Window* window, std::string& error,
+                                                  eDriver driver = eDriver::Auto);
     static std::unique_ptr<SdlRenderer> Offscreen(int32_t width, int32_t height, std::string& error);
 
     int32_t Width() const override;
     int32_t Height() const override;
     void BeginFrame(Color clear) override;
     void EndFrame() override;
-    bool KeepsFrame() const override { return _surface != nullptr || _frame != nullptr; }
-    void BeginFrameIn(Color clear, Rect area) override;
+    bool KeepsFrame() const override { return _soft || _frame != nullptr; }
+    void BeginFrameIn(Color clear, std::span<const Rect> areas) override;
     void SetClip(std::optional<Rect> screenRect) override;
     void DrawTriangles(const TexturePtr& texture, std::span<const UiVertex> vertices,
                        std::span<const int32_t> indices) override;
@@ -55,8 +65,12 @@ public:
     // A pixel of the last finished frame, screen space (origin lower left).
     Color ReadPixel(int32_t x, int32_t y);
     const std::string& Error() const { return _error; }
+    // Whether the processor draws (off screen, or a window without a graphics card).
+    bool Software() const { return _soft; }
+    // What draws, and why, for the log.
+    const std::string& Description() const { return _description; }
     // Textures currently uploaded.
-    size_t UploadedTextures() const { return _textures.size(); }
+    size_t UploadedTextures() const { return _soft ? _images.size() : _textures.size(); }
     // Textures made since the renderer was: one per picture uploaded, however it is tinted.
     int64_t TexturesCreated() const { return _texturesCreated; }
     // Frames finished (presented, for a window) since the renderer was made.
@@ -65,10 +79,12 @@ public:
 private:
     SDL_Surface* Capture();
     void Purge();
-    // A window draws into a texture of its own size that keeps its pixels between frames (a
-    // window's back buffer does not), copied to the window at the end of each frame.
+    // A window drawn by a graphics card draws into a texture of its own size that keeps its
+    // pixels between frames (a window's back buffer does not), copied to the window at the end
+    // of each frame.
     void UseFrameTexture();
     SDL_Rect ToSdl(const Rect& r) const;
+    soft::IRect ToPixels(const Rect& r) const;
 
     struct Uploaded {
         std::weak_ptr<Texture> Source;
@@ -80,9 +96,21 @@ private:
     };
     Uploaded* Upload(const TexturePtr& texture);
 
-    // A part of a picture stretched to the size it is drawn at, for the software rasteriser:
-    // its stretched blended blits go through temporary surfaces on every draw, while a copy
-    // stretched once the same way is blended at its own size with the same result.
+    // The processor's path.
+    // Points _target at what is drawn: the off-screen surface, or the window's own.
+    bool UseSoftTarget();
+    void PresentSoft();
+    void DrawSoftQuad(const TexturePtr& texture, const Vector2 corners[4], Rect uv, Color color, bool mirrorX,
+                      bool mirrorY);
+    struct Converted {
+        std::weak_ptr<Texture> Source;
+        uint64_t Version = 0;
+        soft::Image Pixels;
+    };
+    const soft::Image* Convert(const TexturePtr& texture);
+    // A part of a picture drawn at another size frame after frame (a nine-slice centre, a card
+    // face) is stretched once and kept: blitting the copy gives the same pixels as sampling the
+    // picture again, at a third of the cost.
     struct ScaledKey {
         const Texture* Source = nullptr;
         int32_t X = 0, Y = 0, W = 0, H = 0;  // the part of the texture
@@ -93,22 +121,38 @@ private:
         size_t operator()(const ScaledKey& k) const;
     };
     struct Scaled {
-        SDL_Texture* Handle = nullptr;
+        soft::Image Pixels;
         uint64_t Version = 0;
         int64_t LastFrame = 0;
+        bool Made = false;
+        // A part of one colour (a nine-slice centre) is filled, never stretched.
+        bool Uniform = false;
+        soft::Pixel Colour = 0;
     };
-    SDL_Texture* ScaledCopy(const Uploaded& u, const Texture& texture, const ScaledKey& key);
+    const Scaled* ScaledCopy(const soft::Image& image, uint64_t version, const ScaledKey& key);
 
     SDL_Renderer* _renderer = nullptr;
-    SDL_Surface* _surface = nullptr;  // the off-screen target, when there is one
-    SDL_Texture* _frame = nullptr;    // a window's kept frame, when the driver has render targets
+    SDL_Texture* _frame = nullptr;  // a window's kept frame, when the driver has render targets
     bool _frameFailed = false;
-    SdlFonts _fonts;
     std::unordered_map<const Texture*, Uploaded> _textures;
-    std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> _scaled;
-    bool _software = false;  // the software rasteriser draws
     std::vector<uint32_t> _staging;
     std::vector<SDL_Vertex> _vertices;
+
+    bool _soft = false;
+    SDL_Window* _window = nullptr;    // a window the processor draws
+    SDL_Surface* _surface = nullptr;  // the off-screen target, or a window's when its layout is not ours
+    soft::Surface _target;
+    soft::IRect _clip;
+    bool _presentWhole = true;
+    std::vector<SDL_Rect> _presentRects;
+    std::unordered_map<const Texture*, Converted> _images;
+    std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> _scaled;
+    std::vector<ScaledKey> _seenNow;     // stretched draws without a copy, this frame
+    std::vector<ScaledKey> _seenBefore;  // and the frame before
+    std::vector<soft::Vertex> _softVertices;
+
+    SdlFonts _fonts;
+    std::string _description;
     std::vector<std::string> _captures;
     std::vector<std::pair<std::string, std::string>> _captureResults;
     int64_t _frames = 0;

@@ -144,6 +144,54 @@ Rect FrameRecorder::Bounds(const Recording& r, const Command& c) {
     return Rect::MinMax(lo, hi);
 }
 
+namespace {
+
+// Areas closer than this are drawn as one: each area costs a pass over the frame's draws.
+constexpr float JoinGap = 16.0f;
+
+float AreaOf(const Rect& r) {
+    return r.width * r.height;
+}
+
+Rect Joined(const Rect& a, const Rect& b) {
+    return Rect::MinMax({std::min(a.x, b.x), std::min(a.y, b.y)},
+                        {std::max(a.XMax(), b.XMax()), std::max(a.YMax(), b.YMax())});
+}
+
+bool Close(const Rect& a, const Rect& b) {
+    return a.x <= b.XMax() + JoinGap && b.x <= a.XMax() + JoinGap && a.y <= b.YMax() + JoinGap &&
+           b.y <= a.YMax() + JoinGap;
+}
+
+// Adds `r` to the change's areas, joining it with those near it, and with the one that grows
+// least when there is no room left.
+void AddArea(FrameRecorder::Change& change, Rect r) {
+    for (;;) {
+        size_t join = change.AreaCount;
+        for (size_t i = 0; i < change.AreaCount; ++i)
+            if (Close(change.Areas[i], r)) {
+                join = i;
+                break;
+            }
+        if (join == change.AreaCount && change.AreaCount == FrameRecorder::Change::MaxAreas) {
+            float least = INFINITY;
+            for (size_t i = 0; i < change.AreaCount; ++i) {
+                const float growth = AreaOf(Joined(change.Areas[i], r)) - AreaOf(change.Areas[i]);
+                if (growth < least) {
+                    least = growth;
+                    join = i;
+                }
+            }
+        }
+        if (join == change.AreaCount) break;
+        r = Joined(change.Areas[join], r);
+        change.Areas[join] = change.Areas[--change.AreaCount];
+    }
+    change.Areas[change.AreaCount++] = r;
+}
+
+}  // namespace
+
 FrameRecorder::Change FrameRecorder::Compare() const {
     const Recording& a = _current;
     const Recording& b = _shown;
@@ -151,9 +199,9 @@ FrameRecorder::Change FrameRecorder::Compare() const {
     if (!_hasShown || a.Width != b.Width || a.Height != b.Height || !SameBytes(a.Background, b.Background) ||
         a.Commands.size() != b.Commands.size())
         return whole;
-    bool any = false;
-    Vector2 lo{INFINITY, INFINITY};
-    Vector2 hi{-INFINITY, -INFINITY};
+    const float w = static_cast<float>(a.Width);
+    const float h = static_cast<float>(a.Height);
+    Change part{Change::eKind::Part, {}, 0};
     for (size_t i = 0; i < a.Commands.size(); ++i) {
         const Command& x = a.Commands[i];
         const Command& y = b.Commands[i];
@@ -161,24 +209,22 @@ FrameRecorder::Change FrameRecorder::Compare() const {
         // A clip that moved changes what every later draw shows.
         if (x.Kind != y.Kind || x.Kind == Command::eKind::Clip || x.Kind == Command::eKind::NoClip) return whole;
         for (const Rect& r : {Bounds(a, x), Bounds(b, y)}) {
-            if (r.width <= 0.0f && r.height <= 0.0f) continue;
-            lo = {std::min(lo.x, r.x), std::min(lo.y, r.y)};
-            hi = {std::max(hi.x, r.XMax()), std::max(hi.y, r.YMax())};
+            if (!(r.width > 0.0f || r.height > 0.0f)) continue;
+            // Out to whole pixels, and one more for edges the backend rounds outwards.
+            const Vector2 from{std::clamp(std::floor(r.x) - 1.0f, 0.0f, w),
+                               std::clamp(std::floor(r.y) - 1.0f, 0.0f, h)};
+            const Vector2 to{std::clamp(std::ceil(r.XMax()) + 1.0f, 0.0f, w),
+                             std::clamp(std::ceil(r.YMax()) + 1.0f, 0.0f, h)};
+            if (!(to.x > from.x && to.y > from.y)) continue;
+            AddArea(part, Rect::MinMax(from, to));
         }
-        any = true;
     }
-    if (!any) return {Change::eKind::None, {}};
-    if (!(lo.x <= hi.x && lo.y <= hi.y)) return {Change::eKind::None, {}};
-    // Out to whole pixels, and one more for edges the backend rounds outwards.
-    const float w = static_cast<float>(a.Width);
-    const float h = static_cast<float>(a.Height);
-    const Vector2 from{std::clamp(std::floor(lo.x) - 1.0f, 0.0f, w), std::clamp(std::floor(lo.y) - 1.0f, 0.0f, h)};
-    const Vector2 to{std::clamp(std::ceil(hi.x) + 1.0f, 0.0f, w), std::clamp(std::ceil(hi.y) + 1.0f, 0.0f, h)};
-    if (to.x <= from.x || to.y <= from.y) return {Change::eKind::None, {}};
+    if (part.AreaCount == 0) return {Change::eKind::None, {}, 0};
     // Past half the screen a whole frame costs about the same, and needs no clipping.
-    const Rect area = Rect::MinMax(from, to);
-    if (area.width * area.height > 0.5f * w * h) return whole;
-    return {Change::eKind::Part, area};
+    float covered = 0.0f;
+    for (const Rect& r : part.Parts()) covered += AreaOf(r);
+    if (covered > 0.5f * w * h) return whole;
+    return part;
 }
 
 void FrameRecorder::Replay() const {
@@ -220,36 +266,38 @@ std::optional<Rect> Intersect(const Rect& a, const Rect& b) {
 
 }  // namespace
 
-void FrameRecorder::ReplayIn(Rect area) const {
+void FrameRecorder::ReplayIn(std::span<const Rect> areas) const {
     Renderer& out = *_target;
     const Recording& r = _current;
     static const TexturePtr None;
-    out.BeginFrameIn(r.Background, area);
-    out.SetClip(area);
-    // Below a clip that misses the area nothing is drawn: an empty clip would mean no clip.
-    bool hidden = false;
-    for (const Command& c : r.Commands) {
-        const TexturePtr& texture = c.TextureIndex == NoTexture ? None : r.Textures[c.TextureIndex];
-        switch (c.Kind) {
-            case Command::eKind::Clip: {
-                const std::optional<Rect> inside = Intersect(c.Area, area);
-                hidden = !inside;
-                if (inside) out.SetClip(*inside);
-                break;
+    out.BeginFrameIn(r.Background, areas);
+    for (const Rect& area : areas) {
+        out.SetClip(area);
+        // Below a clip that misses the area nothing is drawn: an empty clip would mean no clip.
+        bool hidden = false;
+        for (const Command& c : r.Commands) {
+            const TexturePtr& texture = c.TextureIndex == NoTexture ? None : r.Textures[c.TextureIndex];
+            switch (c.Kind) {
+                case Command::eKind::Clip: {
+                    const std::optional<Rect> inside = Intersect(c.Area, area);
+                    hidden = !inside;
+                    if (inside) out.SetClip(*inside);
+                    break;
+                }
+                case Command::eKind::NoClip:
+                    hidden = false;
+                    out.SetClip(area);
+                    break;
+                case Command::eKind::Quad:
+                    if (!hidden && Bounds(r, c).Overlaps(area)) out.DrawQuad(texture, c.Corners, c.Area, c.Tint);
+                    break;
+                case Command::eKind::Triangles:
+                    if (!hidden && Bounds(r, c).Overlaps(area))
+                        out.DrawTriangles(texture,
+                                          std::span<const UiVertex>(r.Vertices).subspan(c.FirstVertex, c.VertexCount),
+                                          std::span<const int32_t>(r.Indices).subspan(c.FirstIndex, c.IndexCount));
+                    break;
             }
-            case Command::eKind::NoClip:
-                hidden = false;
-                out.SetClip(area);
-                break;
-            case Command::eKind::Quad:
-                if (!hidden && Bounds(r, c).Overlaps(area)) out.DrawQuad(texture, c.Corners, c.Area, c.Tint);
-                break;
-            case Command::eKind::Triangles:
-                if (!hidden && Bounds(r, c).Overlaps(area))
-                    out.DrawTriangles(texture,
-                                      std::span<const UiVertex>(r.Vertices).subspan(c.FirstVertex, c.VertexCount),
-                                      std::span<const int32_t>(r.Indices).subspan(c.FirstIndex, c.IndexCount));
-                break;
         }
     }
     out.SetClip(std::nullopt);

@@ -8,12 +8,15 @@
 // It is made against the frame last shown, not the last one recorded, and it passes over what
 // cannot be seen (a quarter of a pixel, less than one step of a colour byte), so a gauge that
 // eases by a hundredth of a pixel a frame is drawn again once its moves add up to a visible one.
-// When only some draws changed, the area they covered before and cover now is all that needs
+// When only some draws changed, the areas they covered before and cover now are all that needs
 // drawing again, over a target that keeps its pixels (an egg breathing in a corner of the screen
-// costs its corner, not the screen).
+// costs its corner, not the screen; a mark blinking in the other corner costs its own, not the
+// rectangle between them).
 // The lists keep their capacity, so recording allocates nothing once a screen has been seen.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -44,15 +47,20 @@ public:
     // How the frame recorded since BeginFrame differs from the one last shown.
     struct Change {
         enum class eKind : int32_t { None = 0, Part = 1, Whole = 2 };
+        // Differences near each other share an area; past this many, the nearest are joined.
+        static constexpr size_t MaxAreas = 8;
         eKind Kind = eKind::Whole;
-        Rect Area;  // Part: the screen area (whole pixels) that holds every difference
+        // Part: screen areas (whole pixels) that hold every difference between them.
+        std::array<Rect, MaxAreas> Areas{};
+        size_t AreaCount = 0;
+        std::span<const Rect> Parts() const { return {Areas.data(), AreaCount}; }
     };
     Change Compare() const;
     bool SameAsShown() const { return Compare().Kind == Change::eKind::None; }
     // Draws the recorded frame into the target, from its BeginFrame to its EndFrame.
     void Replay() const;
-    // Draws only `area` of the recorded frame, over a target that still holds the one shown.
-    void ReplayIn(Rect area) const;
+    // Draws only `areas` of the recorded frame, over a target that still holds the one shown.
+    void ReplayIn(std::span<const Rect> areas) const;
     // The recorded frame was shown (replayed): the next ones are compared with it.
     void Shown();
     // The next frame counts as changed whatever it draws (the screen was lost or must be shown).

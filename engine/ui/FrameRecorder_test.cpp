@@ -105,9 +105,9 @@ TEST(FrameRecorder, ClipsQuadCountAndForgettingCountAsChanges) {
 }
 
 // Two off-screen targets fed the same frames, one drawing only the parts that changed: after
-// each frame they hold the same pixels. The pictures are drawn at their own size: the software
-// rasteriser resamples a scaled picture that a clip cuts, which is why a window on that driver
-// draws whole frames (a GPU's scissor leaves the sampling alone).
+// each frame they hold the same pixels, stretched pictures cut by the redrawn areas included
+// (a seam where a part was sampled afresh would show here), and two changes far apart are
+// drawn as two areas, not the rectangle between them.
 TEST(FrameRecorder, APartDrawnAgainLooksLikeTheWholeFrameDrawnAgain) {
     std::string error;
     auto parts = engine::SdlRenderer::Offscreen(320, 200, error);
@@ -117,16 +117,18 @@ TEST(FrameRecorder, APartDrawnAgainLooksLikeTheWholeFrameDrawnAgain) {
     FrameRecorder partRecorder(*parts);
     FrameRecorder wholeRecorder(*whole);
 
-    auto gradient = std::make_shared<Texture>(320, 200);
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x) gradient->SetPixel(x, y, Color(x / 319.0f, y / 199.0f, 0.5f, 1.0f));
+    // Drawn stretched over the whole screen, from a picture of a fifth of its size.
+    auto gradient = std::make_shared<Texture>(64, 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 64; ++x)
+            gradient->SetPixel(x, y, Color(x / 63.0f, y / 39.0f, (x * 7 + y * 3) % 11 / 10.0f, 1.0f));
     auto spot = std::make_shared<Texture>(8, 8);
     spot->Fill(Color(1.0f, 1.0f, 1.0f, 0.6f));
     const Rect panel{200, 20, 100, 80};
     auto frame = [&](FrameRecorder& r, Vector2 moving, float fade) {
         r.BeginFrame(Color(0.1f, 0.1f, 0.2f, 1.0f));
         const Vector2 screen[4] = {{0, 0}, {0, 200}, {320, 200}, {320, 0}};
-        r.DrawQuad(gradient, screen, {0, 0, 1, 1}, Color::White());
+        r.DrawQuad(gradient, screen, {0, 0, 1, 1}, Color(1.0f, 1.0f, 1.0f, 0.9f));
         const Vector2 m[4] = {
             moving, {moving.x, moving.y + 40}, {moving.x + 50, moving.y + 40}, {moving.x + 50, moving.y}};
         r.DrawQuad(spot, m, {0, 0, 1, 1}, Color(1.0f, 0.5f, 0.5f, 1.0f));
@@ -134,6 +136,9 @@ TEST(FrameRecorder, APartDrawnAgainLooksLikeTheWholeFrameDrawnAgain) {
         const Vector2 p[4] = {{180, 10}, {180, 120}, {260, 120}, {260, 10}};
         r.DrawQuad(nullptr, p, {0, 0, 1, 1}, Color(0.2f, 0.9f, 0.3f, fade));
         r.SetClip(std::nullopt);
+        // A mark in the far corner, blinking with the fade.
+        const Vector2 mark[4] = {{300, 180}, {300, 196}, {316, 196}, {316, 180}};
+        r.DrawQuad(spot, mark, {0, 0, 1, 1}, Color(0.3f, 0.3f, 1.0f, fade));
         r.EndFrame();
     };
     auto samePixels = [&] {
@@ -154,13 +159,23 @@ TEST(FrameRecorder, APartDrawnAgainLooksLikeTheWholeFrameDrawnAgain) {
         Vector2 moving;
         float fade;
     };
-    // A move, a move across the clipped panel, a fade of the panel alone.
-    for (const Step& step : {Step{{60.5f, 42.25f}, 1.0f}, Step{{190, 50}, 1.0f}, Step{{190, 50}, 0.4f}}) {
+    // A short move, a move far across to the clipped panel (where it was and where it is), a
+    // fade of the panel and of the mark far from it, and all of them at once.
+    struct Expect {
+        Step step;
+        size_t areas;
+    };
+    for (const Expect& e : {Expect{{{60.5f, 42.25f}, 1.0f}, 1}, Expect{{{190, 50}, 1.0f}, 2},
+                            Expect{{{190, 50}, 0.4f}, 2}, Expect{{{23.5f, 31.25f}, 0.7f}, 3}}) {
+        const Step& step = e.step;
         frame(partRecorder, step.moving, step.fade);
         const FrameRecorder::Change change = partRecorder.Compare();
         ASSERT_EQ(change.Kind, FrameRecorder::Change::eKind::Part);
-        EXPECT_LT(change.Area.width * change.Area.height, 320.0f * 200.0f * 0.5f);
-        partRecorder.ReplayIn(change.Area);
+        EXPECT_EQ(change.AreaCount, e.areas) << "at " << step.moving.x << ", " << step.moving.y;
+        float covered = 0.0f;
+        for (const Rect& area : change.Parts()) covered += area.width * area.height;
+        EXPECT_LT(covered, 320.0f * 200.0f * 0.5f);
+        partRecorder.ReplayIn(change.Parts());
         partRecorder.Shown();
         frame(wholeRecorder, step.moving, step.fade);
         wholeRecorder.Replay();

@@ -3,7 +3,7 @@
 
 namespace engine {
 
-void Renderer::BeginFrameIn(Color clear, Rect) {
+void Renderer::BeginFrameIn(Color clear, std::span<const Rect>) {
     BeginFrame(clear);
 }
 

@@ -53,9 +53,9 @@ public:
     // Whether the last frame's pixels are still in the target when the next begins, so that a
     // frame may draw a part of the screen again and leave the rest as it was.
     virtual bool KeepsFrame() const { return false; }
-    // Begins a frame that clears and draws only `area` (screen space, whole pixels); the caller
-    // keeps its draws inside it. Without KeepsFrame(), the same as BeginFrame.
-    virtual void BeginFrameIn(Color clear, Rect area);
+    // Begins a frame that clears and draws only `areas` (screen space, whole pixels); the caller
+    // keeps its draws inside them. Without KeepsFrame(), the same as BeginFrame.
+    virtual void BeginFrameIn(Color clear, std::span<const Rect> areas);
     // Later draws are cut to the rectangle (screen space); nullopt draws everywhere.
     virtual void SetClip(std::optional<Rect> screenRect) = 0;
     // A null texture draws the tint alone.

@@ -93,7 +93,7 @@ void UiRenderSystem::Render(bool always) {
     const FrameRecorder::Change change = always || _invalid ? FrameRecorder::Change{} : _recorder->Compare();
     if (change.Kind == FrameRecorder::Change::eKind::None) return;
     if (change.Kind == FrameRecorder::Change::eKind::Part && _renderer->KeepsFrame()) {
-        _recorder->ReplayIn(change.Area);
+        _recorder->ReplayIn(change.Parts());
         ++_partFrames;
     } else {
         _recorder->Replay();
