@@ -317,7 +317,8 @@ void SdlRenderer::BeginFrame(Color clear) {
     if (_soft) {
         if (!UseSoftTarget()) _target = {};
         _clip = _target.Bounds();
-        soft::Clear(_target, _target.Bounds(), ToTint(clear));
+        _clearColour = ToTint(clear);
+        _pendingClears.assign(1, _target.Bounds());
         _presentWhole = true;
         _presentRects.clear();
         return;
@@ -339,10 +340,12 @@ void SdlRenderer::BeginFrameIn(Color clear, std::span<const Rect> areas) {
         }
         _presentWhole = false;
         _presentRects.clear();
+        _clearColour = ToTint(clear);
+        _pendingClears.clear();
         for (const Rect& area : areas) {
             const soft::IRect r = soft::Intersect(ToPixels(area), _target.Bounds());
             if (r.Empty()) continue;
-            soft::Clear(_target, r, ToTint(clear));
+            _pendingClears.push_back(r);
             _presentRects.push_back({r.X, r.Y, r.W, r.H});
         }
         _clip = _target.Bounds();
@@ -387,6 +390,7 @@ void SdlRenderer::PresentSoft() {
 
 void SdlRenderer::EndFrame() {
     if (_soft) {
+        ClearUnder(_target.Bounds(), false);
         for (const std::string& path : _captures)
             _captureResults.emplace_back(path, SavePng(path) ? std::string() : _error);
         _captures.clear();
@@ -572,6 +576,47 @@ void SdlRenderer::DrawQuad(const TexturePtr& texture, const Vector2 c[4], Rect u
     SDL_RenderCopyF(_renderer, t, &src, &dst);
 }
 
+bool SdlRenderer::SaveLayer() {
+    if (!_soft || !_target.Pixels) return false;
+    ClearUnder(_target.Bounds(), false);
+    const size_t w = static_cast<size_t>(_target.Width);
+    _layer.resize(w * static_cast<size_t>(_target.Height));
+    for (int32_t y = 0; y < _target.Height; ++y)
+        std::memcpy(_layer.data() + static_cast<size_t>(y) * w,
+                    _target.Pixels + static_cast<size_t>(y) * static_cast<size_t>(_target.Stride),
+                    w * sizeof(soft::Pixel));
+    _layerWidth = _target.Width;
+    _layerHeight = _target.Height;
+    return true;
+}
+
+bool SdlRenderer::RestoreLayer() {
+    if (!_soft || !_target.Pixels || _layer.empty() || _layerWidth != _target.Width || _layerHeight != _target.Height)
+        return false;
+    const size_t w = static_cast<size_t>(_target.Width);
+    for (int32_t y = 0; y < _target.Height; ++y)
+        std::memcpy(_target.Pixels + static_cast<size_t>(y) * static_cast<size_t>(_target.Stride),
+                    _layer.data() + static_cast<size_t>(y) * w, w * sizeof(soft::Pixel));
+    _pendingClears.clear();
+    return true;
+}
+
+void SdlRenderer::ClearUnder(const soft::IRect& drawn, bool opaque) {
+    if (_pendingClears.empty()) return;
+    const soft::IRect covered = soft::Intersect(drawn, _clip);
+    for (size_t i = 0; i < _pendingClears.size();) {
+        const soft::IRect& pending = _pendingClears[i];
+        if (soft::Intersect(covered, pending).Empty()) {
+            ++i;
+            continue;
+        }
+        // A draw that replaces every pixel of the area makes its clear needless.
+        if (!(opaque && soft::Intersect(covered, pending) == pending)) soft::Clear(_target, pending, _clearColour);
+        _pendingClears[i] = _pendingClears.back();
+        _pendingClears.pop_back();
+    }
+}
+
 void SdlRenderer::DrawSoftQuad(const TexturePtr& texture, const Vector2 c[4], Rect uv, Color color, bool mirrorX,
                                bool mirrorY) {
     const float h = static_cast<float>(_target.Height);
@@ -584,11 +629,13 @@ void SdlRenderer::DrawSoftQuad(const TexturePtr& texture, const Vector2 c[4], Re
     if (right <= left || bottom <= top) return;
     const soft::IRect to{left, top, right - left, bottom - top};
     if (!texture) {
+        ClearUnder(to, Byte(color.a) == 255);
         soft::Fill(_target, to, _clip, ToTint(color));
         return;
     }
     const soft::Image* image = Convert(texture);
     if (!image) return;
+    ClearUnder(to, image->Opaque && Byte(color.a) == 255);
     const float tw = static_cast<float>(texture->Width());
     const float th = static_cast<float>(texture->Height());
     const soft::IRect src{
@@ -652,6 +699,17 @@ void SdlRenderer::DrawTriangles(const TexturePtr& texture, std::span<const UiVer
                                      Mathf::Clamp01(u.Tint.r), Mathf::Clamp01(u.Tint.g), Mathf::Clamp01(u.Tint.b),
                                      Mathf::Clamp01(u.Tint.a)});
         const size_t n = _softVertices.size();
+        float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+        for (const soft::Vertex& v : _softVertices) {
+            x0 = std::min(x0, v.X);
+            y0 = std::min(y0, v.Y);
+            x1 = std::max(x1, v.X);
+            y1 = std::max(y1, v.Y);
+        }
+        if (x0 <= x1 && y0 <= y1) {
+            auto pixel = [](float v) { return static_cast<int32_t>(std::clamp(v, -1.0f, 1.0e6f)); };
+            ClearUnder({pixel(x0) - 1, pixel(y0) - 1, pixel(x1) - pixel(x0) + 3, pixel(y1) - pixel(y0) + 3}, false);
+        }
         for (size_t i = 0; i + 2 < indices.size(); i += 3) {
             const auto a = static_cast<size_t>(indices[i]);
             const auto b = static_cast<size_t>(indices[i + 1]);

@@ -49,6 +49,8 @@ public:
     void EndFrame() override;
     bool KeepsFrame() const override { return _soft || _frame != nullptr; }
     void BeginFrameIn(Color clear, std::span<const Rect> areas) override;
+    bool SaveLayer() override;
+    bool RestoreLayer() override;
     void SetClip(std::optional<Rect> screenRect) override;
     void DrawTriangles(const TexturePtr& texture, std::span<const UiVertex> vertices,
                        std::span<const int32_t> indices) override;
@@ -100,6 +102,9 @@ private:
     // Points _target at what is drawn: the off-screen surface, or the window's own.
     bool UseSoftTarget();
     void PresentSoft();
+    // Clears still owed under a draw are made before it, or dropped when it covers them with
+    // opaque pixels (a full-screen background makes the frame's clear needless).
+    void ClearUnder(const soft::IRect& drawn, bool opaque);
     void DrawSoftQuad(const TexturePtr& texture, const Vector2 corners[4], Rect uv, Color color, bool mirrorX,
                       bool mirrorY);
     struct Converted {
@@ -145,6 +150,11 @@ private:
     soft::IRect _clip;
     bool _presentWhole = true;
     std::vector<SDL_Rect> _presentRects;
+    std::vector<soft::IRect> _pendingClears;
+    std::vector<soft::Pixel> _layer;  // SaveLayer's copy, _layerWidth x _layerHeight
+    int32_t _layerWidth = 0;
+    int32_t _layerHeight = 0;
+    soft::Tint _clearColour;
     std::unordered_map<const Texture*, Converted> _images;
     std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> _scaled;
     std::vector<ScaledKey> _seenNow;     // stretched draws without a copy, this frame

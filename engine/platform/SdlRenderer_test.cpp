@@ -2,19 +2,23 @@
 // and the canvas-group alpha; text lines and textures are made once, not every frame.
 #include "engine/platform/SdlRenderer.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
 #include "engine/core/Transform.h"
+#include "engine/platform/SdlWindow.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRenderSystem.h"
 #include "tests/support/World.h"
@@ -310,6 +314,76 @@ TEST(OffscreenCanvasShape, TheCanvasCoversTheWholeWindow) {
     ExpectColor(renderer->ReadPixel(480, 1), Color::Blue());
     ExpectColor(renderer->ReadPixel(480, 718), Color::Blue());
     engine::UiRenderSystem::Current().SetRenderer(nullptr);
+}
+
+// A window drawn by the processor, on the dummy video driver: frames go into the window's own
+// pixels, a change in one place redraws that place alone and leaves pixels a whole redraw
+// would give, and a resized window starts again from a whole frame of its new size.
+TEST(SoftwareWindow, PartsDrawnAgainMatchTheWholeFrameAndAResizeDrawsAnew) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    yktest::World world;
+    engine::SdlWindow window;
+    ASSERT_TRUE(window.Open("test", 480, 270, false)) << window.Error();
+    std::string error;
+    auto renderer = engine::SdlRenderer::ForWindow(window.Native(), error, engine::SdlRenderer::eDriver::Software);
+    ASSERT_TRUE(renderer) << error;
+    EXPECT_TRUE(renderer->Software());
+    ASSERT_TRUE(renderer->KeepsFrame());
+    auto& render = engine::UiRenderSystem::Current();
+    render.SetRenderer(renderer.get());
+    render.SkipUnchangedFrames = true;
+    render.ClearColor = Color::Black();
+
+    engine::SceneObject* canvas = engine::CreateUIObject("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    auto gradient = std::make_shared<engine::Texture>(32, 18, "gradient");
+    for (int y = 0; y < 18; ++y)
+        for (int x = 0; x < 32; ++x) gradient->SetPixel(x, y, Color{x / 31.0f, y / 17.0f, 0.4f, 1.0f});
+    engine::SceneObject* back = engine::CreateUIObject("Back", canvas);
+    back->GetRectTransform()->StretchToParent();
+    back->AddComponent<engine::Image>()->SetSprite(engine::Sprite::FromTexture(gradient, "gradient"));
+    auto place = [&](const char* name, Vector2 at) {
+        engine::SceneObject* o = engine::CreateUIObject(name, canvas);
+        o->GetRectTransform()->SetSizeDelta({120, 90});
+        o->GetRectTransform()->SetAnchoredPosition(at);
+        o->AddComponent<engine::Image>()->SetColor(Color{1.0f, 0.9f, 0.2f, 0.7f});
+        return o;
+    };
+    engine::SceneObject* moving = place("Moving", {-600, -300});
+    engine::SceneObject* blinking = place("Blinking", {700, 350});
+    auto shown = [&] {
+        SDL_Surface* s = SDL_GetWindowSurface(window.Native());
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < s->h; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < s->w; ++x) pixels.push_back(row[x] & 0xffffffu);
+        }
+        return pixels;
+    };
+    world.Tick();
+    for (int step = 1; step <= 4; ++step) {
+        const int64_t parts = render.PartFrames();
+        moving->GetRectTransform()->SetAnchoredPosition({-600.0f + 37.5f * step, -300.0f + 11.25f * step});
+        blinking->GetComponent<engine::Image>()->SetColor(Color{0.2f, 0.9f, 1.0f, 0.25f * step});
+        world.Tick();
+        EXPECT_EQ(render.PartFrames(), parts + 1) << "step " << step << " drew only what changed";
+        const std::vector<uint32_t> part = shown();
+        render.Invalidate();
+        world.Tick();
+        EXPECT_EQ(shown(), part) << "step " << step;
+    }
+
+    SDL_SetWindowSize(window.Native(), 320, 180);
+    ASSERT_TRUE(window.PumpEvents());
+    const int64_t parts = render.PartFrames();
+    world.Tick();
+    EXPECT_EQ(render.PartFrames(), parts) << "a resized window is drawn whole";
+    EXPECT_EQ(renderer->Width(), 320);
+    const Color middle = renderer->ReadPixel(160, 90);
+    EXPECT_NEAR(middle.r, 0.5f, 0.05f) << "the gradient fills the new size";
+    EXPECT_NEAR(middle.g, 0.5f, 0.05f);
+    render.SkipUnchangedFrames = false;
+    render.SetRenderer(nullptr);
 }
 
 }  // namespace

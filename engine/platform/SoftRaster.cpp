@@ -180,9 +180,10 @@ thread_local std::vector<Pixel> t_between;
 void SampleRow(const Image& image, const Axis& row, const Axis* columns, int32_t n, Pixel* out) {
     int32_t lo = INT32_MAX;
     int32_t hi = -1;
-    for (int32_t x = 0; x < n; ++x) {
-        lo = std::min(lo, columns[x].First);
-        hi = std::max(hi, columns[x].Next);
+    // Columns run one way (or the other, mirrored): the ends hold the extremes.
+    if (n > 0) {
+        lo = std::min(columns[0].First, columns[n - 1].First);
+        hi = std::max(columns[0].Next, columns[n - 1].Next);
     }
     if (hi < lo) return;
     const size_t width = static_cast<size_t>(image.Width);
@@ -212,7 +213,25 @@ void SampleRow(const Image& image, const Axis& row, const Axis* columns, int32_t
         for (; c < count; ++c) b[c] = Lerp(top[c], bottom[c], row.Weight);
         between = b;
     }
-    for (int32_t x = 0; x < n; ++x) {
+    int32_t x = 0;
+#if defined(__SSE2__)
+    // Two drawn pixels at a time: each pair of source pixels side by side in 16-bit lanes,
+    // times its two weights, the halves added.
+    const __m128i zero = _mm_setzero_si128();
+    auto pair = [&](const Axis& col) {
+        const __m128i ab = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int32_t>(between[col.First - lo])),
+                                              _mm_cvtsi32_si128(static_cast<int32_t>(between[col.Next - lo])));
+        const __m128i w = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<int16_t>(256u - col.Weight)),
+                                             _mm_set1_epi16(static_cast<int16_t>(col.Weight)));
+        const __m128i m = _mm_mullo_epi16(_mm_unpacklo_epi8(ab, zero), w);
+        return _mm_add_epi16(m, _mm_srli_si128(m, 8));
+    };
+    for (; x + 2 <= n; x += 2) {
+        const __m128i both = _mm_srli_epi16(_mm_unpacklo_epi64(pair(columns[x]), pair(columns[x + 1])), 8);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(both, both));
+    }
+#endif
+    for (; x < n; ++x) {
         const Axis& col = columns[x];
         out[x] =
             col.Weight ? Lerp(between[col.First - lo], between[col.Next - lo], col.Weight) : between[col.First - lo];

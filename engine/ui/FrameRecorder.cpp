@@ -202,10 +202,13 @@ FrameRecorder::Change FrameRecorder::Compare() const {
     const float w = static_cast<float>(a.Width);
     const float h = static_cast<float>(a.Height);
     Change part{Change::eKind::Part, {}, 0};
+    size_t first = a.Commands.size();
     for (size_t i = 0; i < a.Commands.size(); ++i) {
         const Command& x = a.Commands[i];
         const Command& y = b.Commands[i];
         if (SameCommand(a, x, b, y)) continue;
+        if (first == a.Commands.size()) first = i;
+        part.FirstChanged = whole.FirstChanged = first;
         // A clip that moved changes what every later draw shows.
         if (x.Kind != y.Kind || x.Kind == Command::eKind::Clip || x.Kind == Command::eKind::NoClip) return whole;
         for (const Rect& r : {Bounds(a, x), Bounds(b, y)}) {
@@ -227,18 +230,39 @@ FrameRecorder::Change FrameRecorder::Compare() const {
     return part;
 }
 
-void FrameRecorder::Replay() const {
+void FrameRecorder::Replay(size_t unchanged) {
     Renderer& out = *_target;
     const Recording& r = _current;
     static const TexturePtr None;
+    // A copy is worth keeping when the draws it saves are at least half the frame's.
+    constexpr size_t FewestKept = 8;
+    if (_layerValid && unchanged < _layerLength) _layerValid = false;
     out.BeginFrame(r.Background);
-    for (const Command& c : r.Commands) {
+    size_t from = 0;
+    std::optional<Rect> clip;
+    if (_layerValid && out.RestoreLayer()) {
+        from = _layerLength;
+        clip = _layerClip;
+        out.SetClip(clip);
+        ++_layersUsed;
+    } else {
+        _layerValid = false;
+    }
+    for (size_t i = from; i < r.Commands.size(); ++i) {
+        if (!_layerValid && i == unchanged && i >= FewestKept && 2 * i >= r.Commands.size() && out.SaveLayer()) {
+            _layerValid = true;
+            _layerLength = i;
+            _layerClip = clip;
+        }
+        const Command& c = r.Commands[i];
         const TexturePtr& texture = c.TextureIndex == NoTexture ? None : r.Textures[c.TextureIndex];
         switch (c.Kind) {
             case Command::eKind::Clip:
+                clip = c.Area;
                 out.SetClip(c.Area);
                 break;
             case Command::eKind::NoClip:
+                clip.reset();
                 out.SetClip(std::nullopt);
                 break;
             case Command::eKind::Quad:
@@ -266,7 +290,9 @@ std::optional<Rect> Intersect(const Rect& a, const Rect& b) {
 
 }  // namespace
 
-void FrameRecorder::ReplayIn(std::span<const Rect> areas) const {
+void FrameRecorder::ReplayIn(std::span<const Rect> areas, size_t unchanged) {
+    // The kept copy holds the draws before the first change; a change among them spoils it.
+    if (_layerValid && unchanged < _layerLength) _layerValid = false;
     Renderer& out = *_target;
     const Recording& r = _current;
     static const TexturePtr None;

@@ -53,18 +53,28 @@ public:
         // Part: screen areas (whole pixels) that hold every difference between them.
         std::array<Rect, MaxAreas> Areas{};
         size_t AreaCount = 0;
+        // The draws before this one are the same as those shown.
+        size_t FirstChanged = 0;
         std::span<const Rect> Parts() const { return {Areas.data(), AreaCount}; }
     };
     Change Compare() const;
     bool SameAsShown() const { return Compare().Kind == Change::eKind::None; }
-    // Draws the recorded frame into the target, from its BeginFrame to its EndFrame.
-    void Replay() const;
+    // Draws the recorded frame into the target, from its BeginFrame to its EndFrame. The first
+    // `unchanged` draws are those of the frame shown: when a copy of what they drew was kept,
+    // the frame starts from it (a fade over a still screen draws the fade, not the screen);
+    // otherwise, with enough of them, such a copy is kept for the frames after.
+    void Replay(size_t unchanged = 0);
     // Draws only `areas` of the recorded frame, over a target that still holds the one shown.
-    void ReplayIn(std::span<const Rect> areas) const;
+    void ReplayIn(std::span<const Rect> areas, size_t unchanged = 0);
+    // Frames that started from a kept copy.
+    int64_t LayersUsed() const { return _layersUsed; }
     // The recorded frame was shown (replayed): the next ones are compared with it.
     void Shown();
     // The next frame counts as changed whatever it draws (the screen was lost or must be shown).
-    void Forget() { _hasShown = false; }
+    void Forget() {
+        _hasShown = false;
+        _layerValid = false;
+    }
 
 private:
     struct Command {
@@ -104,6 +114,11 @@ private:
     Recording _current;
     Recording _shown;
     bool _hasShown = false;
+    // The target's kept copy holds the first _layerLength draws, which ended under _layerClip.
+    bool _layerValid = false;
+    size_t _layerLength = 0;
+    std::optional<Rect> _layerClip;
+    int64_t _layersUsed = 0;
 };
 
 }  // namespace engine

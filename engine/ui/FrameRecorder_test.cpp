@@ -184,4 +184,52 @@ TEST(FrameRecorder, APartDrawnAgainLooksLikeTheWholeFrameDrawnAgain) {
     }
 }
 
+// A fade over a still screen: from the second faded frame on, each frame starts from a copy of
+// the screen drawn under the fade and draws the fade alone, and looks as a whole redraw does;
+// a change under the fade spoils the copy, and the frames stay right.
+TEST(FrameRecorder, AFadeOverAStillScreenStartsFromTheScreenKeptUnderIt) {
+    std::string error;
+    auto layered = engine::SdlRenderer::Offscreen(160, 100, error);
+    auto whole = engine::SdlRenderer::Offscreen(160, 100, error);
+    ASSERT_TRUE(layered && whole) << error;
+    FrameRecorder recorder(*layered);
+    FrameRecorder plain(*whole);
+    auto spot = std::make_shared<Texture>(8, 8);
+    spot->Fill(Color(0.9f, 0.6f, 0.2f, 0.8f));
+    auto frame = [&](FrameRecorder& r, float shift, float fade) {
+        r.BeginFrame(Color(0.1f, 0.2f, 0.3f, 1.0f));
+        for (int i = 0; i < 12; ++i) {
+            const Vector2 at{5.0f + 12.0f * i + shift, 10.0f + 5.0f * i};
+            const Vector2 c[4] = {at, {at.x, at.y + 20}, {at.x + 15, at.y + 20}, {at.x + 15, at.y}};
+            r.DrawQuad(spot, c, {0, 0, 1, 1}, Color(1.0f, 1.0f - 0.05f * i, 1.0f, 1.0f));
+        }
+        const Vector2 screen[4] = {{0, 0}, {0, 100}, {160, 100}, {160, 0}};
+        r.DrawQuad(nullptr, screen, {0, 0, 1, 1}, Color(0.0f, 0.0f, 0.0f, fade));
+        r.EndFrame();
+    };
+    auto show = [&](float shift, float fade) {
+        frame(recorder, shift, fade);
+        const FrameRecorder::Change change = recorder.Compare();
+        ASSERT_EQ(change.Kind, FrameRecorder::Change::eKind::Whole);
+        recorder.Replay(change.FirstChanged);
+        recorder.Shown();
+        frame(plain, shift, fade);
+        plain.Replay();
+        plain.Shown();
+        int differing = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 160; ++x)
+                if (!(layered->ReadPixel(x, y) == whole->ReadPixel(x, y))) ++differing;
+        EXPECT_EQ(differing, 0) << "shift " << shift << " fade " << fade;
+    };
+    show(0.0f, 0.9f);
+    for (int step = 1; step <= 4; ++step) show(0.0f, 0.9f - 0.2f * step);
+    EXPECT_EQ(recorder.LayersUsed(), 3) << "every faded frame after the one that kept the copy";
+    show(3.0f, 0.05f);  // the screen under the fade moved
+    show(3.0f, 0.0f);
+    EXPECT_EQ(recorder.LayersUsed(), 3) << "the copy was spoilt by the move and kept again after it";
+    show(3.0f, 0.3f);
+    EXPECT_EQ(recorder.LayersUsed(), 4);
+}
+
 }  // namespace

@@ -56,6 +56,12 @@ public:
     // Begins a frame that clears and draws only `areas` (screen space, whole pixels); the caller
     // keeps its draws inside them. Without KeepsFrame(), the same as BeginFrame.
     virtual void BeginFrameIn(Color clear, std::span<const Rect> areas);
+    // Keeps a copy of what this frame has drawn so far, for a later frame to start from (the
+    // still scene under a fading overlay); false when the target cannot.
+    virtual bool SaveLayer() { return false; }
+    // Within a frame begun, puts back the copy SaveLayer kept; false when there is none of the
+    // target's size.
+    virtual bool RestoreLayer() { return false; }
     // Later draws are cut to the rectangle (screen space); nullopt draws everywhere.
     virtual void SetClip(std::optional<Rect> screenRect) = 0;
     // A null texture draws the tint alone.

@@ -93,10 +93,10 @@ void UiRenderSystem::Render(bool always) {
     const FrameRecorder::Change change = always || _invalid ? FrameRecorder::Change{} : _recorder->Compare();
     if (change.Kind == FrameRecorder::Change::eKind::None) return;
     if (change.Kind == FrameRecorder::Change::eKind::Part && _renderer->KeepsFrame()) {
-        _recorder->ReplayIn(change.Parts());
+        _recorder->ReplayIn(change.Parts(), change.FirstChanged);
         ++_partFrames;
     } else {
-        _recorder->Replay();
+        _recorder->Replay(change.FirstChanged);
     }
     _recorder->Shown();
     ++_drawnFrames;
