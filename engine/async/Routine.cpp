@@ -1,7 +1,6 @@
 // The routine runner: an engine system that steps routines and parked tasks after Update.
 #include "engine/async/Routine.h"
 
-#include <array>
 #include <memory>
 #include <vector>
 
@@ -10,71 +9,18 @@
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/ProcessReset.h"
+#include "engine/core/SmallBlocks.h"
 
 namespace engine {
 
 namespace detail {
 
-namespace {
-
-// Frames are kept by size in steps of FrameGrain bytes, up to KeptClasses steps and
-// KeptPerClass frames a step; bigger or further frames go back to the heap.
-constexpr std::size_t FrameGrain = 64;
-constexpr std::size_t KeptClasses = 32;
-constexpr std::size_t KeptPerClass = 64;
-
-struct FrameLists {
-    std::array<std::vector<void*>, KeptClasses> free;
-    ~FrameLists() { Release(); }
-    void Release() {
-        for (std::vector<void*>& list : free) {
-            for (void* frame : list) ::operator delete(frame);
-            list.clear();
-        }
-    }
-};
-
-// Per thread: routines belong to the main thread, but nothing stops a test from making one
-// on another.
-FrameLists& Frames() {
-    thread_local FrameLists lists;
-    return lists;
-}
-
-const bool s_framesResetRegistered = ProcessReset::Register("Routine frames", [] { Frames().Release(); });
-
-}  // namespace
-
 void* TakeRoutineFrame(std::size_t size) {
-    const std::size_t steps = (size + FrameGrain - 1) / FrameGrain;
-    if (steps == 0 || steps > KeptClasses) return ::operator new(size);
-    std::vector<void*>& list = Frames().free[steps - 1];
-    if (!list.empty()) {
-        void* frame = list.back();
-        list.pop_back();
-        return frame;
-    }
-    return ::operator new(steps* FrameGrain);
+    return SmallBlocks::Take(size);
 }
 
 void GiveRoutineFrame(void* frame, std::size_t size) noexcept {
-    const std::size_t steps = (size + FrameGrain - 1) / FrameGrain;
-    if (steps == 0 || steps > KeptClasses) {
-        ::operator delete(frame);
-        return;
-    }
-    std::vector<void*>& list = Frames().free[steps - 1];
-    if (list.size() >= KeptPerClass) {
-        ::operator delete(frame);
-        return;
-    }
-    try {
-        if (list.capacity() == 0) list.reserve(KeptPerClass);
-        list.push_back(frame);
-    } catch (...) {
-        ::operator delete(frame);
-    }
+    SmallBlocks::Give(frame, size);
 }
 
 Wait Wait::For(NextFrame) {

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -41,8 +42,11 @@ std::string SdlFonts::ResolveFontFile(const std::string& name) {
 
 TTF_Font* SdlFonts::Face(const std::string& font, int32_t pixelSize) {
     if (!_ttfInit) return nullptr;
+    // Asked for every text laid out; the few faces are compared in place, as a key made of the
+    // name would be a copy of it.
+    for (const auto& [open, face] : _faces)
+        if (open.second == pixelSize && open.first == font) return face;
     const auto key = std::make_pair(font, pixelSize);
-    if (auto it = _faces.find(key); it != _faces.end()) return it->second;
     std::string file = ResolveFontFile(font);
     if (file.empty()) {
         if (_warned.insert(font).second) Log::Warning("font \"" + font + "\" not found; using " + FallbackFont);
@@ -70,16 +74,20 @@ float SdlFonts::MeasureWidth(const std::string& font, int32_t pixelSize, std::st
     if (!f || utf8.empty()) return 0.0f;
     int w = 0;
     int h = 0;
-    const std::string text(utf8);
-    if (TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) return 0.0f;
+    // The text needs its end mark: copied into storage kept from call to call.
+    _text.assign(utf8);
+    if (TTF_SizeUTF8(f, _text.c_str(), &w, &h) != 0) return 0.0f;
     return static_cast<float>(w);
 }
 
 TexturePtr SdlFonts::RenderLine(const std::string& font, int32_t pixelSize, std::string_view utf8) {
     if (utf8.empty()) return nullptr;
-    Key key = font;
+    Key& key = _key;
+    key.assign(font);
     key += '\x1f';
-    key += std::to_string(pixelSize);
+    char size[16];
+    const int n = std::snprintf(size, sizeof size, "%d", static_cast<int>(pixelSize));
+    key.append(size, n > 0 ? static_cast<size_t>(n) : 0);
     key += '\x1f';
     key += utf8;
     if (auto it = _lines.find(key); it != _lines.end()) {

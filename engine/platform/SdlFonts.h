@@ -46,6 +46,9 @@ private:
     std::list<std::pair<Key, TexturePtr>> _lru;
     std::unordered_map<Key, std::list<std::pair<Key, TexturePtr>>::iterator> _lines;
     int64_t _linesRendered = 0;
+    // Storage kept from call to call: the measured text with its end mark, the cache key.
+    std::string _text;
+    Key _key;
 };
 
 }  // namespace engine

@@ -178,9 +178,13 @@ void CollectPropQuads(const Camera& camera, std::vector<PropQuad>& out) {
     const PropSystem* system = PropSystem::Find();
     if (!system) return;
     system->ForEach([&](const PropRenderer& r) { r.CollectQuads(camera, out); });
-    std::stable_sort(out.begin(), out.end(), [](const PropQuad& a, const PropQuad& b) {
+    // Ties keep the collection's order, as a stable sort would, without the buffer a stable
+    // sort takes on every drawn frame.
+    for (size_t i = 0; i < out.size(); ++i) out[i].Sequence = static_cast<uint32_t>(i);
+    std::sort(out.begin(), out.end(), [](const PropQuad& a, const PropQuad& b) {
         if (a.SortingOrder != b.SortingOrder) return a.SortingOrder < b.SortingOrder;
-        return a.Depth > b.Depth;
+        if (a.Depth != b.Depth) return a.Depth > b.Depth;
+        return a.Sequence < b.Sequence;
     });
 }
 

@@ -22,7 +22,8 @@ struct PropQuad {
     Rect Uv{0.0f, 0.0f, 1.0f, 1.0f};  // fractions of the texture, v up
     Color Tint = Color::White();
     int32_t SortingOrder = 0;
-    float Depth = 0.0f;  // distance in front of the camera
+    float Depth = 0.0f;     // distance in front of the camera
+    uint32_t Sequence = 0;  // place in the collection, which breaks ties in the draw order
 };
 
 class PropRenderer : public Component {

@@ -13,6 +13,7 @@
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/RatioFitter.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/Text.h"
 #include "tests/support/World.h"
 
 namespace {
@@ -266,6 +267,57 @@ TEST(CanvasOrder, RootCanvasesComeBySortingOrderThenHierarchy) {
     hidden->SetActive(true);
     top->GetComponent<engine::Canvas>()->SetSortingOrder(-1);
     EXPECT_EQ(names(), (std::vector<std::string>{"Top", "Late", "Early", "Hidden", "Persistent"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A text laid out again after each change keeps nothing of its earlier lines: every layout
+// matches that of a text given the same string from the start.
+TEST(TextLayout, ARelaidTextMatchesAFreshOne) {
+    yktest::World world;
+    engine::Screen::SetSize(1920, 1080);
+    engine::SceneObject* canvas = engine::CreateUIObject("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    auto textOf = [&](const char* name) {
+        engine::SceneObject* o = engine::CreateUIObject(name, canvas);
+        o->GetRectTransform()->SetSizeDelta({120.0f, 400.0f});
+        return o->AddComponent<engine::Text>();
+    };
+    engine::Text* reused = textOf("Reused");
+    const std::vector<std::string> texts = {"분수의 덧셈과 뺄셈을 해 보세요 아주 긴 문장입니다",
+                                            "3/4",
+                                            "첫 줄\n둘째 줄\n\n넷째 줄",
+                                            "<b>굵은</b> 글자와 <color=#ff0>색</color> 글자",
+                                            std::string("깨진 \xE0\x80 글자"),
+                                            "",
+                                            "1234567890123456789012345678901234567890"};
+    for (const std::string& s : texts) {
+        reused->SetText(s);
+        reused->Layout(nullptr, 1.0f);
+        engine::Text* fresh = textOf("Fresh");
+        fresh->SetText(s);
+        fresh->Layout(nullptr, 1.0f);
+        ASSERT_EQ(reused->Lines().size(), fresh->Lines().size()) << s;
+        for (size_t i = 0; i < fresh->Lines().size(); ++i) {
+            const engine::Text::Line& a = reused->Lines()[i];
+            const engine::Text::Line& b = fresh->Lines()[i];
+            EXPECT_EQ(a.Text, b.Text) << s;
+            EXPECT_EQ(a.Width, b.Width) << s;
+            EXPECT_EQ(a.FirstCodePoint, b.FirstCodePoint) << s;
+            EXPECT_EQ(a.CodePoints, b.CodePoints) << s;
+            EXPECT_EQ(a.Texture, nullptr) << "a line's picture is made again for its new text";
+        }
+        engine::DestroyImmediate(&fresh->Owner());
+    }
+    reused->SetText("가나다 라마바 사아자 차카타 파하");
+    reused->Layout(nullptr, 1.0f);
+    ASSERT_GT(reused->Lines().size(), 1u) << "wraps within 120 units";
+    std::string joined;
+    for (const auto& line : reused->Lines()) joined += line.Text + "|";
+    EXPECT_EQ(joined.find("  "), std::string::npos);
+    EXPECT_NE(reused->Lines()[0].Text.find("가나다"), std::string::npos);
 }
 
 }  // namespace

@@ -78,38 +78,67 @@ void Text::Layout(FontBackend* fonts, float scale) {
     if (_haveLayout && _key.Text == _text && _key.Font == _font && _key.PixelSize == pixelSize && _key.Width == width &&
         _key.Overflow == static_cast<int32_t>(_horizontalOverflow) && _key.Rich == _richText && _key.Fonts == fonts)
         return;
-    _key = Key{_text, _font, pixelSize, width, static_cast<int32_t>(_horizontalOverflow), _richText, fonts};
+    // Field by field: the key's strings keep their storage from one layout to the next.
+    _key.Text = _text;
+    _key.Font = _font;
+    _key.PixelSize = pixelSize;
+    _key.Width = width;
+    _key.Overflow = static_cast<int32_t>(_horizontalOverflow);
+    _key.Rich = _richText;
+    _key.Fonts = fonts;
     const Key& key = _key;
     _haveLayout = true;
     _layoutScale = scale;
     ++_layoutBuilds;
+    // The last layout's lines lend their storage to the new ones (a clock or a score is laid
+    // out anew whenever it changes).
+    for (Line& old : _lines) {
+        old.Texture.reset();
+        _spareLines.push_back(std::move(old));
+    }
     _lines.clear();
     _metrics = f.Metrics(_font, key.PixelSize);
 
-    const std::string shown = _richText ? StripMarkup(_text) : _text;
-    const std::vector<char32_t> cps = Utf8::CodePoints(shown);
+    if (_richText)
+        _shown = StripMarkup(_text);
+    else
+        _shown.assign(_text);
+    // Invalid sequences read as U+FFFD, as everywhere else text is read.
+    if (!Utf8::IsValid(_shown)) _shown = Utf8::FromCodePoints(Utf8::CodePoints(_shown));
+    // Where each code point starts, and the end: lines and measures are cut at code points.
+    // The breaks looked for (newline, space, tab) are ASCII, so a code point's first byte tells.
+    _starts.clear();
+    for (size_t i = 0; i < _shown.size();) {
+        _starts.push_back(i);
+        const auto lead = static_cast<unsigned char>(_shown[i]);
+        i += lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : 4;
+    }
+    const size_t count = _starts.size();
+    _starts.push_back(_shown.size());
+    const std::string_view shown = _shown;
+    auto piece = [&](size_t from, size_t to) { return shown.substr(_starts[from], _starts[to] - _starts[from]); };
+    auto at = [&](size_t i) { return shown[_starts[i]]; };
     const bool wrap = _horizontalOverflow == eHorizontalOverflow::Wrap && width > 0.0f;
     const float limit = width * scale;
-    auto measure = [&](size_t from, size_t to) {
-        return f.MeasureWidth(
-            _font, key.PixelSize,
-            Utf8::FromCodePoints(std::vector<char32_t>(cps.begin() + static_cast<std::ptrdiff_t>(from),
-                                                       cps.begin() + static_cast<std::ptrdiff_t>(to))));
-    };
+    auto measure = [&](size_t from, size_t to) { return f.MeasureWidth(_font, key.PixelSize, piece(from, to)); };
     auto emit = [&](size_t from, size_t to) {
         Line line;
-        line.Text = Utf8::FromCodePoints(std::vector<char32_t>(cps.begin() + static_cast<std::ptrdiff_t>(from),
-                                                               cps.begin() + static_cast<std::ptrdiff_t>(to)));
+        if (!_spareLines.empty()) {
+            line = std::move(_spareLines.back());
+            _spareLines.pop_back();
+        }
+        line.Text.assign(piece(from, to));
         line.Width = f.MeasureWidth(_font, key.PixelSize, line.Text) / scale;
         line.FirstCodePoint = static_cast<int32_t>(from);
         line.CodePoints = static_cast<int32_t>(to - from);
+        line.Texture.reset();
         _lines.push_back(std::move(line));
     };
 
     size_t start = 0;
-    while (start <= cps.size()) {
+    while (start <= count) {
         size_t end = start;
-        while (end < cps.size() && cps[end] != U'\n') ++end;
+        while (end < count && at(end) != '\n') ++end;
         // One paragraph [start, end): greedy word wrap; a word wider than the line breaks
         // between letters (long Korean words and numbers have no spaces to break at).
         size_t lineStart = start;
@@ -119,16 +148,16 @@ void Text::Layout(FontBackend* fonts, float scale) {
             for (size_t i = lineStart + 1; i <= end; ++i) {
                 if (measure(lineStart, i) > limit) break;
                 lastFit = i;
-                if (i < end && IsBreakSpace(cps[i])) breakAt = i;
+                if (i < end && IsBreakSpace(static_cast<char32_t>(at(i)))) breakAt = i;
             }
             if (lastFit == lineStart) lastFit = lineStart + 1;  // not even one letter fits
             size_t cut = breakAt > lineStart ? breakAt : lastFit;
             emit(lineStart, cut);
-            while (cut < end && IsBreakSpace(cps[cut])) ++cut;
+            while (cut < end && IsBreakSpace(static_cast<char32_t>(at(cut)))) ++cut;
             lineStart = cut;
         }
         emit(lineStart, end);
-        if (end >= cps.size()) break;
+        if (end >= count) break;
         start = end + 1;
     }
 }

@@ -104,6 +104,10 @@ private:
     Key _key;
     bool _haveLayout = false;
     std::vector<Line> _lines;
+    // Storage the layout keeps between rebuilds: lines to reuse, the drawn text, code point starts.
+    std::vector<Line> _spareLines;
+    std::string _shown;
+    std::vector<size_t> _starts;
     FontMetrics _metrics;
     float _layoutScale = 1.0f;
     int64_t _layoutBuilds = 0;

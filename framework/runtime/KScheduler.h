@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/SmallBlocks.h"
 #include "framework/runtime/KMainThreadAwaiter.h"
 #include "framework/runtime/KScheduledEvent.h"
 
@@ -108,8 +109,10 @@ private:
         using Event = KScheduledEventInst<std::decay_t<Args>...>;
         static_assert(std::is_invocable_v<F&, std::decay_t<Args>&...>,
                       "the callback must take the arguments given after it");
-        return std::make_shared<Event>(this, delay, typename Event::ActionType(std::forward<F>(callback)),
-                                       std::forward<Args>(args)...);
+        // From kept blocks: a match, a wrong pair and a shuffle each schedule one.
+        return std::allocate_shared<Event>(engine::SmallBlocks::Allocator<Event>(), this, delay,
+                                           typename Event::ActionType(std::forward<F>(callback)),
+                                           std::forward<Args>(args)...);
     }
 
     static void WarnZeroRepeat();

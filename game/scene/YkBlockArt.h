@@ -53,6 +53,15 @@ public:
     static constexpr float WholeAdvance = 0.6f;
     static constexpr float WholeGap = 0.3f;
 
+    // The spacing's lists take room for a long face when the card is made: a face turned up
+    // for the first time in the middle of a round then allocates nothing.
+    YkBlockFaceFit() {
+        _row.reserve(FaceRoom);
+        _xs.reserve(FaceRoom);
+        _items.reserve(FaceRoom);
+        _columns.reserve(FaceRoom);
+    }
+
     // Spaces and scales the face now; LateUpdate keeps it current as glyphs and cells change.
     void Fit();
     float FittedScale() const { return _scale; }
@@ -82,6 +91,7 @@ private:
 
     float _scale = 1.0f;
     // Working lists of the fitting, which runs every frame: kept so it never allocates.
+    static constexpr size_t FaceRoom = 16;
     std::vector<engine::RectTransform*> _row;
     std::vector<float> _xs;
     std::vector<Item> _items;

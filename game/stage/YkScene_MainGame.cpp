@@ -172,6 +172,9 @@ void YkScene_MainGame::OnEnable() {
     KScene::OnEnable();
     if (KSoundManager* sound = KSoundManager::Instance()) sound->PlayBGM(YkBase::InGameBGMName, true, false);
     SetCurrent(this);
+    // Room for a frame's events (the end, the fever and the items together) before the first.
+    _stepEvents.reserve(8);
+    _matchEvents.reserve(8);
     _updater = nullptr;
     resetStage();
     updateGameInfo();

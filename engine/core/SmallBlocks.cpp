@@ -1,0 +1,77 @@
+// The kept blocks: a free list per size step, per thread.
+#include "engine/core/SmallBlocks.h"
+
+#include <array>
+#include <vector>
+
+#include "engine/core/ProcessReset.h"
+
+namespace engine::SmallBlocks {
+
+namespace {
+
+constexpr std::size_t Steps = MaxSize / Grain;
+constexpr std::size_t KeptPerStep = 64;
+
+// Set when the thread's lists are gone (at its exit): blocks given back after that, by objects
+// that outlive them, go straight to the heap.
+thread_local bool t_gone = false;
+
+struct Lists {
+    std::array<std::vector<void*>, Steps> free;
+    ~Lists() {
+        Release();
+        t_gone = true;
+    }
+    void Release() {
+        for (std::vector<void*>& list : free) {
+            for (void* block : list) ::operator delete(block);
+            list.clear();
+        }
+    }
+};
+
+Lists& Kept() {
+    thread_local Lists lists;
+    return lists;
+}
+
+const bool s_resetRegistered = ProcessReset::Register("Small blocks", [] {
+    if (!t_gone) Kept().Release();
+});
+
+}  // namespace
+
+void* Take(std::size_t size) {
+    const std::size_t steps = (size + Grain - 1) / Grain;
+    if (steps == 0 || steps > Steps || t_gone) return ::operator new(size);
+    std::vector<void*>& list = Kept().free[steps - 1];
+    if (!list.empty()) {
+        void* block = list.back();
+        list.pop_back();
+        return block;
+    }
+    return ::operator new(steps* Grain);
+}
+
+void Give(void* block, std::size_t size) noexcept {
+    if (!block) return;
+    const std::size_t steps = (size + Grain - 1) / Grain;
+    if (steps == 0 || steps > Steps || t_gone) {
+        ::operator delete(block);
+        return;
+    }
+    std::vector<void*>& list = Kept().free[steps - 1];
+    if (list.size() >= KeptPerStep) {
+        ::operator delete(block);
+        return;
+    }
+    try {
+        if (list.capacity() == 0) list.reserve(KeptPerStep);
+        list.push_back(block);
+    } catch (...) {
+        ::operator delete(block);
+    }
+}
+
+}  // namespace engine::SmallBlocks
