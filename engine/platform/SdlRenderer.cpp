@@ -395,6 +395,7 @@ void SdlRenderer::EndFrame() {
             _captureResults.emplace_back(path, SavePng(path) ? std::string() : _error);
         _captures.clear();
         PresentSoft();
+        std::swap(_seenEarlier, _seenBefore);
         std::swap(_seenNow, _seenBefore);
         _seenNow.clear();
         ++_frames;
@@ -417,10 +418,16 @@ void SdlRenderer::EndFrame() {
 void SdlRenderer::Purge() {
     // Stretched copies not drawn for a while (a size passed through by an animation) go.
     for (auto it = _scaled.begin(); it != _scaled.end();) {
-        if (_frames - it->second.LastFrame > 60 || !_images.count(it->first.Source))
-            it = _scaled.erase(it);
-        else
+        if (_frames - it->second.LastFrame > 60 || !_images.count(it->first.Source)) {
+            // Its table node and pixels serve the next copy, so an animation that passes
+            // through sizes does not allocate for each.
+            auto next = std::next(it);
+            auto node = _scaled.extract(it);
+            if (_spareScaled.size() < SpareScaled) _spareScaled.push_back(std::move(node));
+            it = next;
+        } else {
             ++it;
+        }
     }
     for (auto it = _images.begin(); it != _images.end();) {
         if (it->second.Source.expired())
@@ -642,37 +649,54 @@ void SdlRenderer::DrawSoftQuad(const TexturePtr& texture, const Vector2 c[4], Re
         static_cast<int32_t>(std::lround(uv.x * tw)), static_cast<int32_t>(std::lround((1.0f - uv.YMax()) * th)),
         static_cast<int32_t>(std::lround(uv.width * tw)), static_cast<int32_t>(std::lround(uv.height * th))};
     if (src.Empty()) return;
-    // A copy is kept of what is mostly on screen: a band drawn twice the window's length (so
-    // that it still reaches the corners when an effect shrinks it) would keep more memory than
-    // it shows.
-    const soft::IRect shown = soft::Intersect(to, _target.Bounds());
-    const bool mostlyShown = int64_t{shown.W} * shown.H * 5 >= int64_t{to.W} * to.H * 3;
-    if ((src.W != to.W || src.H != to.H) && mostlyShown)
-        if (const Scaled* scaled =
-                ScaledCopy(*image, texture->Version(), {texture.get(), src.X, src.Y, src.W, src.H, to.W, to.H})) {
+    if (src.W != to.W || src.H != to.H) {
+        // A copy keeps what lies on screen: a band drawn twice the window's length (so that it
+        // still reaches the corners when an effect shrinks it) keeps the window's length.
+        const soft::IRect shown = soft::Intersect(to, _target.Bounds());
+        const ScaledKey key{texture.get(),  src.X,          src.Y,   src.W,   src.H,   to.W,   to.H,
+                            shown.X - to.X, shown.Y - to.Y, shown.W, shown.H, mirrorX, mirrorY};
+        if (const Scaled* scaled = shown.Empty() ? nullptr : ScaledCopy(*image, texture->Version(), key)) {
             if (scaled->Uniform)
                 soft::Fill(_target, to, _clip, soft::Tinted(scaled->Colour, ToTint(color)));
             else
-                soft::Blit(_target, scaled->Pixels, {0, 0, to.W, to.H}, to, _clip, ToTint(color), mirrorX, mirrorY);
+                soft::Blit(_target, scaled->Pixels, {0, 0, shown.W, shown.H}, shown, _clip, ToTint(color));
             return;
         }
+    }
     soft::Blit(_target, *image, src, to, _clip, ToTint(color), mirrorX, mirrorY);
 }
 
 size_t SdlRenderer::ScaledKeyHash::operator()(const ScaledKey& k) const {
     size_t h = std::hash<const void*>()(k.Source);
-    for (int32_t v : {k.X, k.Y, k.W, k.H, k.DrawW, k.DrawH}) h = h * 1000003u ^ std::hash<int32_t>()(v);
+    for (int32_t v : {k.X, k.Y, k.W, k.H, k.DrawW, k.DrawH, k.PartX, k.PartY, k.PartW, k.PartH,
+                      int32_t{k.MirrorX} * 2 + int32_t{k.MirrorY}})
+        h = h * 1000003u ^ std::hash<int32_t>()(v);
     return h;
 }
 
 const SdlRenderer::Scaled* SdlRenderer::ScaledCopy(const soft::Image& image, uint64_t version, const ScaledKey& key) {
     auto it = _scaled.find(key);
     if (it == _scaled.end()) {
-        // Sampled as drawn until the same size is drawn in two frames running: a size seen once
-        // may be a step of an animation, and is only noted in a list that keeps its capacity.
+        // Sampled as drawn until the same size is drawn in three frames running: a size seen
+        // once or twice is likely a step of an animation, and is only noted in lists that keep
+        // their capacity.
         _seenNow.push_back(key);
-        if (std::find(_seenBefore.begin(), _seenBefore.end(), key) == _seenBefore.end()) return nullptr;
-        it = _scaled.emplace(key, Scaled{}).first;
+        auto seen = [&key](const std::vector<ScaledKey>& keys) {
+            return std::find(keys.begin(), keys.end(), key) != keys.end();
+        };
+        if (!seen(_seenBefore) || !seen(_seenEarlier)) return nullptr;
+        if (_spareScaled.empty()) {
+            it = _scaled.emplace(key, Scaled{}).first;
+        } else {
+            auto node = std::move(_spareScaled.back());
+            _spareScaled.pop_back();
+            node.key() = key;
+            Scaled& reused = node.mapped();
+            reused.Version = 0;
+            reused.Made = false;
+            reused.Uniform = false;
+            it = _scaled.insert(std::move(node)).position;
+        }
     }
     Scaled& s = it->second;
     s.LastFrame = _frames;
@@ -681,7 +705,8 @@ const SdlRenderer::Scaled* SdlRenderer::ScaledCopy(const soft::Image& image, uin
     if (s.Uniform)
         s.Pixels = {};
     else
-        soft::Stretch(image, {key.X, key.Y, key.W, key.H}, key.DrawW, key.DrawH, s.Pixels);
+        soft::Stretch(image, {key.X, key.Y, key.W, key.H}, key.DrawW, key.DrawH,
+                      {key.PartX, key.PartY, key.PartW, key.PartH}, key.MirrorX, key.MirrorY, s.Pixels);
     s.Made = true;
     s.Version = version;
     return &s;

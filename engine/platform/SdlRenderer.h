@@ -120,6 +120,9 @@ private:
         const Texture* Source = nullptr;
         int32_t X = 0, Y = 0, W = 0, H = 0;  // the part of the texture
         int32_t DrawW = 0, DrawH = 0;
+        // The part of the drawn rectangle kept (what lies on screen), and the mirroring.
+        int32_t PartX = 0, PartY = 0, PartW = 0, PartH = 0;
+        bool MirrorX = false, MirrorY = false;
         bool operator==(const ScaledKey&) const = default;
     };
     struct ScaledKeyHash {
@@ -157,8 +160,11 @@ private:
     soft::Tint _clearColour;
     std::unordered_map<const Texture*, Converted> _images;
     std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> _scaled;
-    std::vector<ScaledKey> _seenNow;     // stretched draws without a copy, this frame
-    std::vector<ScaledKey> _seenBefore;  // and the frame before
+    static constexpr size_t SpareScaled = 64;
+    std::vector<std::unordered_map<ScaledKey, Scaled, ScaledKeyHash>::node_type> _spareScaled;
+    std::vector<ScaledKey> _seenNow;      // stretched draws without a copy, this frame
+    std::vector<ScaledKey> _seenBefore;   // the frame before
+    std::vector<ScaledKey> _seenEarlier;  // and the one before that
     std::vector<soft::Vertex> _softVertices;
 
     SdlFonts _fonts;

@@ -415,8 +415,14 @@ void Blit(const Surface& dst, const Image& image, const IRect& src, const IRect&
 }
 
 void Stretch(const Image& image, const IRect& src, int32_t width, int32_t height, Image& out) {
-    out.Width = std::max(0, width);
-    out.Height = std::max(0, height);
+    Stretch(image, src, width, height, {0, 0, width, height}, false, false, out);
+}
+
+void Stretch(const Image& image, const IRect& src, int32_t width, int32_t height, const IRect& part, bool mirrorX,
+             bool mirrorY, Image& out) {
+    const IRect kept = Intersect(part, {0, 0, width, height});
+    out.Width = kept.W;
+    out.Height = kept.H;
     out.Pixels.resize(static_cast<size_t>(out.Width) * static_cast<size_t>(out.Height));
     out.Opaque = image.Opaque;
     if (!Valid(image, src) || out.Pixels.empty()) {
@@ -425,11 +431,11 @@ void Stretch(const Image& image, const IRect& src, int32_t width, int32_t height
         FindRows(out);
         return;
     }
-    MapAxis(src.X, src.W, width, 0, width, t_columns);
-    MapAxis(src.Y, src.H, height, 0, height, t_rows);
+    MapAxis(src.X, src.W, width, kept.X, kept.X + kept.W, t_columns, mirrorX);
+    MapAxis(src.Y, src.H, height, kept.Y, kept.Y + kept.H, t_rows, mirrorY);
     Pixel* d = out.Pixels.data();
-    for (int32_t y = 0; y < height; ++y, d += width)
-        SampleRow(image, t_rows[static_cast<size_t>(y)], t_columns.data(), width, d);
+    for (int32_t y = 0; y < kept.H; ++y, d += kept.W)
+        SampleRow(image, t_rows[static_cast<size_t>(y)], t_columns.data(), kept.W, d);
     FindRows(out);
 }
 

@@ -81,6 +81,10 @@ void Blit(const Surface& dst, const Image& image, const IRect& src, const IRect&
 // The part `src` of `image` stretched to width x height exactly as Blit samples it, so that
 // blitting `out` at its own size gives the pixels of the stretched blit.
 void Stretch(const Image& image, const IRect& src, int32_t width, int32_t height, Image& out);
+// Only `part` (in the stretched picture's pixels) of that, mirrored as Blit mirrors: blitted at
+// its own size where `part` lies, it gives the pixels of the stretched blit there.
+void Stretch(const Image& image, const IRect& src, int32_t width, int32_t height, const IRect& part, bool mirrorX,
+             bool mirrorY, Image& out);
 
 struct Vertex {
     float X = 0.0f;  // pixels, rows from the top
