@@ -127,6 +127,18 @@ TEST(SoftRaster, AStretchedCopyBlitsAsTheStretchedDraw) {
             EXPECT_EQ(copied.pixels, direct.pixels) << to.W << "x" << to.H << (mirror ? " mirrored" : "");
         }
     }
+    // A copy of the part that lies on screen of a draw hanging off the canvas's left edge.
+    for (const bool mirror : {false, true}) {
+        const IRect to{-30, 4, 90, 33};
+        const IRect onScreen{30, 0, 60, 33};  // of the drawn rectangle
+        Image copy;
+        Stretch(image, part, to.W, to.H, onScreen, mirror, false, copy);
+        Canvas direct(70, 45);
+        Canvas copied(70, 45);
+        Blit(direct.surface, image, part, to, direct.surface.Bounds(), {}, mirror);
+        Blit(copied.surface, copy, {0, 0, 60, 33}, {0, 4, 60, 33}, copied.surface.Bounds(), {});
+        EXPECT_EQ(copied.pixels, direct.pixels) << "the part on screen" << (mirror ? ", mirrored" : "");
+    }
     // A part sampled never reaches outside itself: a nine-slice centre never shows its border.
     std::vector<uint8_t> rgba(10 * 10 * 4, 0);
     for (int y = 0; y < 10; ++y)
