@@ -416,6 +416,12 @@ void SdlRenderer::EndFrame() {
 }
 
 void SdlRenderer::Purge() {
+    // A screen's copy not started from for a while (the fade it served is over) gives its
+    // memory back; the next fade keeps another.
+    if (!_layer.empty() && _frames - _layerUsed > 120) {
+        _layer = {};
+        _layerWidth = _layerHeight = 0;
+    }
     // Stretched copies not drawn for a while (a size passed through by an animation) go.
     for (auto it = _scaled.begin(); it != _scaled.end();) {
         if (_frames - it->second.LastFrame > 60 || !_images.count(it->first.Source)) {
@@ -594,6 +600,7 @@ bool SdlRenderer::SaveLayer() {
                     w * sizeof(soft::Pixel));
     _layerWidth = _target.Width;
     _layerHeight = _target.Height;
+    _layerUsed = _frames;
     return true;
 }
 
@@ -605,6 +612,7 @@ bool SdlRenderer::RestoreLayer() {
         std::memcpy(_target.Pixels + static_cast<size_t>(y) * static_cast<size_t>(_target.Stride),
                     _layer.data() + static_cast<size_t>(y) * w, w * sizeof(soft::Pixel));
     _pendingClears.clear();
+    _layerUsed = _frames;
     return true;
 }
 

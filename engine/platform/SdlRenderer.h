@@ -157,6 +157,7 @@ private:
     std::vector<soft::Pixel> _layer;  // SaveLayer's copy, _layerWidth x _layerHeight
     int32_t _layerWidth = 0;
     int32_t _layerHeight = 0;
+    int64_t _layerUsed = 0;  // the frame it was last kept or started from
     soft::Tint _clearColour;
     std::unordered_map<const Texture*, Converted> _images;
     std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> _scaled;
