@@ -262,27 +262,29 @@ bool SdlRenderer::UseSoftTarget() {
     return true;
 }
 
+void SdlRenderer::OutputSize(int& w, int& h) const {
+    w = h = 0;
+    if (_soft && _window) {
+        SDL_GetWindowSizeInPixels(_window, &w, &h);
+    } else if (_soft) {
+        w = _surface->w;
+        h = _surface->h;
+    } else {
+        SDL_GetRendererOutputSize(_renderer, &w, &h);
+    }
+}
+
 int32_t SdlRenderer::Width() const {
     int w = 0;
     int h = 0;
-    if (_soft && _window)
-        SDL_GetWindowSizeInPixels(_window, &w, &h);
-    else if (_soft)
-        w = _surface->w;
-    else
-        SDL_GetRendererOutputSize(_renderer, &w, &h);
+    OutputSize(w, h);
     return w;
 }
 
 int32_t SdlRenderer::Height() const {
     int w = 0;
     int h = 0;
-    if (_soft && _window)
-        SDL_GetWindowSizeInPixels(_window, &w, &h);
-    else if (_soft)
-        h = _surface->h;
-    else
-        SDL_GetRendererOutputSize(_renderer, &w, &h);
+    OutputSize(w, h);
     return h;
 }
 

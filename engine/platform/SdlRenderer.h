@@ -85,6 +85,8 @@ private:
     // pixels between frames (a window's back buffer does not), copied to the window at the end
     // of each frame.
     void UseFrameTexture();
+    // The target's size in pixels: the window's, the off-screen surface's or the driver's.
+    void OutputSize(int& w, int& h) const;
     SDL_Rect ToSdl(const Rect& r) const;
     soft::IRect ToPixels(const Rect& r) const;
 
