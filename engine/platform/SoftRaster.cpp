@@ -511,18 +511,39 @@ void Triangle(const Surface& dst, const Image* image, const Vertex& va, const Ve
         for (int32_t y = r.Y; y < r.Y + r.H; ++y) {
             const float py = static_cast<float>(y) + 0.5f;
             const float px = static_cast<float>(r.X) + 0.5f;
-            float w0 = e0.At(px, py);
-            float w1 = e1.At(px, py);
-            float w2 = e2.At(px, py);
-            // The row's run of pixels inside: the edge tests are cheap next to a sample.
-            int32_t from = r.X;
-            for (; from < r.X + r.W; ++from, w0 -= e0.Dy, w1 -= e1.Dy, w2 -= e2.Dy)
-                if (inside(w0, e0.Owns) && inside(w1, e1.Owns) && inside(w2, e2.Owns)) break;
-            if (from == r.X + r.W) continue;
-            int32_t to = from + 1;
-            for (float v0 = w0 - e0.Dy, v1 = w1 - e1.Dy, v2 = w2 - e2.Dy; to < r.X + r.W;
-                 ++to, v0 -= e0.Dy, v1 -= e1.Dy, v2 -= e2.Dy)
-                if (!(inside(v0, e0.Owns) && inside(v1, e1.Owns) && inside(v2, e2.Owns))) break;
+            // The row's run of pixels inside, an interval (the triangle is convex): where each
+            // edge crosses the row bounds it, and the pixels at its ends are tested exactly.
+            auto insideAt = [&](int32_t x) {
+                const float cx = static_cast<float>(x) + 0.5f;
+                return inside(e0.At(cx, py), e0.Owns) && inside(e1.At(cx, py), e1.Owns) &&
+                       inside(e2.At(cx, py), e2.Owns);
+            };
+            float lo = static_cast<float>(r.X);
+            float hi = static_cast<float>(r.X + r.W);
+            bool none = false;
+            for (const Edge* e : {&e0, &e1, &e2}) {
+                const float w = e->At(px, py);
+                if (e->Dy == 0.0f) {
+                    none = none || !inside(w, e->Owns);
+                    continue;
+                }
+                // w falls by Dy a pixel: it is zero Dy / w pixels along.
+                const float cross = static_cast<float>(r.X) + w / e->Dy;
+                if (e->Dy > 0.0f)
+                    hi = std::min(hi, cross + 1.0f);
+                else
+                    lo = std::max(lo, cross - 1.0f);
+            }
+            if (none || !(lo < hi)) continue;
+            int32_t from = std::max(r.X, static_cast<int32_t>(std::floor(lo)));
+            int32_t to = std::min(r.X + r.W, static_cast<int32_t>(std::ceil(hi)));
+            while (from < to && !insideAt(from)) ++from;
+            while (to > from && !insideAt(to - 1)) --to;
+            if (from >= to) continue;
+            const float fx = static_cast<float>(from) + 0.5f;
+            const float w0 = e0.At(fx, py);
+            const float w1 = e1.At(fx, py);
+            const float w2 = e2.At(fx, py);
             Pixel* d = dst.Pixels + static_cast<size_t>(y) * stride;
             if (!image) {
                 if (oneColour) {
@@ -546,6 +567,36 @@ void Triangle(const Surface& dst, const Image* image, const Vertex& va, const Ve
             // Texels in 1/256ths, less half a texel: where a bilinear sample starts.
             Linear u = linear(a->U, b->U, c->U, w0, w1, w2);
             Linear v = linear(a->V, b->V, c->V, w0, w1, w2);
+            if (oneColour) {
+                // One colour, the common case (a rotated picture): the texture position steps in
+                // 1/65536ths of a texel, in whole numbers.
+                auto fixed = [](float f) {
+                    return static_cast<int64_t>(std::llround(std::clamp(f, -1.0e7f, 1.0e7f) * 65536.0f));
+                };
+                int64_t fu = fixed(u.At - 0.5f) + 128;
+                int64_t fv = fixed(v.At - 0.5f) + 128;
+                const int64_t du = fixed(u.Step);
+                const int64_t dv = fixed(v.Step);
+                const int32_t lastColumn = lastU >> 8;
+                const int32_t lastRow = lastV >> 8;
+                for (int32_t x = from; x < to; ++x, fu += du, fv += dv) {
+                    const auto at = [](int64_t f, int32_t last) {
+                        return static_cast<int32_t>(std::clamp<int64_t>(f >> 8, 0, last));
+                    };
+                    const int32_t su = at(fu, lastU);
+                    const int32_t sv = at(fv, lastV);
+                    Axis col;
+                    col.First = su >> 8;
+                    col.Weight = static_cast<uint32_t>(su & 255);
+                    col.Next = std::min(col.First + 1, lastColumn);
+                    Axis row;
+                    row.First = sv >> 8;
+                    row.Weight = static_cast<uint32_t>(sv & 255);
+                    row.Next = std::min(row.First + 1, lastRow);
+                    Put(d[x], tinted(Sample(*image, col, row)));
+                }
+                continue;
+            }
             Linear cr, cg, cb, ca;
             if (!oneColour) {
                 cr = linear(a->R, b->R, c->R, w0, w1, w2);
