@@ -318,6 +318,7 @@ void SdlRenderer::UseFrameTexture() {
 void SdlRenderer::BeginFrame(Color clear) {
     if (_soft) {
         if (!UseSoftTarget()) _target = {};
+        _targetReplaced = false;
         _clip = _target.Bounds();
         _clearColour = ToTint(clear);
         _pendingClears.assign(1, _target.Bounds());
@@ -335,9 +336,11 @@ void SdlRenderer::BeginFrameIn(Color clear, std::span<const Rect> areas) {
     if (_soft) {
         const soft::Surface before = _target;
         if (!UseSoftTarget()) _target = {};
-        // A window whose pixels were replaced (it was resized) has nothing to keep.
+        // A window whose pixels were replaced (it was resized) has nothing to keep: the frame
+        // is begun whole, and KeepsFrame() says so until the next one.
         if (_target.Pixels != before.Pixels || _target.Width != before.Width || _target.Height != before.Height) {
             BeginFrame(clear);
+            _targetReplaced = true;
             return;
         }
         _presentWhole = false;

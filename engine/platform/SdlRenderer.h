@@ -47,7 +47,7 @@ public:
     int32_t Height() const override;
     void BeginFrame(Color clear) override;
     void EndFrame() override;
-    bool KeepsFrame() const override { return _soft || _frame != nullptr; }
+    bool KeepsFrame() const override { return (_soft && !_targetReplaced) || _frame != nullptr; }
     void BeginFrameIn(Color clear, std::span<const Rect> areas) override;
     bool SaveLayer() override;
     bool RestoreLayer() override;
@@ -152,6 +152,7 @@ private:
     SDL_Window* _window = nullptr;    // a window the processor draws
     SDL_Surface* _surface = nullptr;  // the off-screen target, or a window's when its layout is not ours
     soft::Surface _target;
+    bool _targetReplaced = false;  // this frame found the window's pixels new: nothing was kept
     soft::IRect _clip;
     bool _presentWhole = true;
     std::vector<SDL_Rect> _presentRects;

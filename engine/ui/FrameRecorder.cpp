@@ -297,6 +297,9 @@ void FrameRecorder::ReplayIn(std::span<const Rect> areas, size_t unchanged) {
     const Recording& r = _current;
     static const TexturePtr None;
     out.BeginFrameIn(r.Background, areas);
+    // A target that found its pixels lost as the frame began draws it whole instead.
+    const Rect screen{0.0f, 0.0f, static_cast<float>(r.Width), static_cast<float>(r.Height)};
+    if (!out.KeepsFrame()) areas = std::span<const Rect>(&screen, 1);
     for (const Rect& area : areas) {
         out.SetClip(area);
         // Below a clip that misses the area nothing is drawn: an empty clip would mean no clip.

@@ -232,4 +232,42 @@ TEST(FrameRecorder, AFadeOverAStillScreenStartsFromTheScreenKeptUnderIt) {
     EXPECT_EQ(recorder.LayersUsed(), 4);
 }
 
+// A target that finds its pixels gone as a partial frame begins (a window whose memory was
+// replaced) gets the whole frame, not the changed corner over an empty screen.
+TEST(FrameRecorder, ATargetThatLostItsPixelsGetsTheWholeFrame) {
+    class Losing final : public engine::Renderer {
+    public:
+        int32_t Width() const override { return 320; }
+        int32_t Height() const override { return 200; }
+        void BeginFrame(Color) override { kept = true; }
+        void BeginFrameIn(Color, std::span<const Rect>) override { kept = false; }
+        void EndFrame() override {}
+        bool KeepsFrame() const override { return kept; }
+        void SetClip(std::optional<Rect>) override {}
+        void DrawTriangles(const TexturePtr&, std::span<const engine::UiVertex>, std::span<const int32_t>) override {}
+        void DrawQuad(const TexturePtr&, const Vector2*, Rect, Color) override { ++quads; }
+        bool kept = true;
+        int quads = 0;
+    };
+    Losing target;
+    FrameRecorder recorder(target);
+    TexturePtr texture = std::make_shared<Texture>(4, 4);
+    std::vector<Quad> quads;
+    for (int i = 0; i < 6; ++i) quads.push_back({texture, {10.0f + 50.0f * i, 20.0f}, {20.0f, 20.0f}});
+    ASSERT_TRUE(Drawn(recorder, quads));
+    quads[0].At.x += 3.0f;
+    recorder.BeginFrame(Color::Black());
+    for (const Quad& q : quads) {
+        const Vector2 c[4] = {
+            q.At, {q.At.x, q.At.y + q.Size.y}, {q.At.x + q.Size.x, q.At.y + q.Size.y}, {q.At.x + q.Size.x, q.At.y}};
+        recorder.DrawQuad(q.Tex, c, q.Uv, q.Tint);
+    }
+    recorder.EndFrame();
+    const FrameRecorder::Change change = recorder.Compare();
+    ASSERT_EQ(change.Kind, FrameRecorder::Change::eKind::Part);
+    target.quads = 0;
+    recorder.ReplayIn(change.Parts(), change.FirstChanged);
+    EXPECT_EQ(target.quads, 6) << "every quad, not only the moved one";
+}
+
 }  // namespace
