@@ -61,6 +61,22 @@ struct Modulation {
     uint32_t R, G, B, A;
 };
 
+#if defined(__SSE2__)
+// round(x / 255) in each 16-bit lane, as Div255.
+inline __m128i Div255(__m128i x) {
+    x = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+
+// Four pixels, each channel times its lane of `lo` (the first two pixels) and `hi` (the last two)
+// over 255, as Scale.
+inline __m128i Scale4(__m128i p, __m128i lo, __m128i hi) {
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_packus_epi16(Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), lo)),
+                            Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), hi)));
+}
+#endif
+
 inline void Put(Pixel& d, Pixel s) {
     const uint32_t a = s >> 24;
     if (a == 255u)
@@ -79,36 +95,28 @@ void BlendRow(Pixel* d, const Pixel* s, int32_t n, bool backwards, bool plain, c
     const __m128i zero = _mm_setzero_si128();
     const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(0xff000000u));
     const __m128i k255 = _mm_set1_epi16(255);
-    const __m128i half = _mm_set1_epi16(128);
     // Bytes lie B, G, R, A in memory.
     const __m128i m =
         _mm_setr_epi16(static_cast<int16_t>(mod.B), static_cast<int16_t>(mod.G), static_cast<int16_t>(mod.R),
                        static_cast<int16_t>(mod.A), static_cast<int16_t>(mod.B), static_cast<int16_t>(mod.G),
                        static_cast<int16_t>(mod.R), static_cast<int16_t>(mod.A));
-    auto div255 = [&](__m128i v) {
-        v = _mm_add_epi16(v, half);
-        return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
-    };
     for (; x + 4 <= n; x += 4) {
         __m128i sp = backwards ? _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s - x - 3)), 0x1B)
                                : _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
-        if (!plain)
-            sp = _mm_packus_epi16(div255(_mm_mullo_epi16(_mm_unpacklo_epi8(sp, zero), m)),
-                                  div255(_mm_mullo_epi16(_mm_unpackhi_epi8(sp, zero), m)));
+        if (!plain) sp = Scale4(sp, m, m);
         const __m128i a = _mm_and_si128(sp, alpha);
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, alpha)) == 0xffff) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), sp);
             continue;
         }
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) == 0xffff) continue;
-        const __m128i lo = _mm_unpacklo_epi8(sp, zero);
-        const __m128i hi = _mm_unpackhi_epi8(sp, zero);
-        const __m128i keepLo = _mm_sub_epi16(k255, _mm_shufflehi_epi16(_mm_shufflelo_epi16(lo, 0xff), 0xff));
-        const __m128i keepHi = _mm_sub_epi16(k255, _mm_shufflehi_epi16(_mm_shufflelo_epi16(hi, 0xff), 0xff));
+        // What shows of each destination pixel: 255 less the alpha over it, in every lane.
+        const __m128i keepLo =
+            _mm_sub_epi16(k255, _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_unpacklo_epi8(sp, zero), 0xff), 0xff));
+        const __m128i keepHi =
+            _mm_sub_epi16(k255, _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_unpackhi_epi8(sp, zero), 0xff), 0xff));
         const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
-        const __m128i under = _mm_packus_epi16(div255(_mm_mullo_epi16(_mm_unpacklo_epi8(dp, zero), keepLo)),
-                                               div255(_mm_mullo_epi16(_mm_unpackhi_epi8(dp, zero), keepHi)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_add_epi8(sp, under));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_add_epi8(sp, Scale4(dp, keepLo, keepHi)));
     }
 #endif
     for (; x < n; ++x) {
@@ -178,14 +186,10 @@ thread_local std::vector<Pixel> t_between;
 // pixel blends its two columns of that. Blit and Stretch both sample through here, so a
 // stretched copy holds exactly what a stretched draw shows.
 void SampleRow(const Image& image, const Axis& row, const Axis* columns, int32_t n, Pixel* out) {
-    int32_t lo = INT32_MAX;
-    int32_t hi = -1;
+    if (n <= 0) return;
     // Columns run one way (or the other, mirrored): the ends hold the extremes.
-    if (n > 0) {
-        lo = std::min(columns[0].First, columns[n - 1].First);
-        hi = std::max(columns[0].Next, columns[n - 1].Next);
-    }
-    if (hi < lo) return;
+    const int32_t lo = std::min(columns[0].First, columns[n - 1].First);
+    const int32_t hi = std::max(columns[0].Next, columns[n - 1].Next);
     const size_t width = static_cast<size_t>(image.Width);
     const Pixel* top = image.Pixels.data() + static_cast<size_t>(row.First) * width + lo;
     const Pixel* between = top;
@@ -238,7 +242,7 @@ void SampleRow(const Image& image, const Axis& row, const Axis* columns, int32_t
     }
 }
 
-// The source part inside the image, and the drawn rectangle cut to match when it was not.
+// Whether the source part lies inside the image, and the image holds all its pixels.
 bool Valid(const Image& image, const IRect& src) {
     return !src.Empty() && src.X >= 0 && src.Y >= 0 && src.X + src.W <= image.Width && src.Y + src.H <= image.Height &&
            image.Pixels.size() >= static_cast<size_t>(image.Width) * image.Height;
@@ -260,19 +264,11 @@ void FindRows(Image& image) {
 void OverRow(Pixel* d, Pixel s, int32_t n) {
     int32_t x = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i half = _mm_set1_epi16(128);
     const __m128i keep = _mm_set1_epi16(static_cast<int16_t>(255u - (s >> 24)));
     const __m128i sp = _mm_set1_epi32(static_cast<int32_t>(s));
-    auto div255 = [&](__m128i v) {
-        v = _mm_add_epi16(v, half);
-        return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
-    };
     for (; x + 4 <= n; x += 4) {
         const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
-        const __m128i under = _mm_packus_epi16(div255(_mm_mullo_epi16(_mm_unpacklo_epi8(dp, zero), keep)),
-                                               div255(_mm_mullo_epi16(_mm_unpackhi_epi8(dp, zero), keep)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_add_epi8(sp, under));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_add_epi8(sp, Scale4(dp, keep, keep)));
     }
 #endif
     for (; x < n; ++x) d[x] = Over(s, d[x]);
@@ -286,16 +282,6 @@ IRect Intersect(const IRect& a, const IRect& b) {
     const int32_t x1 = std::min(a.X + a.W, b.X + b.W);
     const int32_t y1 = std::min(a.Y + a.H, b.Y + b.H);
     if (x1 <= x0 || y1 <= y0) return {};
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
-IRect Union(const IRect& a, const IRect& b) {
-    if (a.Empty()) return b;
-    if (b.Empty()) return a;
-    const int32_t x0 = std::min(a.X, b.X);
-    const int32_t y0 = std::min(a.Y, b.Y);
-    const int32_t x1 = std::max(a.X + a.W, b.X + b.W);
-    const int32_t y1 = std::max(a.Y + a.H, b.Y + b.H);
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
@@ -564,39 +550,25 @@ void Triangle(const Surface& dst, const Image* image, const Vertex& va, const Ve
                 }
                 continue;
             }
-            // Texels in 1/256ths, less half a texel: where a bilinear sample starts.
-            Linear u = linear(a->U, b->U, c->U, w0, w1, w2);
-            Linear v = linear(a->V, b->V, c->V, w0, w1, w2);
-            if (oneColour) {
-                // One colour, the common case (a rotated picture): the texture position steps in
-                // 1/65536ths of a texel, in whole numbers.
-                auto fixed = [](float f) {
-                    return static_cast<int64_t>(std::llround(std::clamp(f, -1.0e7f, 1.0e7f) * 65536.0f));
-                };
-                int64_t fu = fixed(u.At - 0.5f) + 128;
-                int64_t fv = fixed(v.At - 0.5f) + 128;
-                const int64_t du = fixed(u.Step);
-                const int64_t dv = fixed(v.Step);
-                const int32_t lastColumn = lastU >> 8;
-                const int32_t lastRow = lastV >> 8;
-                for (int32_t x = from; x < to; ++x, fu += du, fv += dv) {
-                    const auto at = [](int64_t f, int32_t last) {
-                        return static_cast<int32_t>(std::clamp<int64_t>(f >> 8, 0, last));
-                    };
-                    const int32_t su = at(fu, lastU);
-                    const int32_t sv = at(fv, lastV);
-                    Axis col;
-                    col.First = su >> 8;
-                    col.Weight = static_cast<uint32_t>(su & 255);
-                    col.Next = std::min(col.First + 1, lastColumn);
-                    Axis row;
-                    row.First = sv >> 8;
-                    row.Weight = static_cast<uint32_t>(sv & 255);
-                    row.Next = std::min(row.First + 1, lastRow);
-                    Put(d[x], tinted(Sample(*image, col, row)));
-                }
-                continue;
-            }
+            // The texture position steps in 1/65536ths of a texel, in whole numbers, from half a
+            // texel before the pixel's centre: where a bilinear sample starts.
+            auto fixed = [](float f) {
+                return static_cast<int64_t>(std::llround(std::clamp(f, -1.0e7f, 1.0e7f) * 65536.0f));
+            };
+            const Linear u = linear(a->U, b->U, c->U, w0, w1, w2);
+            const Linear v = linear(a->V, b->V, c->V, w0, w1, w2);
+            int64_t fu = fixed(u.At - 0.5f) + 128;
+            int64_t fv = fixed(v.At - 0.5f) + 128;
+            const int64_t du = fixed(u.Step);
+            const int64_t dv = fixed(v.Step);
+            auto axis = [](int64_t f, int32_t last) {
+                const auto at = static_cast<int32_t>(std::clamp<int64_t>(f >> 8, 0, last));
+                Axis out;
+                out.First = at >> 8;
+                out.Weight = static_cast<uint32_t>(at & 255);
+                out.Next = std::min(out.First + 1, last >> 8);
+                return out;
+            };
             Linear cr, cg, cb, ca;
             if (!oneColour) {
                 cr = linear(a->R, b->R, c->R, w0, w1, w2);
@@ -604,29 +576,19 @@ void Triangle(const Surface& dst, const Image* image, const Vertex& va, const Ve
                 cb = linear(a->B, b->B, c->B, w0, w1, w2);
                 ca = linear(a->A, b->A, c->A, w0, w1, w2);
             }
-            for (int32_t x = from; x < to; ++x) {
-                auto axis = [](float t, int32_t last) {
-                    const int32_t at = std::clamp(static_cast<int32_t>((t - 0.5f) * 256.0f + 0.5f), 0, last);
-                    Axis out;
-                    out.First = at >> 8;
-                    out.Weight = static_cast<uint32_t>(at & 255);
-                    out.Next = std::min(out.First + 1, last >> 8);
-                    return out;
-                };
-                const Pixel texel = Sample(*image, axis(u.At, lastU), axis(v.At, lastV));
+            for (int32_t x = from; x < to; ++x, fu += du, fv += dv) {
+                const Pixel texel = Sample(*image, axis(fu, lastU), axis(fv, lastV));
                 if (oneColour) {
                     Put(d[x], tinted(texel));
-                } else {
-                    const Modulation m({static_cast<uint8_t>(Channel(cr.At)), static_cast<uint8_t>(Channel(cg.At)),
-                                        static_cast<uint8_t>(Channel(cb.At)), static_cast<uint8_t>(Channel(ca.At))});
-                    Put(d[x], m(texel));
-                    cr.At += cr.Step;
-                    cg.At += cg.Step;
-                    cb.At += cb.Step;
-                    ca.At += ca.Step;
+                    continue;
                 }
-                u.At += u.Step;
-                v.At += v.Step;
+                const Modulation m({static_cast<uint8_t>(Channel(cr.At)), static_cast<uint8_t>(Channel(cg.At)),
+                                    static_cast<uint8_t>(Channel(cb.At)), static_cast<uint8_t>(Channel(ca.At))});
+                Put(d[x], m(texel));
+                cr.At += cr.Step;
+                cg.At += cg.Step;
+                cb.At += cb.Step;
+                ca.At += ca.Step;
             }
         }
     };

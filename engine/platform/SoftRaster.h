@@ -27,8 +27,6 @@ struct IRect {
     bool operator==(const IRect&) const = default;
 };
 IRect Intersect(const IRect& a, const IRect& b);
-// The smallest rectangle holding both (an empty one holds nothing).
-IRect Union(const IRect& a, const IRect& b);
 
 struct Image {
     int32_t Width = 0;
