@@ -396,18 +396,7 @@ void SdlRenderer::PresentSoft() {
 void SdlRenderer::EndFrame() {
     if (_soft) {
         ClearUnder(_target.Bounds(), false);
-        for (const std::string& path : _captures)
-            _captureResults.emplace_back(path, SavePng(path) ? std::string() : _error);
-        _captures.clear();
-        PresentSoft();
-        std::swap(_seenEarlier, _seenBefore);
-        std::swap(_seenNow, _seenBefore);
-        _seenNow.clear();
-        ++_frames;
-        if (_frames % 120 == 0) Purge();
-        return;
-    }
-    if (_frame) {
+    } else if (_frame) {
         SDL_SetRenderTarget(_renderer, nullptr);
         SDL_RenderSetClipRect(_renderer, nullptr);
         SDL_RenderCopy(_renderer, _frame, nullptr, nullptr);
@@ -415,7 +404,14 @@ void SdlRenderer::EndFrame() {
     for (const std::string& path : _captures)
         _captureResults.emplace_back(path, SavePng(path) ? std::string() : _error);
     _captures.clear();
-    SDL_RenderPresent(_renderer);
+    if (_soft) {
+        PresentSoft();
+        std::swap(_seenEarlier, _seenBefore);
+        std::swap(_seenNow, _seenBefore);
+        _seenNow.clear();
+    } else {
+        SDL_RenderPresent(_renderer);
+    }
     ++_frames;
     if (_frames % 120 == 0) Purge();
 }
@@ -594,15 +590,23 @@ void SdlRenderer::DrawQuad(const TexturePtr& texture, const Vector2 c[4], Rect u
     SDL_RenderCopyF(_renderer, t, &src, &dst);
 }
 
+namespace {
+
+void CopyRows(soft::Pixel* to, size_t toStride, const soft::Pixel* from, size_t fromStride, int32_t width,
+              int32_t height) {
+    for (int32_t y = 0; y < height; ++y)
+        std::memcpy(to + static_cast<size_t>(y) * toStride, from + static_cast<size_t>(y) * fromStride,
+                    static_cast<size_t>(width) * sizeof(soft::Pixel));
+}
+
+}  // namespace
+
 bool SdlRenderer::SaveLayer() {
     if (!_soft || !_target.Pixels) return false;
     ClearUnder(_target.Bounds(), false);
     const size_t w = static_cast<size_t>(_target.Width);
     _layer.resize(w * static_cast<size_t>(_target.Height));
-    for (int32_t y = 0; y < _target.Height; ++y)
-        std::memcpy(_layer.data() + static_cast<size_t>(y) * w,
-                    _target.Pixels + static_cast<size_t>(y) * static_cast<size_t>(_target.Stride),
-                    w * sizeof(soft::Pixel));
+    CopyRows(_layer.data(), w, _target.Pixels, static_cast<size_t>(_target.Stride), _target.Width, _target.Height);
     _layerWidth = _target.Width;
     _layerHeight = _target.Height;
     _layerUsed = _frames;
@@ -612,10 +616,8 @@ bool SdlRenderer::SaveLayer() {
 bool SdlRenderer::RestoreLayer() {
     if (!_soft || !_target.Pixels || _layer.empty() || _layerWidth != _target.Width || _layerHeight != _target.Height)
         return false;
-    const size_t w = static_cast<size_t>(_target.Width);
-    for (int32_t y = 0; y < _target.Height; ++y)
-        std::memcpy(_target.Pixels + static_cast<size_t>(y) * static_cast<size_t>(_target.Stride),
-                    _layer.data() + static_cast<size_t>(y) * w, w * sizeof(soft::Pixel));
+    CopyRows(_target.Pixels, static_cast<size_t>(_target.Stride), _layer.data(), static_cast<size_t>(_target.Width),
+             _target.Width, _target.Height);
     _pendingClears.clear();
     _layerUsed = _frames;
     return true;
@@ -704,23 +706,19 @@ const SdlRenderer::Scaled* SdlRenderer::ScaledCopy(const soft::Image& image, uin
             auto node = std::move(_spareScaled.back());
             _spareScaled.pop_back();
             node.key() = key;
-            Scaled& reused = node.mapped();
-            reused.Version = 0;
-            reused.Made = false;
-            reused.Uniform = false;
+            node.mapped().Version = 0;  // pictures count their versions from 1: not made yet
             it = _scaled.insert(std::move(node)).position;
         }
     }
     Scaled& s = it->second;
     s.LastFrame = _frames;
-    if (s.Made && s.Version == version) return &s;
+    if (s.Version == version) return &s;
     s.Uniform = soft::Uniform(image, {key.X, key.Y, key.W, key.H}, s.Colour);
     if (s.Uniform)
         s.Pixels = {};
     else
         soft::Stretch(image, {key.X, key.Y, key.W, key.H}, key.DrawW, key.DrawH,
                       {key.PartX, key.PartY, key.PartW, key.PartH}, key.MirrorX, key.MirrorY, s.Pixels);
-    s.Made = true;
     s.Version = version;
     return &s;
 }

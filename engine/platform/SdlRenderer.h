@@ -132,9 +132,8 @@ private:
     };
     struct Scaled {
         soft::Image Pixels;
-        uint64_t Version = 0;
+        uint64_t Version = 0;  // of the picture it was made from; 0 before it is made
         int64_t LastFrame = 0;
-        bool Made = false;
         // A part of one colour (a nine-slice centre) is filled, never stretched.
         bool Uniform = false;
         soft::Pixel Colour = 0;
