@@ -92,16 +92,18 @@ void YkScene_Rank::ShowClassRanking(const NClassRanking& ranking) {
         return;
     }
     RankLst.reserve(ranking.Ranks.size());
-    for (const NRankRow& entry : ranking.Ranks) {
-        engine::SceneObject* rowObject = engine::Instantiate(*Setting.ListItem, content);
-        YkListItem_Rank* row = rowObject ? rowObject->GetComponentInChildren<YkListItem_Rank>(true) : nullptr;
-        if (!row) {
-            KLogger::WriteWarning("YkListItem_Rank is null!");
-            continue;
-        }
-        RankLst.emplace_back(row);
-        row->InitItem(entry.Rank, entry.Name, entry.Score);
+    for (const NRankRow& entry : ranking.Ranks) addRow(*content, entry.Rank, entry.Name, entry.Score);
+}
+
+void YkScene_Rank::addRow(engine::SceneObject& content, int32_t rank, const std::string& id, int32_t score) {
+    engine::SceneObject* rowObject = engine::Instantiate(*Setting.ListItem, &content);
+    YkListItem_Rank* row = rowObject ? rowObject->GetComponentInChildren<YkListItem_Rank>(true) : nullptr;
+    if (!row) {
+        KLogger::WriteWarning("YkListItem_Rank is null!");
+        return;
     }
+    RankLst.emplace_back(row);
+    row->InitItem(rank, id, score);
 }
 
 std::string YkScene_Rank::PupilName() {
@@ -137,14 +139,7 @@ void YkScene_Rank::initRankList() {
         const std::string id = subStage > 0 ? name
                                             : name + "  " + std::to_string(entry.Grade) + "학년 " +
                                                   std::to_string(entry.Stage) + "-" + std::to_string(entry.SubStage);
-        engine::SceneObject* rowObject = engine::Instantiate(*Setting.ListItem, content);
-        YkListItem_Rank* row = rowObject ? rowObject->GetComponentInChildren<YkListItem_Rank>(true) : nullptr;
-        if (!row) {
-            KLogger::WriteWarning("YkListItem_Rank is null!");
-            continue;
-        }
-        RankLst.emplace_back(row);
-        row->InitItem(rank, id, entry.Score);
+        addRow(*content, rank, id, entry.Score);
     }
 }
 

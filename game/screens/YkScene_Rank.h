@@ -85,6 +85,8 @@ private:
     // rank 0: no result yet, shown as "-".
     void initMyInfo(int32_t rank, int32_t score, const std::string& id);
     void initRankList();
+    // One row of the list under `content`, kept in RankLst.
+    void addRow(engine::SceneObject& content, int32_t rank, const std::string& id, int32_t score);
     void clearRows();
 
     bool _classRanking = false;
