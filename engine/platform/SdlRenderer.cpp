@@ -664,6 +664,10 @@ void SdlRenderer::DrawSoftQuad(const TexturePtr& texture, const Vector2 c[4], Re
         static_cast<int32_t>(std::lround(uv.x * tw)), static_cast<int32_t>(std::lround((1.0f - uv.YMax()) * th)),
         static_cast<int32_t>(std::lround(uv.width * tw)), static_cast<int32_t>(std::lround(uv.height * th))};
     if (src.Empty()) return;
+    if ((src.W == 1 && to.W != 1) || (src.H == 1 && to.H != 1)) {
+        DrawSoftLine(*image, src, to, ToTint(color), mirrorX, mirrorY);
+        return;
+    }
     if (src.W != to.W || src.H != to.H) {
         // A copy keeps what lies on screen: a band drawn twice the window's length (so that it
         // still reaches the corners when an effect shrinks it) keeps the window's length.
@@ -679,6 +683,24 @@ void SdlRenderer::DrawSoftQuad(const TexturePtr& texture, const Vector2 c[4], Re
         }
     }
     soft::Blit(_target, *image, src, to, _clip, ToTint(color), mirrorX, mirrorY);
+}
+
+void SdlRenderer::DrawSoftLine(const soft::Image& image, const soft::IRect& src, const soft::IRect& to, soft::Tint tint,
+                               bool mirrorX, bool mirrorY) {
+    const soft::IRect shown = soft::Intersect(soft::Intersect(to, _clip), _target.Bounds());
+    if (shown.Empty()) return;
+    // Sampled only where the draw shows, as a stretched blit samples it, so a part of the
+    // draw gives the pixels of the whole.
+    if (src.W == 1) {
+        soft::Stretch(image, src, to.W, to.H, {shown.X - to.X, shown.Y - to.Y, 1, shown.H}, mirrorX, mirrorY, _line);
+        for (int32_t y = 0; y < shown.H; ++y)
+            soft::Fill(_target, {shown.X, shown.Y + y, shown.W, 1}, _clip,
+                       soft::Tinted(_line.Pixels[static_cast<size_t>(y)], tint));
+        return;
+    }
+    soft::Stretch(image, src, to.W, to.H, {shown.X - to.X, shown.Y - to.Y, shown.W, 1}, mirrorX, mirrorY, _line);
+    for (int32_t y = 0; y < shown.H; ++y)
+        soft::Blit(_target, _line, {0, 0, shown.W, 1}, {shown.X, shown.Y + y, shown.W, 1}, _clip, tint);
 }
 
 size_t SdlRenderer::ScaledKeyHash::operator()(const ScaledKey& k) const {

@@ -109,6 +109,11 @@ private:
     void ClearUnder(const soft::IRect& drawn, bool opaque);
     void DrawSoftQuad(const TexturePtr& texture, const Vector2 corners[4], Rect uv, Color color, bool mirrorX,
                       bool mirrorY);
+    // A part one texel across (a gradient, an edge's glow) stretched shows one colour along each
+    // drawn row (or column): the rows are fills, or one sampled row blitted down the draw. A
+    // band that breathes then costs its pixels alone, with no copy to make for each new size.
+    void DrawSoftLine(const soft::Image& image, const soft::IRect& src, const soft::IRect& to, soft::Tint tint,
+                      bool mirrorX, bool mirrorY);
     struct Converted {
         std::weak_ptr<Texture> Source;
         uint64_t Version = 0;
@@ -169,6 +174,7 @@ private:
     std::vector<ScaledKey> _seenBefore;   // the frame before
     std::vector<ScaledKey> _seenEarlier;  // and the one before that
     std::vector<soft::Vertex> _softVertices;
+    soft::Image _line;  // DrawSoftLine's sampled row or column, kept for its capacity
 
     SdlFonts _fonts;
     std::string _description;

@@ -18,6 +18,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRenderSystem.h"
@@ -215,6 +216,61 @@ TEST_F(OffscreenTest, AStretchedPictureLooksTheSameFromItsStretchedCopy) {
     tex->Fill(Color::Green());
     frame();
     ExpectColor(At({0, 0}), Color{0.0f, 0.72f, 0.0f, 1.0f}, 0.03f);
+}
+
+// A picture that does not change along one axis (an edge's glow) can be cut to one texel along
+// it and stretched: drawn row by row, it shows exactly what the whole picture stretched shows,
+// whatever the tint, the window's edge or a mask cuts off.
+TEST_F(OffscreenTest, ALineStretchedLooksAsThePictureItWasCutFrom) {
+    // Eight equal columns (or rows) of a gradient whose colour and alpha change down (across) it.
+    auto banded = [](bool down) {
+        auto tex = std::make_shared<engine::Texture>(down ? 8 : 16, down ? 16 : 8, "band");
+        for (int y = 0; y < tex->Height(); ++y)
+            for (int x = 0; x < tex->Width(); ++x) {
+                const float t = static_cast<float>(down ? y : x) / 15.0f;
+                tex->SetPixel(x, y, Color{1.0f, 0.7f - 0.5f * t, 0.1f + 0.3f * t, t < 0.7f ? 0.9f - t : 0.0f});
+            }
+        return tex;
+    };
+    struct Case {
+        const char* Name;
+        bool Down;
+        Vector2 Centre, Size;
+        Color Tint;
+        bool Masked;
+    };
+    const Case cases[] = {
+        {"a column stretched both ways", true, {0, 0}, {1500, 300}, Color::White(), false},
+        {"a row stretched both ways", false, {0, 0}, {300, 900}, Color::White(), false},
+        {"tinted and faded", true, {100, -50}, {1300, 410}, Color{1.0f, 0.6f, 0.8f, 0.7f}, false},
+        {"past the window's edges", true, {-900, 400}, {2400, 500}, Color::White(), false},
+        {"a row past the window's edge", false, {-880, 0}, {340, 1400}, Color{0.9f, 1.0f, 0.5f, 0.8f}, false},
+        {"under a mask", false, {30, 20}, {620, 700}, Color::White(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        engine::SceneObject* mask = Place("Mask", {0, 0}, {500, 260});
+        if (c.Masked) mask->AddComponent<engine::RectMask>();
+        auto tex = banded(c.Down);
+        auto* image = Place("Band", c.Centre, c.Size, mask)->AddComponent<engine::Image>();
+        image->SetColor(c.Tint);
+        auto sprite = [&](bool line) {
+            auto s = engine::Sprite::FromTexture(tex, "band");
+            if (line) s->PixelRect = c.Down ? engine::Rect{3, 0, 1, 16} : engine::Rect{0, 5, 16, 1};
+            return s;
+        };
+        auto frame = [&](bool line) {
+            image->SetSprite(sprite(line));
+            engine::UiRenderSystem::Current().RenderNow();
+            std::vector<Color> pixels;
+            for (int y = 0; y < 540; ++y)
+                for (int x = 0; x < 960; ++x) pixels.push_back(renderer->ReadPixel(x, y));
+            return pixels;
+        };
+        const std::vector<Color> whole = frame(false);
+        EXPECT_TRUE(whole == frame(true));
+        engine::DestroyImmediate(mask);
+    }
 }
 
 TEST_F(OffscreenTest, CardTurnedAboutItsVerticalAxisIsSqueezed) {
