@@ -219,13 +219,17 @@ void BuildHud(YkScene_MainGame* game, engine::SceneObject* screen) {
             engine::Vector2 AnchorMin, AnchorMax, Pivot, Size;
             engine::Rect Cut;  // counts from the picture's bottom edge
         };
-        // Top and bottom take the middle of their bands, the sides the middle of theirs: each
-        // piece holds one edge's warmth alone and stretches along its edge without a seam.
+        // Each piece is one texel of its edge's warmth, taken from the middle of the edge where
+        // no other edge's reaches: the glow does not change along an edge, so the line
+        // stretched along it shows what the whole stretch of the picture would, and a renderer
+        // drawing by the processor fills it row by row instead of sampling every pixel of a
+        // band whose size the shake changes each frame.
+        constexpr float MidX = Side + 0.5f * Across, MidY = Band + 0.5f * Down;
         const Edge bands[] = {
-            {"Top", {-0.5f, 1.0f}, {1.5f, 1.0f}, {0.5f, 1.0f}, {Overlap, Band}, {Side, H - Band, Across, Band}},
-            {"Bottom", {-0.5f, 0.0f}, {1.5f, 0.0f}, {0.5f, 0.0f}, {Overlap, Band}, {Side, 0.0f, Across, Band}},
-            {"Left", {0.0f, -0.5f}, {0.0f, 1.5f}, {0.0f, 0.5f}, {Side, Overlap}, {0.0f, Band, Side, Down}},
-            {"Right", {1.0f, -0.5f}, {1.0f, 1.5f}, {1.0f, 0.5f}, {Side, Overlap}, {W - Side, Band, Side, Down}},
+            {"Top", {-0.5f, 1.0f}, {1.5f, 1.0f}, {0.5f, 1.0f}, {Overlap, Band}, {MidX, H - Band, 1.0f, Band}},
+            {"Bottom", {-0.5f, 0.0f}, {1.5f, 0.0f}, {0.5f, 0.0f}, {Overlap, Band}, {MidX, 0.0f, 1.0f, Band}},
+            {"Left", {0.0f, -0.5f}, {0.0f, 1.5f}, {0.0f, 0.5f}, {Side, Overlap}, {0.0f, MidY, Side, 1.0f}},
+            {"Right", {1.0f, -0.5f}, {1.0f, 1.5f}, {1.0f, 0.5f}, {Side, Overlap}, {W - Side, MidY, Side, 1.0f}},
         };
         for (const Edge& e : bands) {
             auto part = std::make_shared<engine::Sprite>(*edges);

@@ -1,0 +1,123 @@
+// The fever's edge glow drawn off screen by the processor: each band, cut to one texel along its
+// edge, shows what the whole middle of that edge of the picture shows at every size the shake
+// gives it, and a fever drawn in parts (as a window draws) shows what it shows drawn whole.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/anim/Animator.h"
+#include "engine/assets/ContentFolders.h"
+#include "engine/core/Transform.h"
+#include "engine/platform/SdlRenderer.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/UiRenderSystem.h"
+#include "framework/utilities/KUtil.h"
+#include "game/content/YkNetDataCenter.h"
+#include "game/scene/YkSceneTestQuestions.h"
+#include "game/scene/YkStageBot.h"
+#include "game/scene/YkStageSceneBuilder.h"
+#include "game/stage/YkScene_MainGame.h"
+#include "tests/support/BuiltContent.h"
+#include "tests/support/World.h"
+
+namespace K7v::Yolkara {
+namespace {
+
+class FeverGlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_GT(engine::MountContent(yktest::BuiltContent()), 0u);
+        std::string error;
+        renderer = engine::SdlRenderer::Offscreen(960, 540, error);
+        ASSERT_TRUE(renderer) << error;
+        engine::Screen::SetSize(960, 540);
+        engine::UiRenderSystem::Current().SetRenderer(renderer.get());
+        KUtil::SeedRandom(5);
+        YkNetDataCenter::Quizzes.clear();
+        scene = YkStageSceneBuilder::Build({3, 1, 1}, scenetest::ShippedQuestions());
+    }
+    void TearDown() override {
+        auto& render = engine::UiRenderSystem::Current();
+        render.SkipUnchangedFrames = false;
+        render.SetRenderer(nullptr);
+    }
+    std::vector<engine::Color> Shown() {
+        std::vector<engine::Color> pixels;
+        pixels.reserve(960 * 540);
+        for (int y = 0; y < 540; ++y)
+            for (int x = 0; x < 960; ++x) pixels.push_back(renderer->ReadPixel(x, y));
+        return pixels;
+    }
+
+    yktest::World world{5};
+    std::unique_ptr<engine::SdlRenderer> renderer;
+    YkStageScene scene;
+};
+
+TEST_F(FeverGlow, EachBandShowsItsEdgeOfThePictureAtEverySizeOfTheShake) {
+    world.Tick();
+    scene.MainGame->GuiSetting.VignettingRoot.Get()->SetActive(true);
+    ASSERT_EQ(scene.MainGame->GuiSetting.FeverVignetting.size(), 4u);
+    struct Scale {
+        float X, Y;
+    };
+    // At rest, the shake's two extremes, and uneven in between (each axis shakes on its own).
+    const Scale scales[] = {{1.0f, 1.0f}, {0.5f, 0.5f}, {1.5f, 1.5f}, {0.62f, 1.31f}};
+    for (const auto& ref : scene.MainGame->GuiSetting.FeverVignetting) {
+        engine::Image* band = ref.Get();
+        ASSERT_NE(band, nullptr);
+        SCOPED_TRACE(band->GetSceneObject()->Name());
+        const engine::SpritePtr line = band->GetSprite();
+        ASSERT_NE(line, nullptr);
+        const engine::Rect cut = line->PixelRect;
+        const bool across = cut.width == 1.0f;  // top and bottom
+        ASSERT_TRUE(across || cut.height == 1.0f) << "one texel along its edge";
+        // The middle of the edge as the picture has it, away from the other edges' warmth.
+        auto whole = std::make_shared<engine::Sprite>(*line);
+        whole->PixelRect =
+            across ? engine::Rect{400.0f, cut.y, 1120.0f, cut.height} : engine::Rect{cut.x, 300.0f, cut.width, 480.0f};
+        for (const Scale s : scales) {
+            SCOPED_TRACE(std::to_string(s.X) + " x " + std::to_string(s.Y));
+            band->GetTransform().SetLocalScale({s.X, s.Y, 1.0f});
+            band->SetSprite(whole);
+            engine::UiRenderSystem::Current().RenderNow();
+            const std::vector<engine::Color> expected = Shown();
+            band->SetSprite(line);
+            engine::UiRenderSystem::Current().RenderNow();
+            EXPECT_TRUE(Shown() == expected);
+        }
+        band->GetTransform().SetLocalScale({1.0f, 1.0f, 1.0f});
+    }
+}
+
+TEST_F(FeverGlow, AFeverDrawnInPartsShowsWhatItShowsDrawnWhole) {
+    auto& render = engine::UiRenderSystem::Current();
+    render.SkipUnchangedFrames = true;
+    auto* bot = engine::CreateObject("YkStageBot")->AddComponent<YkStageBot>();
+    bot->Seed(5);
+    render.SetDrawing(false);
+    for (int i = 0; i < 90 * 60 && !scene.MainGame->Fever.IsFever; ++i) world.Tick();
+    ASSERT_TRUE(scene.MainGame->Fever.IsFever) << "the bot's matches fill the gauge";
+    // The egg rocks by less than a recorder sees in a frame: left to itself, a frame drawn in
+    // parts would rightly keep the pose last shown where a whole redraw shows the new one.
+    for (engine::Animator* animator : engine::FindObjectsOfType<engine::Animator>()) animator->SetEnabled(false);
+    render.SetDrawing(true);
+    world.Tick();
+    // Past the banner's second, over a colour swap: the glow breathes, the board and the HUD
+    // shake, the strip scrolls.
+    world.Advance(1.0);
+    const int64_t parts = render.PartFrames();
+    for (int frame = 0; frame < 36; ++frame) {
+        world.Tick();
+        const std::vector<engine::Color> drawn = Shown();
+        render.RenderNow();
+        ASSERT_TRUE(Shown() == drawn) << "frame " << frame;
+    }
+    EXPECT_GT(render.PartFrames(), parts) << "some frames were drawn in parts";
+}
+
+}  // namespace
+}  // namespace K7v::Yolkara
