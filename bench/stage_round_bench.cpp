@@ -102,6 +102,9 @@ void PlayRounds(benchmark::State& state, bool drawn, bool changedOnly = false, b
     int64_t rounds = 0;
     std::vector<double> frameUs;
     frameUs.reserve(static_cast<size_t>(MaxFrames) * 8);
+    // The frames drawn while a fever runs: its glow, its shakes and its scrolling strip.
+    std::vector<double> feverUs;
+    feverUs.reserve(static_cast<size_t>(MaxFrames));
     for (auto _ : state) {
         engine::Engine engine(engine::EngineOptions{7, true});
         std::unique_ptr<engine::SdlRenderer> renderer;
@@ -137,9 +140,10 @@ void PlayRounds(benchmark::State& state, bool drawn, bool changedOnly = false, b
             }
             const auto before = std::chrono::steady_clock::now();
             engine.Tick(Step);
-            if (frame >= SteadyFrom)
-                frameUs.push_back(
-                    std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - before).count());
+            const double us =
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - before).count();
+            if (frame >= SteadyFrom) frameUs.push_back(us);
+            if (game && game->Fever.IsFever) feverUs.push_back(us);
             if (!game) game = engine::FindObjectOfType<YkScene_MainGame>();
             if (game && game->IsResultShown()) break;
         }
@@ -164,6 +168,9 @@ void PlayRounds(benchmark::State& state, bool drawn, bool changedOnly = false, b
     state.counters["frame_us_p50"] = Percentile(frameUs, 0.50);
     state.counters["frame_us_p99"] = Percentile(frameUs, 0.99);
     state.counters["frame_us_max"] = frameUs.empty() ? 0.0 : *std::max_element(frameUs.begin(), frameUs.end());
+    state.counters["fever_frames"] = static_cast<double>(feverUs.size()) / static_cast<double>(rounds);
+    state.counters["fever_us_p50"] = Percentile(feverUs, 0.50);
+    state.counters["fever_us_p99"] = Percentile(feverUs, 0.99);
     state.counters["allocs_per_frame"] = steadyFrames > 0 ? steadyAllocations / steadyFrames : 0.0;
     state.counters["errors"] = static_cast<double>(errors.Errors);
 }
