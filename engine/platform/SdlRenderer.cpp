@@ -185,6 +185,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::ForWindow(SDL_Window* window, std::str
         r->_soft = true;
         r->_window = window;
         r->_description = "the processor draws (" + why + ")";
+        r->PrepareSoftCaches();
         // The window's own pixels, not a texture of a renderer made behind our back.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (!r->UseSoftTarget()) {
@@ -229,10 +230,23 @@ std::unique_ptr<SdlRenderer> SdlRenderer::Offscreen(int32_t width, int32_t heigh
         return nullptr;
     }
     r->_soft = true;
+    r->PrepareSoftCaches();
     r->_description = "the processor draws (off screen)";
     r->UseSoftTarget();
     IMG_Init(IMG_INIT_PNG);
     return r;
+}
+
+void SdlRenderer::PrepareSoftCaches() {
+    // The table's buckets and nodes for the stretched copies a screen keeps are made before the
+    // first frame: a copy made later takes what is there instead of allocating mid-round.
+    _scaled.reserve(2 * PreparedScaled);
+    _spareScaled.reserve(SpareScaled);
+    for (size_t i = 0; _spareScaled.size() < PreparedScaled; ++i) {
+        ScaledKey key;
+        key.X = static_cast<int32_t>(i);
+        _spareScaled.push_back(_scaled.extract(_scaled.emplace(key, Scaled{}).first));
+    }
 }
 
 bool SdlRenderer::UseSoftTarget() {
@@ -435,7 +449,6 @@ void SdlRenderer::Purge() {
             for (const auto& spare : _spareScaled) kept += spare.mapped().Pixels.Pixels.capacity();
             if (kept > SpareKeptPixels) {
                 node.mapped().Pixels.Pixels = {};
-                node.mapped().Pixels.Rows = {};
             }
             if (_spareScaled.size() < SpareScaled) _spareScaled.push_back(std::move(node));
             it = next;
@@ -742,7 +755,6 @@ const SdlRenderer::Scaled* SdlRenderer::ScaledCopy(const soft::Image& image, uin
             _spareScaled.pop_back();
             if (capacity(node) > 2 * need + SpareSlackPixels) {
                 node.mapped().Pixels.Pixels = {};
-                node.mapped().Pixels.Rows = {};
             }
             node.key() = key;
             node.mapped().Version = 0;  // pictures count their versions from 1: not made yet

@@ -119,6 +119,7 @@ private:
         bool Reloadable = false;  // its picture decodes again when asked
     };
     const soft::Image* Convert(const TexturePtr& texture);
+    void PrepareSoftCaches();
     // A part of a picture drawn at another size frame after frame (a nine-slice centre, a card
     // face) is stretched once and kept: blitting the copy gives the same pixels as sampling the
     // picture again, at a third of the cost.
@@ -167,7 +168,8 @@ private:
     soft::Tint _clearColour;
     std::unordered_map<const Texture*, Converted> _images;
     std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> _scaled;
-    static constexpr size_t SpareScaled = 64;
+    static constexpr size_t SpareScaled = 256;
+    static constexpr size_t PreparedScaled = 192;
     static constexpr size_t SpareKeptPixels = 512 * 1024;  // of all spares together
     static constexpr size_t SpareSlackPixels = 16 * 1024;
     static constexpr int64_t UnusedPictureFrames = 600;
