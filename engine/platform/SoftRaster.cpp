@@ -887,8 +887,12 @@ void Quad(const Surface& dst, const Image* image, const Vertex& a, const Vertex&
             if (!(std::fabs(m->A) <= 4096.0 && std::fabs(m->B) <= 4096.0 && std::fabs(m->C) <= 1073741824.0))
                 return asTriangles();
         }
+        // Positions inside the quad lie between the corners' own, which are kept where a
+        // position's 1/256ths of a texel fit the 32-bit lanes of the sampling loop.
+        constexpr float Farthest = 4194304.0f;
         for (const Vertex* v : corners)
-            if (!(std::fabs(mu.At(v->X, v->Y) - v->U) <= 1.0 / 64 && std::fabs(mv.At(v->X, v->Y) - v->V) <= 1.0 / 64))
+            if (!(std::fabs(mu.At(v->X, v->Y) - v->U) <= 1.0 / 64 && std::fabs(mv.At(v->X, v->Y) - v->V) <= 1.0 / 64) ||
+                !(std::fabs(v->U) <= Farthest && std::fabs(v->V) <= Farthest))
                 return asTriangles();
     }
     Coverage coverage;

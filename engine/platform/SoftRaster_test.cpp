@@ -303,6 +303,13 @@ TEST(SoftRasterQuad, AQuadDrawsThePixelsOfItsTwoTriangles) {
         EXPECT_EQ(oneFlat.pixels, twoFlat.pixels) << c.what;
         EXPECT_NE(oneFlat.pixels, Canvas(120, 100).pixels) << c.what << " drew something";
     }
+    // Texture positions millions of texels past the picture read its edge, as the triangles do.
+    auto far = Turned(60.3f, 50.7f, 37, 29, 30, 1, 1);
+    for (Vertex& v : far) v.U += 16777216.0f;  // 2^32 of the 1/256ths a sample steps by
+    Canvas one(120, 100), two(120, 100);
+    DrawQuad(one, &image, far, one.surface.Bounds());
+    DrawTriangles(two, &image, far, two.surface.Bounds());
+    EXPECT_LE(Farthest(one, two), 2u) << "far past the picture";
 }
 
 // The recorder draws a part of a frame again and must get the bytes of the whole draw: cuts at
