@@ -351,6 +351,12 @@ TEST(SoftwareWindow, PartsDrawnAgainMatchTheWholeFrameAndAResizeDrawsAnew) {
     };
     engine::SceneObject* moving = place("Moving", {-600, -300});
     engine::SceneObject* blinking = place("Blinking", {700, 350});
+    // A turned picture is drawn as a quad; the moving one passes over it, so parts of it are
+    // drawn again, and must match the whole.
+    engine::SceneObject* turned = place("Turned", {-470, -250});
+    turned->GetComponent<engine::Image>()->SetSprite(engine::Sprite::FromTexture(gradient, "gradient"));
+    turned->GetComponent<engine::Image>()->SetColor(Color{1.0f, 1.0f, 1.0f, 0.8f});
+    turned->GetTransform().SetLocalEulerAngles({0.0f, 0.0f, 21.0f});
     auto shown = [&] {
         SDL_Surface* s = SDL_GetWindowSurface(window.Native());
         std::vector<uint32_t> pixels;
