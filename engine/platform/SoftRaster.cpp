@@ -195,11 +195,40 @@ inline Pixel Sample(const Image& image, const Axis& col, const Axis& row) {
 
 thread_local std::vector<Pixel> t_between;
 
+// The columns of a stretched draw as pairs of neighbouring texels read at once: the first's
+// place among the columns a row reads and the weight of the second (of 256). A column that
+// reads one texel alone (weight 0, the part's last) is read as the texel before it with the
+// second's weight full: the same value, and no read past the part.
+struct ColumnPairs {
+    std::vector<int32_t> Offsets;
+    std::vector<int32_t> Weights;
+    bool Usable = false;  // false when the part is one column wide
+};
+thread_local ColumnPairs t_pairs;
+
+void PairColumns(const Axis* columns, int32_t n, ColumnPairs& out) {
+    out.Usable = false;
+    if (n <= 0) return;
+    const int32_t lo = std::min(columns[0].First, columns[n - 1].First);
+    const int32_t hi = std::max(columns[0].Next, columns[n - 1].Next);
+    if (hi <= lo) return;
+    out.Offsets.resize(static_cast<size_t>(n));
+    out.Weights.resize(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        const Axis& c = columns[i];
+        const bool alone = c.Next == c.First;
+        out.Offsets[static_cast<size_t>(i)] = c.First - lo - (alone && c.First > lo ? 1 : 0);
+        out.Weights[static_cast<size_t>(i)] = alone ? (c.First > lo ? 256 : 0) : static_cast<int32_t>(c.Weight);
+    }
+    out.Usable = true;
+}
+
 // One drawn row of a stretch: the two source rows are first blended by the row's weight (four
 // pixels at a time where the processor can) over the columns the row reads, then each drawn
 // pixel blends its two columns of that. Blit and Stretch both sample through here, so a
 // stretched copy holds exactly what a stretched draw shows.
-void SampleRow(const Image& image, const Axis& row, const Axis* columns, int32_t n, Pixel* out) {
+void SampleRow(const Image& image, const Axis& row, const Axis* columns, int32_t n, Pixel* out,
+               const ColumnPairs& pairs) {
     if (n <= 0) return;
     // Columns run one way (or the other, mirrored): the ends hold the extremes.
     const int32_t lo = std::min(columns[0].First, columns[n - 1].First);
@@ -234,21 +263,28 @@ void SampleRow(const Image& image, const Axis& row, const Axis* columns, int32_t
     }
     int32_t x = 0;
 #if defined(__SSE2__)
-    // Two drawn pixels at a time: each pair of source pixels side by side in 16-bit lanes,
-    // times its two weights, the halves added.
-    const __m128i zero = _mm_setzero_si128();
-    auto pair = [&](const Axis& col) {
-        const __m128i ab = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int32_t>(between[col.First - lo])),
-                                              _mm_cvtsi32_si128(static_cast<int32_t>(between[col.Next - lo])));
-        const __m128i w = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<int16_t>(256u - col.Weight)),
-                                             _mm_set1_epi16(static_cast<int16_t>(col.Weight)));
-        const __m128i m = _mm_mullo_epi16(_mm_unpacklo_epi8(ab, zero), w);
-        return _mm_add_epi16(m, _mm_srli_si128(m, 8));
-    };
-    const bool vector = VectorLoops();
-    for (; vector && x + 2 <= n; x += 2) {
-        const __m128i both = _mm_srli_epi16(_mm_unpacklo_epi64(pair(columns[x]), pair(columns[x + 1])), 8);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(both, both));
+    // Four drawn pixels at a time, each reading its pair of texels as one; the first texels of
+    // two pixels and then their second ones go side by side in 16-bit lanes.
+    if (VectorLoops() && pairs.Usable) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i k256 = _mm_set1_epi16(256);
+        const int32_t* offsets = pairs.Offsets.data();
+        const int32_t* weights = pairs.Weights.data();
+        auto two = [&](int32_t i, __m128i f) {
+            const __m128i p0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(between + offsets[i]));
+            const __m128i p1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(between + offsets[i + 1]));
+            const __m128i both = _mm_shuffle_epi32(_mm_unpacklo_epi64(p0, p1), _MM_SHUFFLE(3, 1, 2, 0));
+            const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(both, zero), _mm_sub_epi16(k256, f)),
+                                              _mm_mullo_epi16(_mm_unpackhi_epi8(both, zero), f));
+            return _mm_srli_epi16(sum, 8);
+        };
+        for (; x + 4 <= n; x += 4) {
+            __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + x));
+            w = _mm_or_si128(w, _mm_slli_epi32(w, 16));
+            const __m128i lo2 = two(x, _mm_unpacklo_epi32(w, w));
+            const __m128i hi2 = two(x + 2, _mm_unpackhi_epi32(w, w));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo2, hi2));
+        }
     }
 #endif
     for (; x < n; ++x) {
@@ -400,6 +436,7 @@ void Blit(const Surface& dst, const Image& image, const IRect& src, const IRect&
     }
     MapAxis(src.X, src.W, to.W, r.X - to.X, r.X - to.X + r.W, t_columns, mirrorX);
     MapAxis(src.Y, src.H, to.H, r.Y - to.Y, r.Y - to.Y + r.H, t_rows, mirrorY);
+    PairColumns(t_columns.data(), r.W, t_pairs);
     // Each row is sampled into a scratch row first and blended from there, four at a time.
     t_samples.resize(static_cast<size_t>(r.W));
     const Modulation mod(tint);
@@ -412,7 +449,7 @@ void Blit(const Surface& dst, const Image& image, const IRect& src, const IRect&
         // A row sampled between two clear rows is clear.
         if (!image.Rows.empty() && clear(row.First) && clear(row.Next)) continue;
         Pixel* samples = t_samples.data();
-        SampleRow(image, row, t_columns.data(), r.W, samples);
+        SampleRow(image, row, t_columns.data(), r.W, samples, t_pairs);
         BlendRow(dst.Pixels + static_cast<size_t>(r.Y + y) * stride + r.X, samples, r.W, false, tint.Plain(), mod);
     }
 }
@@ -436,9 +473,10 @@ void Stretch(const Image& image, const IRect& src, int32_t width, int32_t height
     }
     MapAxis(src.X, src.W, width, kept.X, kept.X + kept.W, t_columns, mirrorX);
     MapAxis(src.Y, src.H, height, kept.Y, kept.Y + kept.H, t_rows, mirrorY);
+    PairColumns(t_columns.data(), kept.W, t_pairs);
     Pixel* d = out.Pixels.data();
     for (int32_t y = 0; y < kept.H; ++y, d += kept.W)
-        SampleRow(image, t_rows[static_cast<size_t>(y)], t_columns.data(), kept.W, d);
+        SampleRow(image, t_rows[static_cast<size_t>(y)], t_columns.data(), kept.W, d, t_pairs);
     FindRows(out);
 }
 

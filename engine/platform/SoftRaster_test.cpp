@@ -512,6 +512,21 @@ TEST(SoftRaster, FourAtATimeAndOneAtATimeGiveTheSameBytes) {
          [](Canvas& c, const Image& i) {
              Blit(c.surface, i, {2, 1, 25, 19}, {1, 3, 83, 61}, c.surface.Bounds(), {});
          }},
+        {"mirrored, shrunk stretch",
+         [](Canvas& c, const Image& i) {
+             Blit(c.surface, i, {1, 2, 27, 18}, {2, 1, 19, 13}, c.surface.Bounds(), {255, 255, 255, 150}, true, true);
+         }},
+        {"one column stretched",
+         [](Canvas& c, const Image& i) {
+             Blit(c.surface, i, {5, 0, 1, 21}, {1, 3, 40, 50}, c.surface.Bounds(), {});
+         }},
+        {"stretched copy",
+         [](Canvas& c, const Image& i) {
+             Image copy;
+             Stretch(i, {0, 0, 29, 21}, 71, 53, {3, 2, 60, 50}, true, false, copy);
+             Blit(c.surface, copy, {0, 0, copy.Width, copy.Height}, {0, 0, copy.Width, copy.Height}, c.surface.Bounds(),
+                  {});
+         }},
         {"fill",
          [](Canvas& c, const Image&) {
              Fill(c.surface, {3, 3, 77, 41}, c.surface.Bounds(), Tint{90, 40, 210, 77});
