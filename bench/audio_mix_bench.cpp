@@ -3,11 +3,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "bench/support/AllocCounter.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/SoundRecipe.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 
@@ -56,6 +61,32 @@ void BM_MixBuffer(benchmark::State& state) {
     state.counters["one_shots"] = system->ActiveOneShots();
 }
 BENCHMARK(BM_MixBuffer)->Unit(benchmark::kMicrosecond);
+
+// The game's sounds are made from their recipes as it starts: every recipe in the content.
+void BM_SynthesizeContentSounds(benchmark::State& state) {
+    std::vector<std::string> recipes;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(std::filesystem::path(YK_SOURCE_DIR) / "content/sounds"))
+        if (entry.path().extension() == ".sound") {
+            std::ifstream in(entry.path(), std::ios::binary);
+            recipes.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    double seconds = 0.0;
+    for (auto _ : state) {
+        seconds = 0.0;
+        for (const std::string& recipe : recipes) {
+            std::string error;
+            auto clip = engine::SoundRecipe::Synthesize(recipe, "clip", &error);
+            if (!clip)
+                state.SkipWithError(error.c_str());
+            else
+                seconds += static_cast<double>(clip->Samples()) / clip->Frequency();
+        }
+    }
+    state.counters["recipes"] = static_cast<double>(recipes.size());
+    state.counters["clip_seconds"] = seconds;
+}
+BENCHMARK(BM_SynthesizeContentSounds)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

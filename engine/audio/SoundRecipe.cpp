@@ -2,6 +2,7 @@
 #include "engine/audio/SoundRecipe.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -41,16 +42,45 @@ bool ParseWave(const std::string& word, eWave& wave) {
     return true;
 }
 
+// One cycle of the sine and of the softened square, fine enough that reading between two entries
+// stays within a hundred-thousandth of the wave (a 16-bit sample's step is three times that): the
+// clips are made as the game starts, and a library call per sample of every voice was most of it.
+constexpr int32_t WaveSteps = 4096;
+struct WaveTables {
+    std::array<float, WaveSteps + 1> Sine{};
+    std::array<float, WaveSteps + 1> Square{};
+};
+
+const WaveTables& Waves() {
+    static const WaveTables tables = [] {
+        WaveTables t;
+        for (int32_t i = 0; i <= WaveSteps; ++i) {
+            const double s = std::sin(2.0 * 3.14159265358979323846 * i / WaveSteps);
+            t.Sine[static_cast<size_t>(i)] = static_cast<float>(s);
+            // Softened edges keep the square and the saw from sounding harsh to small ears.
+            t.Square[static_cast<size_t>(i)] = static_cast<float>(std::tanh(6.0 * s) * 0.7);
+        }
+        return t;
+    }();
+    return tables;
+}
+
+double Read(const std::array<float, WaveSteps + 1>& wave, double frac) {
+    const double at = frac * WaveSteps;
+    const auto i = std::min(static_cast<int32_t>(at), WaveSteps - 1);
+    const double a = wave[static_cast<size_t>(i)];
+    return a + (wave[static_cast<size_t>(i) + 1] - a) * (at - i);
+}
+
 double Sample(eWave wave, double phase, uint32_t& noise) {
     const double frac = phase - std::floor(phase);
     switch (wave) {
         case eWave::Sine:
-            return std::sin(2.0 * 3.14159265358979323846 * frac);
+            return Read(Waves().Sine, frac);
         case eWave::Triangle:
             return frac < 0.5 ? 4.0 * frac - 1.0 : 3.0 - 4.0 * frac;
-        // Softened edges keep the square and the saw from sounding harsh to small ears.
         case eWave::Square:
-            return std::tanh(6.0 * std::sin(2.0 * 3.14159265358979323846 * frac)) * 0.7;
+            return Read(Waves().Square, frac);
         case eWave::Saw:
             return (2.0 * frac - 1.0) * 0.6;
         case eWave::Noise:
@@ -67,18 +97,21 @@ void Render(const Voice& v, std::vector<float>& out, int32_t rate, bool wrap, ui
     if (total == 0) return;
     const double attack = std::max(v.Attack, 0.001);
     const double release = std::clamp(v.Release, 0.001, std::max(v.Duration, 0.001));
+    const double perSample = 1.0 / rate;
+    const double perDuration = v.Duration > 0.0 ? 1.0 / v.Duration : 0.0;
+    const double perAttack = 1.0 / attack;
+    const double perRelease = 1.0 / release;
     double phase = 0.0;
     for (int64_t i = 0; i < count; ++i) {
-        const double t = static_cast<double>(i) / rate;
-        const double k = v.Duration > 0.0 ? t / v.Duration : 0.0;
-        const double freq = v.Freq + (v.FreqEnd - v.Freq) * k;
+        const double t = static_cast<double>(i) * perSample;
+        const double freq = v.Freq + (v.FreqEnd - v.Freq) * (t * perDuration);
         // Attack ramp, then an exponential-like fade over the release at the end: every voice
         // starts and ends at zero, so nothing clicks.
-        double env = std::min(1.0, t / attack);
+        double env = std::min(1.0, t * perAttack);
         const double left = v.Duration - t;
-        if (left < release) env *= std::max(0.0, left / release) * std::max(0.0, left / release);
+        if (left < release) env *= std::max(0.0, left * perRelease) * std::max(0.0, left * perRelease);
         const double s = Sample(v.Wave, phase, noise) * env * v.Gain;
-        phase += freq / rate;
+        phase += freq * perSample;
         int64_t at = first + i;
         if (at >= total) {
             if (!wrap) break;

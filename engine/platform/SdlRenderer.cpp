@@ -185,6 +185,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::ForWindow(SDL_Window* window, std::str
         r->_soft = true;
         r->_window = window;
         r->_description = "the processor draws (" + why + ")";
+        r->PrepareSoftCaches();
         // The window's own pixels, not a texture of a renderer made behind our back.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (!r->UseSoftTarget()) {
@@ -229,10 +230,23 @@ std::unique_ptr<SdlRenderer> SdlRenderer::Offscreen(int32_t width, int32_t heigh
         return nullptr;
     }
     r->_soft = true;
+    r->PrepareSoftCaches();
     r->_description = "the processor draws (off screen)";
     r->UseSoftTarget();
     IMG_Init(IMG_INIT_PNG);
     return r;
+}
+
+void SdlRenderer::PrepareSoftCaches() {
+    // The table's buckets and nodes for the stretched copies a screen keeps are made before the
+    // first frame: a copy made later takes what is there instead of allocating mid-round.
+    _scaled.reserve(2 * PreparedScaled);
+    _spareScaled.reserve(SpareScaled);
+    for (size_t i = 0; _spareScaled.size() < PreparedScaled; ++i) {
+        ScaledKey key;
+        key.X = static_cast<int32_t>(i);
+        _spareScaled.push_back(_scaled.extract(_scaled.emplace(key, Scaled{}).first));
+    }
 }
 
 bool SdlRenderer::UseSoftTarget() {
@@ -430,6 +444,12 @@ void SdlRenderer::Purge() {
             // through sizes does not allocate for each.
             auto next = std::next(it);
             auto node = _scaled.extract(it);
+            // The spares keep a little memory between them, not every copy an animation made.
+            size_t kept = node.mapped().Pixels.Pixels.capacity();
+            for (const auto& spare : _spareScaled) kept += spare.mapped().Pixels.Pixels.capacity();
+            if (kept > SpareKeptPixels) {
+                node.mapped().Pixels.Pixels = {};
+            }
             if (_spareScaled.size() < SpareScaled) _spareScaled.push_back(std::move(node));
             it = next;
         } else {
@@ -437,10 +457,18 @@ void SdlRenderer::Purge() {
         }
     }
     for (auto it = _images.begin(); it != _images.end();) {
-        if (it->second.Source.expired())
+        Converted& c = it->second;
+        if (c.Source.expired()) {
             it = _images.erase(it);
-        else
-            ++it;
+            continue;
+        }
+        // A picture not drawn for a while (the countdown's, a banner that has gone) lets its copy
+        // go when it can be decoded again; its stretched copies stay while they are drawn.
+        if (c.Reloadable && !c.Pixels.Pixels.empty() && _frames - c.LastFrame > UnusedPictureFrames) {
+            c.Pixels = {};
+            c.Version = 0;
+        }
+        ++it;
     }
     for (auto it = _textures.begin(); it != _textures.end();) {
         if (it->second.Source.expired()) {
@@ -450,6 +478,12 @@ void SdlRenderer::Purge() {
             ++it;
         }
     }
+}
+
+size_t SdlRenderer::KeptPictureBytes() const {
+    size_t bytes = 0;
+    for (const auto& [key, c] : _images) bytes += c.Pixels.Pixels.capacity() * sizeof(soft::Pixel);
+    return bytes;
 }
 
 SDL_Rect SdlRenderer::ToSdl(const Rect& r) const {
@@ -523,6 +557,7 @@ const soft::Image* SdlRenderer::Convert(const TexturePtr& texture) {
         c.Version = 0;
         ++_texturesCreated;
     }
+    c.LastFrame = _frames;
     if (c.Version != texture->Version() || c.Pixels.Width != texture->Width() || c.Pixels.Height != texture->Height()) {
         const std::vector<uint8_t>& px = texture->Pixels();
         if (px.size() < static_cast<size_t>(texture->Width()) * static_cast<size_t>(texture->Height()) * 4)
@@ -531,7 +566,7 @@ const soft::Image* SdlRenderer::Convert(const TexturePtr& texture) {
         c.Version = texture->Version();
         // The converted copy is the one drawn; a picture that can be decoded again need not
         // keep its own.
-        texture->ReleasePixels();
+        c.Reloadable = texture->ReleasePixels();
     }
     return &c.Pixels;
 }
@@ -703,8 +738,24 @@ const SdlRenderer::Scaled* SdlRenderer::ScaledCopy(const soft::Image& image, uin
         if (_spareScaled.empty()) {
             it = _scaled.emplace(key, Scaled{}).first;
         } else {
-            auto node = std::move(_spareScaled.back());
+            // The spare whose pixels fit the copy most closely, so the memory kept serves
+            // copies of its own size; one far too large gives its memory back first.
+            const size_t need = static_cast<size_t>(key.PartW) * static_cast<size_t>(key.PartH);
+            auto capacity = [](const auto& n) { return n.mapped().Pixels.Pixels.capacity(); };
+            auto best = _spareScaled.begin();
+            for (auto s = _spareScaled.begin(); s != _spareScaled.end(); ++s) {
+                const bool fits = capacity(*s) >= need;
+                const bool bestFits = capacity(*best) >= need;
+                if (fits ? (!bestFits || capacity(*s) < capacity(*best))
+                         : (!bestFits && capacity(*s) > capacity(*best)))
+                    best = s;
+            }
+            auto node = std::move(*best);
+            if (best != std::prev(_spareScaled.end())) *best = std::move(_spareScaled.back());
             _spareScaled.pop_back();
+            if (capacity(node) > 2 * need + SpareSlackPixels) {
+                node.mapped().Pixels.Pixels = {};
+            }
             node.key() = key;
             node.mapped().Version = 0;  // pictures count their versions from 1: not made yet
             it = _scaled.insert(std::move(node)).position;

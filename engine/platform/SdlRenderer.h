@@ -75,6 +75,8 @@ public:
     size_t UploadedTextures() const { return _soft ? _images.size() : _textures.size(); }
     // Textures made since the renderer was: one per picture uploaded, however it is tinted.
     int64_t TexturesCreated() const { return _texturesCreated; }
+    // Bytes of the pictures kept converted for drawing (the software path).
+    size_t KeptPictureBytes() const;
     // Frames finished (presented, for a window) since the renderer was made.
     int64_t FramesPresented() const { return _frames; }
 
@@ -113,8 +115,11 @@ private:
         std::weak_ptr<Texture> Source;
         uint64_t Version = 0;
         soft::Image Pixels;
+        int64_t LastFrame = 0;
+        bool Reloadable = false;  // its picture decodes again when asked
     };
     const soft::Image* Convert(const TexturePtr& texture);
+    void PrepareSoftCaches();
     // A part of a picture drawn at another size frame after frame (a nine-slice centre, a card
     // face) is stretched once and kept: blitting the copy gives the same pixels as sampling the
     // picture again, at a third of the cost.
@@ -163,7 +168,11 @@ private:
     soft::Tint _clearColour;
     std::unordered_map<const Texture*, Converted> _images;
     std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> _scaled;
-    static constexpr size_t SpareScaled = 64;
+    static constexpr size_t SpareScaled = 256;
+    static constexpr size_t PreparedScaled = 192;
+    static constexpr size_t SpareKeptPixels = 512 * 1024;  // of all spares together
+    static constexpr size_t SpareSlackPixels = 16 * 1024;
+    static constexpr int64_t UnusedPictureFrames = 600;
     std::vector<std::unordered_map<ScaledKey, Scaled, ScaledKeyHash>::node_type> _spareScaled;
     std::vector<ScaledKey> _seenNow;      // stretched draws without a copy, this frame
     std::vector<ScaledKey> _seenBefore;   // the frame before

@@ -218,6 +218,45 @@ TEST_F(OffscreenTest, AStretchedPictureLooksTheSameFromItsStretchedCopy) {
     ExpectColor(At({0, 0}), Color{0.0f, 0.72f, 0.0f, 1.0f}, 0.03f);
 }
 
+// A picture hidden for a while gives its drawing copy back when it can be decoded again, and is
+// drawn as before when shown; a painted picture (nothing to decode it from) keeps its copy.
+TEST_F(OffscreenTest, AHiddenPictureLetsItsCopyGoOnlyWhenItCanBeDecodedAgain) {
+    int decoded = 0;
+    auto decodable = std::make_shared<engine::Texture>(64, 64, "decodable",
+                                                       [&decoded](const engine::Texture&, std::vector<uint8_t>& px) {
+                                                           ++decoded;
+                                                           for (size_t i = 0; i < px.size(); i += 4) {
+                                                               px[i] = 40;
+                                                               px[i + 1] = 200;
+                                                               px[i + 2] = 90;
+                                                               px[i + 3] = 255;
+                                                           }
+                                                       });
+    auto painted = std::make_shared<engine::Texture>(64, 64, "painted");
+    painted->Fill(Color::Red());
+    engine::SceneObject* left = Place("Decodable", {-300, 0}, {128, 128});
+    left->AddComponent<engine::RawImage>()->SetTexture(decodable);
+    engine::SceneObject* right = Place("Painted", {300, 0}, {128, 128});
+    right->AddComponent<engine::RawImage>()->SetTexture(painted);
+    world.Tick();
+    const Color shown = At({-300, 0});
+    const size_t both = renderer->KeptPictureBytes();
+    ASSERT_EQ(decoded, 1);
+    ASSERT_GE(both, 2u * 64 * 64 * 4);
+
+    left->SetActive(false);
+    right->SetActive(false);
+    for (int i = 0; i < 800; ++i) world.Tick();
+    EXPECT_EQ(renderer->KeptPictureBytes(), 64u * 64 * 4) << "only the painted picture is kept";
+
+    left->SetActive(true);
+    right->SetActive(true);
+    world.Tick();
+    EXPECT_EQ(decoded, 2);
+    EXPECT_EQ(At({-300, 0}), shown);
+    ExpectColor(At({300, 0}), Color::Red());
+}
+
 TEST_F(OffscreenTest, CardTurnedAboutItsVerticalAxisIsSqueezed) {
     engine::SceneObject* card = Place("Card", {0, 0}, {400, 200});
     card->AddComponent<engine::Image>();

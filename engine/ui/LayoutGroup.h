@@ -25,6 +25,9 @@ struct RectOffset {
 
 class LayoutGroup : public Component {
 public:
+    LayoutGroup();
+    ~LayoutGroup() override;
+
     RectOffset Padding;
     eTextAnchor ChildAlignment = eTextAnchor::UpperLeft;
 
@@ -55,6 +58,11 @@ public:
     // Runs the layout groups of `root` and of everything below it, parents before children.
     static void ForceRebuildLayoutImmediate(RectTransform* root);
     static void RebuildTree(RectTransform& root);
+
+    // Layout groups and ratio fitters note themselves while they live, so the walk goes down
+    // only the branches that hold one instead of through every object of a screen every frame.
+    static void Track(const Component* layout);
+    static void Untrack(const Component* layout);
 };
 
 }  // namespace engine

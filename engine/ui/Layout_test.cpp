@@ -168,6 +168,51 @@ TEST_F(LayoutTest, GridSkipsInactiveChildrenAndRebuildsEveryFrame) {
     EXPECT_NEAR(Screen(c).x - Screen(a).x, 200, 0.01f);
 }
 
+// The frame's layout pass goes down only the branches that hold a layout: one deep under plain
+// objects is still reached, a nested pair runs parent first, one made later or moved elsewhere
+// is found, and one destroyed is forgotten.
+TEST_F(LayoutTest, TheFramesLayoutPassFindsLayoutsWhereverTheyAre) {
+    engine::SceneObject* plain = engine::CreateUIObject("Plain", canvas);
+    Child(plain, {10, 10});
+    engine::SceneObject* deep = engine::CreateUIObject("Deep", engine::CreateUIObject("Middle", plain));
+    deep->GetRectTransform()->SetSizeDelta({400, 100});
+    auto* row = deep->AddComponent<engine::HorizontalLayoutGroup>();
+    row->Spacing = 20;
+    row->ChildForceExpandWidth = false;
+    RectTransform* a = Child(deep, {100, 40});
+    RectTransform* b = Child(deep, {60, 40});
+    // The second cell is a grid of its own, laid out in the rectangle the row gave it.
+    auto* inner = b->Owner().AddComponent<engine::GridLayoutGroup>();
+    inner->CellSize = {30, 30};
+    RectTransform* cell0 = Child(&b->Owner(), {1, 1});
+    RectTransform* cell1 = Child(&b->Owner(), {1, 1});
+    world.Tick();
+    EXPECT_NEAR(Screen(b).x - Screen(a).x, 120, 0.01f);
+    EXPECT_NEAR(Screen(cell0).x, Screen(b).x, 0.01f);
+    EXPECT_NEAR(Screen(cell1).x - Screen(cell0).x, 30, 0.01f);
+
+    // A row made now, on a branch that had none.
+    engine::SceneObject* later = engine::CreateUIObject("Later", plain);
+    later->GetRectTransform()->SetSizeDelta({400, 100});
+    auto* laterRow = later->AddComponent<engine::HorizontalLayoutGroup>();
+    laterRow->Spacing = 50;
+    laterRow->ChildForceExpandWidth = false;
+    RectTransform* c = Child(later, {100, 40});
+    RectTransform* d = Child(later, {100, 40});
+    world.Tick();
+    EXPECT_NEAR(Screen(d).x - Screen(c).x, 150, 0.01f);
+
+    // The deep row moved under the later branch keeps being laid out there.
+    deep->GetTransform().SetParent(&later->GetTransform(), false);
+    row->Spacing = 0;
+    world.Tick();
+    EXPECT_NEAR(Screen(b).x - Screen(a).x, 100, 0.01f);
+
+    engine::DestroyImmediate(later);
+    world.Tick();  // nothing left of it to reach
+    EXPECT_EQ(plain->ChildCount(), 2u);
+}
+
 // A game grid derives from the engine's and changes one step of the layout.
 class SquareCells final : public engine::GridLayoutGroup {
 public:

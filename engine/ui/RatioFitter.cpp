@@ -5,8 +5,17 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/LayoutGroup.h"
 
 namespace engine {
+
+RatioFitter::RatioFitter() {
+    LayoutRebuilder::Track(this);
+}
+
+RatioFitter::~RatioFitter() {
+    LayoutRebuilder::Untrack(this);
+}
 
 void RatioFitter::Apply() {
     RectTransform* rt = Owner().GetRectTransform();

@@ -12,6 +12,9 @@ class RatioFitter : public Component {
 public:
     enum class eAspectMode : int32_t { FitInParent = 3, EnvelopeParent = 4 };
 
+    RatioFitter();
+    ~RatioFitter() override;
+
     eAspectMode AspectMode = eAspectMode::EnvelopeParent;
     float AspectRatio = 1.0f;  // width / height
 

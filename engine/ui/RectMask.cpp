@@ -20,13 +20,13 @@ Rect RectMask::Intersect(const Rect& a, const Rect& b) {
 }
 
 std::optional<Rect> RectMask::Narrow(const SceneObject& object, std::optional<Rect> clip) {
-    // Walks the components in place: this runs for every object of every frame.
-    for (const auto& component : object.Components()) {
-        const auto* mask = dynamic_cast<const RectMask*>(component.get());
-        if (!mask || !mask->Enabled()) continue;
-        const Rect own = mask->ScreenRect();
+    // The object's kept look-up by type, not a cast per component: this runs for every object
+    // of every frame.
+    object.ForEachComponent<RectMask>([&clip](const RectMask& mask) {
+        if (!mask.Enabled()) return;
+        const Rect own = mask.ScreenRect();
         clip = clip ? Intersect(*clip, own) : own;
-    }
+    });
     return clip;
 }
 
