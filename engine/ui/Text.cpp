@@ -164,6 +164,18 @@ void Text::Layout(FontBackend* fonts, float scale) {
     }
 }
 
+void Text::OnDisable() {
+    ReleaseGlyphs();
+}
+
+void Text::ReleaseGlyphs() {
+    _glyphs.clear();
+    for (Line& line : _lines) {
+        line.Prepared = false;
+        line.Texture.reset();
+    }
+}
+
 void Text::PrepareLine(Line& line, FontBackend& fonts) {
     line.Prepared = true;
     line.FirstGlyph = static_cast<int32_t>(_glyphs.size());
@@ -180,11 +192,7 @@ void Text::Draw(DrawContext& context) {
     // again so that those pages are freed and the glyphs drawn from the ones kept.
     if (context.Fonts && context.Fonts->GlyphGeneration() != _glyphGeneration) {
         _glyphGeneration = context.Fonts->GlyphGeneration();
-        _glyphs.clear();
-        for (Line& line : _lines) {
-            line.Prepared = false;
-            line.Texture.reset();
-        }
+        ReleaseGlyphs();
     }
     const engine::Color color = DrawColor(context);
     const Rect rect = rt->GetRect();

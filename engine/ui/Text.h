@@ -85,8 +85,14 @@ public:
     // The drawn text of a rich text: markup taken out.
     static std::string StripMarkup(std::string_view text);
 
+protected:
+    // A text out of sight lets go of its glyphs, so that atlas pages grown or let go since it
+    // was drawn are freed; shown again, it takes its glyphs from the atlas as it is then.
+    void OnDisable() override;
+
 private:
     void PrepareLine(Line& line, FontBackend& fonts);
+    void ReleaseGlyphs();
     struct Key {
         std::string Text;
         std::string Font;
