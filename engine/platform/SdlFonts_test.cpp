@@ -269,6 +269,18 @@ TEST_F(AtlasDrawTest, AFrameKeptToBeDrawnLaterShowsGlyphsAddedAfterIt) {
     EXPECT_EQ(DrawnBy(*kept), expected);
 }
 
+TEST_F(AtlasDrawTest, AHiddenTextHoldsNoPageTheAtlasHasReplaced) {
+    engine::Text* hidden = AddText("12", {0, 300}, 60);
+    auto r = NewRenderer();
+    DrawnBy(*r);
+    EXPECT_EQ(r->UploadedTextures(), 1u);
+    hidden->GetSceneObject()->SetActive(false);
+    // Enough new glyphs of the same size that their page grows into a new picture.
+    AddText("가각간갇갈감갑값강개객갠갤갬갭갯갱거걱건걷걸검겁것겅게", {0, 0}, 60);
+    world.Frames(130);  // past the renderer's sweep of pictures no one holds
+    EXPECT_EQ(r->UploadedTextures(), 1u) << "the page the hidden text was drawn from is freed";
+}
+
 TEST_F(AtlasDrawTest, TheTextsColourAndFadeTintTheGlyphs) {
     engine::SceneObject* group = engine::CreateUIObject("Group", canvas);
     group->GetRectTransform()->SetAnchors({0, 0}, {1, 1});
