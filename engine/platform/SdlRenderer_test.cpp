@@ -135,14 +135,15 @@ TEST_F(OffscreenTest, KoreanTextIsDrawnAndItsLinesAreCached) {
     EXPECT_LT(inside, 200 * 40) << "but not all of it";
     EXPECT_EQ(CountBright(0, 0, 300, 540), 0);
 
-    const int64_t rendered = renderer->TextFonts().LinesRendered();
+    const int64_t glyphs = renderer->TextFonts().GlyphsRendered();
     const int64_t builds = text->LayoutBuilds();
     world.Frames(5);
-    EXPECT_EQ(renderer->TextFonts().LinesRendered(), rendered) << "an unchanged text is not rasterised again";
+    EXPECT_EQ(renderer->TextFonts().GlyphsRendered(), glyphs) << "an unchanged text is not rasterised again";
     EXPECT_EQ(text->LayoutBuilds(), builds);
     text->SetText("반가워요");
     world.Tick();
-    EXPECT_EQ(renderer->TextFonts().LinesRendered(), rendered + 1);
+    EXPECT_EQ(renderer->TextFonts().GlyphsRendered(), glyphs + 3) << "only the syllables not drawn before";
+    EXPECT_EQ(renderer->TextFonts().LinesRendered(), 0) << "Korean lines are drawn from glyphs";
 }
 
 TEST_F(OffscreenTest, TextWrapsAtSpacesWithinItsWidth) {
