@@ -1,5 +1,6 @@
 // The processor's drawing loops, in pixels a second: an opaque copy, a blend, a faded or
-// tinted blend, a mirrored blend, a stretched blend and a textured triangle, each 300x220
+// tinted blend, a mirrored blend, a stretched blend, a card rocked by a few degrees as two
+// textured triangles and as one quad (plain, faded, and one pixel at a time), each 300x220
 // pixels (a card) into a 1920x1080 frame.
 #include <benchmark/benchmark.h>
 
@@ -69,6 +70,25 @@ void BM_Triangle(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * W * H);
 }
 BENCHMARK(BM_Triangle);
+
+enum class eQuad { Plain, Faded, OneAtATime };
+
+void BM_Quad(benchmark::State& state) {
+    const auto which = static_cast<eQuad>(state.range(0));
+    const Image image = Card(false);
+    Frame frame;
+    const float a = which == eQuad::Faded ? 0.7f : 1.0f;
+    const Vertex p0{100, 110, 0, 0, 1, 1, 1, a}, p1{395, 100, W, 0, 1, 1, 1, a}, p2{405, 320, W, H, 1, 1, 1, a},
+        p3{110, 330, 0, H, 1, 1, 1, a};
+    SetVectorLoops(which != eQuad::OneAtATime);
+    for (auto _ : state) {
+        Quad(frame.surface, &image, p0, p1, p2, p3, frame.surface.Bounds());
+        benchmark::ClobberMemory();
+    }
+    SetVectorLoops(true);
+    state.SetItemsProcessed(state.iterations() * W * H);
+}
+BENCHMARK(BM_Quad)->ArgName("plain_faded_oneatatime")->DenseRange(0, 2);
 
 }  // namespace
 

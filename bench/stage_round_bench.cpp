@@ -99,6 +99,8 @@ void PlayRounds(benchmark::State& state, bool drawn, bool changedOnly = false, b
     double steadyFrames = 0.0;
     double steadyAllocations = 0.0;
     double roundNs = 0.0;
+    double atlasBytes = 0.0;
+    double atlasPages = 0.0;
     int64_t rounds = 0;
     std::vector<double> frameUs;
     frameUs.reserve(static_cast<size_t>(MaxFrames) * 8);
@@ -157,7 +159,13 @@ void PlayRounds(benchmark::State& state, bool drawn, bool changedOnly = false, b
             steadyAllocations += static_cast<double>(allocations);
         }
         ++rounds;
-        if (drawn) engine::UiRenderSystem::Current().SetRenderer(nullptr);
+        if (drawn) {
+            // The glyph atlas as the round leaves it (the renderer keeps a converted copy of the
+            // same size).
+            atlasBytes = static_cast<double>(renderer->TextFonts().AtlasBytes());
+            atlasPages = static_cast<double>(renderer->TextFonts().AtlasPages());
+            engine::UiRenderSystem::Current().SetRenderer(nullptr);
+        }
     }
     if (stacksWanted > 0) ykbench::PrintStacks(stacksWanted);
     if (errors.Errors > 0)
@@ -173,6 +181,10 @@ void PlayRounds(benchmark::State& state, bool drawn, bool changedOnly = false, b
     state.counters["fever_us_p99"] = Percentile(feverUs, 0.99);
     state.counters["allocs_per_frame"] = steadyFrames > 0 ? steadyAllocations / steadyFrames : 0.0;
     state.counters["errors"] = static_cast<double>(errors.Errors);
+    if (drawn) {
+        state.counters["atlas_kb"] = atlasBytes / 1024.0;
+        state.counters["atlas_pages"] = atlasPages;
+    }
 }
 
 void BM_StageRoundPlayedByTheBot(benchmark::State& state) {

@@ -24,6 +24,8 @@ find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 find_package(SDL2 CONFIG REQUIRED)
 find_package(SDL2_ttf CONFIG REQUIRED)
+# Kerning of the glyph atlas is read from the font files (SDL_ttf itself sits on FreeType).
+find_package(Freetype REQUIRED)
 find_package(SDL2_image CONFIG REQUIRED)
 find_package(OpenAL REQUIRED)
 find_package(nlohmann_json 3.11 CONFIG REQUIRED)

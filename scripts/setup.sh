@@ -11,7 +11,7 @@ shift || true
 PACKAGES=(
     cmake ninja-build g++ pkg-config
     clang libclang-rt-14-dev
-    libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
+    libsdl2-dev libsdl2-ttf-dev libfreetype-dev libsdl2-image-dev
     fonts-nanum fonts-nanum-extra librsvg2-bin
     libopenal-dev
     nlohmann-json3-dev libcpp-httplib-dev

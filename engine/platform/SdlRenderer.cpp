@@ -829,6 +829,14 @@ void SdlRenderer::DrawTriangles(const TexturePtr& texture, std::span<const UiVer
             const auto b = static_cast<size_t>(indices[i + 1]);
             const auto c = static_cast<size_t>(indices[i + 2]);
             if (a >= n || b >= n || c >= n) continue;
+            // Triangles a, b, c and a, c, d make a quad (a turned picture is one): drawn in one pass.
+            if (i + 5 < indices.size() && indices[i + 3] == indices[i] && indices[i + 4] == indices[i + 2] &&
+                static_cast<size_t>(indices[i + 5]) < n) {
+                soft::Quad(_target, image, _softVertices[a], _softVertices[b], _softVertices[c],
+                           _softVertices[static_cast<size_t>(indices[i + 5])], _clip);
+                i += 3;
+                continue;
+            }
             soft::Triangle(_target, image, _softVertices[a], _softVertices[b], _softVertices[c], _clip);
         }
         return;

@@ -136,14 +136,15 @@ TEST_F(OffscreenTest, KoreanTextIsDrawnAndItsLinesAreCached) {
     EXPECT_LT(inside, 200 * 40) << "but not all of it";
     EXPECT_EQ(CountBright(0, 0, 300, 540), 0);
 
-    const int64_t rendered = renderer->TextFonts().LinesRendered();
+    const int64_t glyphs = renderer->TextFonts().GlyphsRendered();
     const int64_t builds = text->LayoutBuilds();
     world.Frames(5);
-    EXPECT_EQ(renderer->TextFonts().LinesRendered(), rendered) << "an unchanged text is not rasterised again";
+    EXPECT_EQ(renderer->TextFonts().GlyphsRendered(), glyphs) << "an unchanged text is not rasterised again";
     EXPECT_EQ(text->LayoutBuilds(), builds);
     text->SetText("반가워요");
     world.Tick();
-    EXPECT_EQ(renderer->TextFonts().LinesRendered(), rendered + 1);
+    EXPECT_EQ(renderer->TextFonts().GlyphsRendered(), glyphs + 3) << "only the syllables not drawn before";
+    EXPECT_EQ(renderer->TextFonts().LinesRendered(), 0) << "Korean lines are drawn from glyphs";
 }
 
 TEST_F(OffscreenTest, TextWrapsAtSpacesWithinItsWidth) {
@@ -446,6 +447,12 @@ TEST(SoftwareWindow, PartsDrawnAgainMatchTheWholeFrameAndAResizeDrawsAnew) {
     };
     engine::SceneObject* moving = place("Moving", {-600, -300});
     engine::SceneObject* blinking = place("Blinking", {700, 350});
+    // A turned picture is drawn as a quad; the moving one passes over it, so parts of it are
+    // drawn again, and must match the whole.
+    engine::SceneObject* turned = place("Turned", {-470, -250});
+    turned->GetComponent<engine::Image>()->SetSprite(engine::Sprite::FromTexture(gradient, "gradient"));
+    turned->GetComponent<engine::Image>()->SetColor(Color{1.0f, 1.0f, 1.0f, 0.8f});
+    turned->GetTransform().SetLocalEulerAngles({0.0f, 0.0f, 21.0f});
     auto shown = [&] {
         SDL_Surface* s = SDL_GetWindowSurface(window.Native());
         std::vector<uint32_t> pixels;

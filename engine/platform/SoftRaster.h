@@ -95,9 +95,22 @@ struct Vertex {
     float A = 1.0f;
 };
 // A triangle with colours blended between its corners, textured when `image` is given
-// (sampled bilinearly); pixels whose centres lie inside are drawn, and of two triangles sharing
-// an edge each pixel on it goes to one.
+// (sampled bilinearly). Pixels whose centres lie inside are drawn, the corners taken to 1/256 of
+// a pixel; of shapes sharing an edge or a corner (triangles and quads alike) each pixel there
+// goes to one. A pixel's colour does not depend on where a clip cuts the triangle.
 void Triangle(const Surface& dst, const Image* image, const Vertex& a, const Vertex& b, const Vertex& c,
               const IRect& clip);
+// The quad of corners a, b, c, d in order round it: the pixels of the triangles a, b, c and
+// a, c, d. One whose corners share a colour and whose texture is an affine image of the quad (a
+// picture moved, rotated, scaled, sheared or mirrored) is drawn in one pass, each row's run
+// sampled four pixels at a time; its colours are within one or two steps of a channel of what
+// the two triangles give (their texture positions are rounded differently), and a clip never
+// changes them. Any other quad is drawn as those two triangles.
+void Quad(const Surface& dst, const Image* image, const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d,
+          const IRect& clip);
+
+// Whether the loops go four pixels at a time where the processor can (they do unless told):
+// one at a time gives the same bytes, and is there for tests to compare with.
+void SetVectorLoops(bool on);
 
 }  // namespace engine::soft

@@ -121,24 +121,24 @@ TEST(FrameRecorder, APartDrawnAgainLooksLikeTheWholeFrameDrawnAgain) {
     auto gradient = std::make_shared<Texture>(64, 40);
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 64; ++x)
-            gradient->SetPixel(x, y, Color(x / 63.0f, y / 39.0f, (x * 7 + y * 3) % 11 / 10.0f, 1.0f));
+            gradient->SetPixel(x, y, Color{x / 63.0f, y / 39.0f, (x * 7 + y * 3) % 11 / 10.0f, 1.0f});
     auto spot = std::make_shared<Texture>(8, 8);
-    spot->Fill(Color(1.0f, 1.0f, 1.0f, 0.6f));
+    spot->Fill(Color{1.0f, 1.0f, 1.0f, 0.6f});
     const Rect panel{200, 20, 100, 80};
     auto frame = [&](FrameRecorder& r, Vector2 moving, float fade) {
-        r.BeginFrame(Color(0.1f, 0.1f, 0.2f, 1.0f));
+        r.BeginFrame(Color{0.1f, 0.1f, 0.2f, 1.0f});
         const Vector2 screen[4] = {{0, 0}, {0, 200}, {320, 200}, {320, 0}};
-        r.DrawQuad(gradient, screen, {0, 0, 1, 1}, Color(1.0f, 1.0f, 1.0f, 0.9f));
+        r.DrawQuad(gradient, screen, {0, 0, 1, 1}, Color{1.0f, 1.0f, 1.0f, 0.9f});
         const Vector2 m[4] = {
             moving, {moving.x, moving.y + 40}, {moving.x + 50, moving.y + 40}, {moving.x + 50, moving.y}};
-        r.DrawQuad(spot, m, {0, 0, 1, 1}, Color(1.0f, 0.5f, 0.5f, 1.0f));
+        r.DrawQuad(spot, m, {0, 0, 1, 1}, Color{1.0f, 0.5f, 0.5f, 1.0f});
         r.SetClip(panel);
         const Vector2 p[4] = {{180, 10}, {180, 120}, {260, 120}, {260, 10}};
-        r.DrawQuad(nullptr, p, {0, 0, 1, 1}, Color(0.2f, 0.9f, 0.3f, fade));
+        r.DrawQuad(nullptr, p, {0, 0, 1, 1}, Color{0.2f, 0.9f, 0.3f, fade});
         r.SetClip(std::nullopt);
         // A mark in the far corner, blinking with the fade.
         const Vector2 mark[4] = {{300, 180}, {300, 196}, {316, 196}, {316, 180}};
-        r.DrawQuad(spot, mark, {0, 0, 1, 1}, Color(0.3f, 0.3f, 1.0f, fade));
+        r.DrawQuad(spot, mark, {0, 0, 1, 1}, Color{0.3f, 0.3f, 1.0f, fade});
         r.EndFrame();
     };
     auto samePixels = [&] {
@@ -195,16 +195,16 @@ TEST(FrameRecorder, AFadeOverAStillScreenStartsFromTheScreenKeptUnderIt) {
     FrameRecorder recorder(*layered);
     FrameRecorder plain(*whole);
     auto spot = std::make_shared<Texture>(8, 8);
-    spot->Fill(Color(0.9f, 0.6f, 0.2f, 0.8f));
+    spot->Fill(Color{0.9f, 0.6f, 0.2f, 0.8f});
     auto frame = [&](FrameRecorder& r, float shift, float fade) {
-        r.BeginFrame(Color(0.1f, 0.2f, 0.3f, 1.0f));
+        r.BeginFrame(Color{0.1f, 0.2f, 0.3f, 1.0f});
         for (int i = 0; i < 12; ++i) {
             const Vector2 at{5.0f + 12.0f * i + shift, 10.0f + 5.0f * i};
             const Vector2 c[4] = {at, {at.x, at.y + 20}, {at.x + 15, at.y + 20}, {at.x + 15, at.y}};
-            r.DrawQuad(spot, c, {0, 0, 1, 1}, Color(1.0f, 1.0f - 0.05f * i, 1.0f, 1.0f));
+            r.DrawQuad(spot, c, {0, 0, 1, 1}, Color{1.0f, 1.0f - 0.05f * i, 1.0f, 1.0f});
         }
         const Vector2 screen[4] = {{0, 0}, {0, 100}, {160, 100}, {160, 0}};
-        r.DrawQuad(nullptr, screen, {0, 0, 1, 1}, Color(0.0f, 0.0f, 0.0f, fade));
+        r.DrawQuad(nullptr, screen, {0, 0, 1, 1}, Color{0.0f, 0.0f, 0.0f, fade});
         r.EndFrame();
     };
     auto show = [&](float shift, float fade) {

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Texture.h"
@@ -30,6 +31,18 @@ struct FontMetrics {
     float LineHeight = 0.0f;
 };
 
+// One glyph of a line drawn from a backend's atlas: a part of a page of white pixels whose alpha
+// is the glyph's coverage, and where it lies in the line's box. Pixels, rows from the top.
+struct GlyphQuad {
+    TexturePtr Page;
+    int32_t X = 0;  // the part of the page
+    int32_t Y = 0;
+    int32_t W = 0;
+    int32_t H = 0;
+    int32_t Left = 0;  // its place in the line's box
+    int32_t Top = 0;
+};
+
 // Rasterising and measuring text. Sizes are in output pixels. Implementations cache what they
 // render, so asking for the same string again costs a look-up.
 class FontBackend {
@@ -40,6 +53,18 @@ public:
     // One line of text as white pixels whose alpha is the glyph coverage; null for empty text or
     // when the font cannot be had.
     virtual TexturePtr RenderLine(const std::string& font, int32_t pixelSize, std::string_view utf8) = 0;
+    // The same line as glyphs of the backend's atlas, appended to `out`, with the size of the box
+    // RenderLine's picture would have (its width is MeasureWidth's). False, with nothing
+    // appended, where the line has to be drawn whole (text that shaping changes, a backend
+    // without an atlas): the caller then uses RenderLine.
+    virtual bool LayOutGlyphs(const std::string& font, int32_t pixelSize, std::string_view utf8,
+                              std::vector<GlyphQuad>& out, int32_t& boxWidth, int32_t& boxHeight) {
+        (void)font, (void)pixelSize, (void)utf8, (void)out, (void)boxWidth, (void)boxHeight;
+        return false;
+    }
+    // Changes when atlas pages are let go: glyphs laid out under another generation hold pages
+    // the backend no longer keeps, and are laid out again.
+    virtual uint64_t GlyphGeneration() const { return 0; }
 };
 
 class Renderer {

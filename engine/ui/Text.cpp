@@ -1,4 +1,4 @@
-// Text layout (wrapping, alignment) and drawing from cached line textures.
+// Text layout (wrapping, alignment) and drawing from the font backend's glyphs.
 #include "engine/ui/Text.h"
 
 #include <cmath>
@@ -97,6 +97,7 @@ void Text::Layout(FontBackend* fonts, float scale) {
         _spareLines.push_back(std::move(old));
     }
     _lines.clear();
+    _glyphs.clear();
     _metrics = f.Metrics(_font, key.PixelSize);
 
     if (_richText)
@@ -132,6 +133,7 @@ void Text::Layout(FontBackend* fonts, float scale) {
         line.FirstCodePoint = static_cast<int32_t>(from);
         line.CodePoints = static_cast<int32_t>(to - from);
         line.Texture.reset();
+        line.Prepared = false;
         _lines.push_back(std::move(line));
     };
 
@@ -162,10 +164,36 @@ void Text::Layout(FontBackend* fonts, float scale) {
     }
 }
 
+void Text::OnDisable() {
+    ReleaseGlyphs();
+}
+
+void Text::ReleaseGlyphs() {
+    _glyphs.clear();
+    for (Line& line : _lines) {
+        line.Prepared = false;
+        line.Texture.reset();
+    }
+}
+
+void Text::PrepareLine(Line& line, FontBackend& fonts) {
+    line.Prepared = true;
+    line.FirstGlyph = static_cast<int32_t>(_glyphs.size());
+    line.FromAtlas = fonts.LayOutGlyphs(_font, _key.PixelSize, line.Text, _glyphs, line.BoxWidth, line.BoxHeight);
+    line.GlyphCount = static_cast<int32_t>(_glyphs.size()) - line.FirstGlyph;
+    line.Texture = line.FromAtlas ? nullptr : fonts.RenderLine(_font, _key.PixelSize, line.Text);
+}
+
 void Text::Draw(DrawContext& context) {
     const RectTransform* rt = GetRectTransform();
     if (!rt) return;
     Layout(context.Fonts, context.Scale);
+    // Pages the backend let go are still held by glyphs laid out before: lay the lines out
+    // again so that those pages are freed and the glyphs drawn from the ones kept.
+    if (context.Fonts && context.Fonts->GlyphGeneration() != _glyphGeneration) {
+        _glyphGeneration = context.Fonts->GlyphGeneration();
+        ReleaseGlyphs();
+    }
     const engine::Color color = DrawColor(context);
     const Rect rect = rt->GetRect();
     const float scale = _layoutScale;
@@ -185,6 +213,9 @@ void Text::Draw(DrawContext& context) {
     if (row == 2) top = rect.y + blockHeight;
 
     const bool caretOn = _caret >= 0 && std::fmod(std::max(context.Time - _caretSince, 0.0), 1.0) < 0.5;
+    // Glyph corners from the transform's origin and axes: three points a text, not four a glyph.
+    bool haveAxes = false;
+    Vector2 origin, axisX, axisY;
     for (size_t i = 0; i < count; ++i) {
         Line& line = _lines[i];
         float x = rect.x;
@@ -192,8 +223,37 @@ void Text::Draw(DrawContext& context) {
         if (col == 2) x = rect.XMax() - line.Width;
         const float lineTop = top - lineHeight * static_cast<float>(i);
         if (!line.Text.empty() && color.a > 0.0f && context.Fonts) {
-            if (!line.Texture) line.Texture = context.Fonts->RenderLine(_font, _key.PixelSize, line.Text);
-            if (line.Texture) {
+            if (!line.Prepared) PrepareLine(line, *context.Fonts);
+            if (line.FromAtlas && line.GlyphCount > 0) {
+                if (!haveAxes) {
+                    const Transform& t = GetTransform();
+                    origin = t.TransformPoint({0, 0, 0}).XY();
+                    axisX = t.TransformPoint({1, 0, 0}).XY() - origin;
+                    axisY = t.TransformPoint({0, 1, 0}).XY() - origin;
+                    haveAxes = true;
+                }
+                // The box the line's picture would fill, placed as that picture is.
+                const float h = static_cast<float>(line.BoxHeight) / scale;
+                const float boxTop = lineTop - (lineHeight - h) * 0.5f;
+                for (int32_t k = 0; k < line.GlyphCount; ++k) {
+                    const GlyphQuad& g = _glyphs[static_cast<size_t>(line.FirstGlyph + k)];
+                    const float pw = static_cast<float>(g.Page->Width());
+                    const float ph = static_cast<float>(g.Page->Height());
+                    const float left = x + static_cast<float>(g.Left) / scale;
+                    const float right = left + static_cast<float>(g.W) / scale;
+                    const float upper = boxTop - static_cast<float>(g.Top) / scale;
+                    const float lower = upper - static_cast<float>(g.H) / scale;
+                    const Vector2 corners[4] = {
+                        origin + axisX * left + axisY * lower,
+                        origin + axisX * left + axisY * upper,
+                        origin + axisX * right + axisY * upper,
+                        origin + axisX * right + axisY * lower,
+                    };
+                    const Rect uv{static_cast<float>(g.X) / pw, 1.0f - static_cast<float>(g.Y + g.H) / ph,
+                                  static_cast<float>(g.W) / pw, static_cast<float>(g.H) / ph};
+                    context.Output.DrawQuad(g.Page, corners, uv, color);
+                }
+            } else if (line.Texture) {
                 const float w = static_cast<float>(line.Texture->Width()) / scale;
                 const float h = static_cast<float>(line.Texture->Height()) / scale;
                 const float y = lineTop - (lineHeight - h) * 0.5f - h;

@@ -1,6 +1,7 @@
 // A UI text: UTF-8 string, font name (resolved by the font backend), size in canvas units,
 // colour, alignment in its rectangle, word wrapping and line spacing. The line layout and the
-// line textures are kept until the text, its font or its width change.
+// glyphs of each line (parts of the backend's atlas, or a picture of a line drawn whole) are
+// kept until the text, its font or its width change.
 #pragma once
 
 #include <cstdint>
@@ -63,7 +64,14 @@ public:
         float Width = 0.0f;          // canvas units
         int32_t FirstCodePoint = 0;  // in the drawn text
         int32_t CodePoints = 0;
-        TexturePtr Texture;
+        TexturePtr Texture;  // a line drawn whole
+        // Its glyphs, a range of the text's glyph list, once it has been prepared for drawing.
+        bool Prepared = false;
+        bool FromAtlas = false;
+        int32_t FirstGlyph = 0;
+        int32_t GlyphCount = 0;
+        int32_t BoxWidth = 0;  // output pixels
+        int32_t BoxHeight = 0;
     };
     // The lines as last laid out (after a draw, or after Layout()).
     const std::vector<Line>& Lines() const { return _lines; }
@@ -77,7 +85,14 @@ public:
     // The drawn text of a rich text: markup taken out.
     static std::string StripMarkup(std::string_view text);
 
+protected:
+    // A text out of sight lets go of its glyphs, so that atlas pages grown or let go since it
+    // was drawn are freed; shown again, it takes its glyphs from the atlas as it is then.
+    void OnDisable() override;
+
 private:
+    void PrepareLine(Line& line, FontBackend& fonts);
+    void ReleaseGlyphs();
     struct Key {
         std::string Text;
         std::string Font;
@@ -108,6 +123,8 @@ private:
     std::vector<Line> _spareLines;
     std::string _shown;
     std::vector<size_t> _starts;
+    std::vector<GlyphQuad> _glyphs;  // of all lines; kept storage
+    uint64_t _glyphGeneration = 0;
     FontMetrics _metrics;
     float _layoutScale = 1.0f;
     int64_t _layoutBuilds = 0;
