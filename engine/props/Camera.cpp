@@ -13,7 +13,18 @@ namespace engine {
 namespace {
 Rect s_screenRect{0.0f, 0.0f, 1920.0f, 1080.0f};
 const bool s_resetRegistered = ProcessReset::RegisterInitial("engine::Camera screen", s_screenRect);
+// The cameras alive, noted by their own lives (so nothing for a reset to empty): the main
+// camera is asked for by every prop drawn, every frame.
+std::vector<Camera*> s_cameras;
 }  // namespace
+
+Camera::Camera() {
+    s_cameras.push_back(this);
+}
+
+Camera::~Camera() {
+    std::erase(s_cameras, this);
+}
 
 void Camera::SetScreenRect(Rect area) {
     area.width = area.width > 0.0f ? area.width : 1.0f;
@@ -81,6 +92,16 @@ float Camera::PixelsPerUnit(float depth) const {
 
 Camera* Camera::Main() {
     if (!Engine::HasCurrent()) return nullptr;
+    // A screen mostly has one camera at work: then it is the answer, found without searching
+    // the scenes. With several, the scenes' order decides which is first.
+    Camera* working = nullptr;
+    size_t count = 0;
+    for (Camera* camera : s_cameras)
+        if (camera->IsActiveAndEnabled()) {
+            working = camera;
+            ++count;
+        }
+    if (count <= 1) return working;
     // Asked at every effect placed under a card: the list's storage is kept.
     static std::vector<Camera*> cameras;
     Engine::Current().FindObjectsOfType<Camera>(cameras);

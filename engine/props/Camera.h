@@ -11,6 +11,9 @@ namespace engine {
 
 class Camera : public Component {
 public:
+    Camera();
+    ~Camera() override;
+
     bool Orthographic = true;
     float OrthographicSize = 5.0f;  // half the view's height in world units
     float FieldOfView = 60.0f;      // vertical, degrees (perspective)

@@ -69,6 +69,15 @@ TEST(CameraTest, TheMainCameraIsTheTaggedOneElseTheFirstActive) {
     EXPECT_EQ(engine::Camera::Main(), tagged);
     tagged->Owner().SetActive(false);
     EXPECT_EQ(engine::Camera::Main(), first);
+    // Down to one camera at work, or none: a disabled or destroyed one is never the answer.
+    first->SetEnabled(false);
+    EXPECT_EQ(engine::Camera::Main(), nullptr);
+    first->SetEnabled(true);
+    EXPECT_EQ(engine::Camera::Main(), first);
+    engine::DestroyImmediate(&first->Owner());
+    EXPECT_EQ(engine::Camera::Main(), nullptr);
+    tagged->Owner().SetActive(true);
+    EXPECT_EQ(engine::Camera::Main(), tagged);
 }
 
 }  // namespace
