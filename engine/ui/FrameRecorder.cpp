@@ -163,13 +163,21 @@ bool Close(const Rect& a, const Rect& b) {
            b.y <= a.YMax() + JoinGap;
 }
 
-// Adds `r` to the change's areas, joining it with those near it, and with the one that grows
+// Areas that overlap are one (a pixel is drawn once a frame); near ones are when their box draws
+// little more than the two would: side by side, but not two cards across a corner of the grid
+// from each other (their box holds the two cards beside them as well).
+bool WorthJoining(const Rect& a, const Rect& b) {
+    const bool overlap = a.x < b.XMax() && b.x < a.XMax() && a.y < b.YMax() && b.y < a.YMax();
+    return overlap || (Close(a, b) && AreaOf(Joined(a, b)) <= 1.25f * (AreaOf(a) + AreaOf(b)));
+}
+
+// Adds `r` to the change's areas, joining it with those worth it, and with the one that grows
 // least when there is no room left.
 void AddArea(FrameRecorder::Change& change, Rect r) {
     for (;;) {
         size_t join = change.AreaCount;
         for (size_t i = 0; i < change.AreaCount; ++i)
-            if (Close(change.Areas[i], r)) {
+            if (WorthJoining(change.Areas[i], r)) {
                 join = i;
                 break;
             }

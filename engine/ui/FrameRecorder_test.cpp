@@ -184,6 +184,66 @@ TEST(FrameRecorder, APartDrawnAgainLooksLikeTheWholeFrameDrawnAgain) {
     }
 }
 
+// Two blinking cards across a corner of the grid from each other are drawn as two areas (their
+// box would hold two still cards as well), two side by side as one, and two whose areas would
+// overlap (cards that touch at a corner) as one; every frame gives the whole frame's pixels.
+TEST(FrameRecorder, CardsMeetingAtACornerAreDrawnApartAndSideBySideTogether) {
+    std::string error;
+    auto parts = engine::SdlRenderer::Offscreen(320, 200, error);
+    auto whole = engine::SdlRenderer::Offscreen(320, 200, error);
+    ASSERT_TRUE(parts && whole) << error;
+    FrameRecorder partRecorder(*parts);
+    FrameRecorder wholeRecorder(*whole);
+    auto card = std::make_shared<Texture>(8, 8);
+    card->Fill(Color{0.9f, 0.8f, 0.2f, 0.7f});
+    struct Case {
+        const char* what;
+        Rect a, b;
+        size_t areas;
+    };
+    const Case cases[] = {
+        {"across a corner", {40, 40, 56, 46}, {100, 90, 56, 46}, 2},
+        {"side by side", {40, 40, 56, 46}, {100, 40, 56, 46}, 1},
+        {"touching at a corner", {40, 40, 60, 50}, {100, 90, 60, 50}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto frame = [&](FrameRecorder& r, float blink) {
+            r.BeginFrame(Color{0.1f, 0.1f, 0.2f, 1.0f});
+            // Still cards around the blinking pair.
+            for (float x = 40; x < 220; x += 60)
+                for (float y = 40; y < 190; y += 50) {
+                    const Vector2 q[4] = {{x, y}, {x, y + 46}, {x + 56, y + 46}, {x + 56, y}};
+                    r.DrawQuad(card, q, {0, 0, 1, 1}, Color{0.4f, 0.6f, 1.0f, 1.0f});
+                }
+            for (const Rect& b : {c.a, c.b}) {
+                const Vector2 q[4] = {{b.x, b.y}, {b.x, b.YMax()}, {b.XMax(), b.YMax()}, {b.XMax(), b.y}};
+                r.DrawQuad(card, q, {0, 0, 1, 1}, Color{1.0f, 0.3f, 0.3f, blink});
+            }
+            r.EndFrame();
+        };
+        frame(partRecorder, 1.0f);
+        partRecorder.Replay();
+        partRecorder.Shown();
+        for (float blink : {0.6f, 0.3f}) {
+            frame(partRecorder, blink);
+            const FrameRecorder::Change change = partRecorder.Compare();
+            ASSERT_EQ(change.Kind, FrameRecorder::Change::eKind::Part);
+            EXPECT_EQ(change.AreaCount, c.areas);
+            partRecorder.ReplayIn(change.Parts());
+            partRecorder.Shown();
+            frame(wholeRecorder, blink);
+            wholeRecorder.Replay();
+            wholeRecorder.Shown();
+            int differing = 0;
+            for (int y = 0; y < 200; ++y)
+                for (int x = 0; x < 320; ++x)
+                    if (!(parts->ReadPixel(x, y) == whole->ReadPixel(x, y))) ++differing;
+            EXPECT_EQ(differing, 0) << "blink " << blink;
+        }
+    }
+}
+
 // A fade over a still screen: from the second faded frame on, each frame starts from a copy of
 // the screen drawn under the fade and draws the fade alone, and looks as a whole redraw does;
 // a change under the fade spoils the copy, and the frames stay right.
