@@ -1,6 +1,6 @@
 // The fever's edge glow drawn off screen by the processor: each band, cut to one texel along its
-// edge, shows what the whole middle of that edge of the picture shows at every size the shake
-// gives it, and a fever drawn in parts (as a window draws) shows what it shows drawn whole.
+// edge, shows what the middle of that edge of the whole screen's glow picture shows at every size
+// the shake gives it, and a fever drawn in parts (as a window draws) shows what it shows drawn whole.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +9,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/assets/ContentFolders.h"
+#include "engine/assets/Resources.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/SdlRenderer.h"
 #include "engine/ui/Image.h"
@@ -57,10 +58,14 @@ protected:
     YkStageScene scene;
 };
 
-TEST_F(FeverGlow, EachBandShowsItsEdgeOfThePictureAtEverySizeOfTheShake) {
+// The bands are cut from a picture of the lines alone; each shows what the glow picture of the
+// whole screen shows along the middle of its edge.
+TEST_F(FeverGlow, EachBandShowsItsEdgeOfTheScreensGlowAtEverySizeOfTheShake) {
     world.Tick();
     scene.MainGame->GuiSetting.VignettingRoot.Get()->SetActive(true);
     ASSERT_EQ(scene.MainGame->GuiSetting.FeverVignetting.size(), 4u);
+    const engine::SpritePtr screenGlow = engine::Resources::Load<engine::Sprite>("Art/effects/edge_glow");
+    ASSERT_NE(screenGlow, nullptr);
     struct Scale {
         float X, Y;
     };
@@ -73,12 +78,16 @@ TEST_F(FeverGlow, EachBandShowsItsEdgeOfThePictureAtEverySizeOfTheShake) {
         const engine::SpritePtr line = band->GetSprite();
         ASSERT_NE(line, nullptr);
         const engine::Rect cut = line->PixelRect;
-        const bool across = cut.width == 1.0f;  // top and bottom
-        ASSERT_TRUE(across || cut.height == 1.0f) << "one texel along its edge";
-        // The middle of the edge as the picture has it, away from the other edges' warmth.
-        auto whole = std::make_shared<engine::Sprite>(*line);
-        whole->PixelRect =
-            across ? engine::Rect{400.0f, cut.y, 1120.0f, cut.height} : engine::Rect{cut.x, 300.0f, cut.width, 480.0f};
+        ASSERT_TRUE(cut.width == 1.0f || cut.height == 1.0f) << "one texel along its edge";
+        // The middle of the edge as the whole screen's glow picture has it, away from the other
+        // edges' warmth (rows counted from the picture's bottom).
+        const std::string name = band->GetSceneObject()->Name();
+        const engine::Rect middle = name == "Top"      ? engine::Rect{400.0f, 864.0f, 1120.0f, 216.0f}
+                                    : name == "Bottom" ? engine::Rect{400.0f, 0.0f, 1120.0f, 216.0f}
+                                    : name == "Left"   ? engine::Rect{0.0f, 300.0f, 288.0f, 480.0f}
+                                                       : engine::Rect{1632.0f, 300.0f, 288.0f, 480.0f};
+        auto whole = std::make_shared<engine::Sprite>(*screenGlow);
+        whole->PixelRect = middle;
         for (const Scale s : scales) {
             SCOPED_TRACE(std::to_string(s.X) + " x " + std::to_string(s.Y));
             band->GetTransform().SetLocalScale({s.X, s.Y, 1.0f});

@@ -207,29 +207,29 @@ void BuildHud(YkScene_MainGame* game, engine::SceneObject* screen) {
     // the timer, the score or an item's icon.
     glow->SetAsFirstSibling();
     gui.VignettingRoot = glow;
-    // The glow picture cut into four edge bands, each anchored to its window edge and pivoting on
-    // it, so the fever shake (scale by up to half either way) only breathes the band's depth and
-    // never lifts it off the edge. Along the edge each band is twice the window's length, so even
+    // The glow cut into four edge bands, each anchored to its window edge and pivoting on it, so
+    // the fever shake (scale by up to half either way) only breathes the band's depth and never
+    // lifts it off the edge. Along the edge each band is twice the window's length, so even
     // shrunk by half it reaches both corners, where the bands overlap as in the whole picture.
-    if (engine::SpritePtr edges = Art("effects/edge_glow")) {
-        constexpr float W = 1920.0f, H = 1080.0f, Band = 216.0f, Side = 288.0f, Overlap = 2.0f * Band;
-        constexpr float Across = W - 2.0f * Side, Down = H - 2.0f * Band;
+    if (engine::SpritePtr edges = Art("effects/edge_glow_lines")) {
+        constexpr float Band = 216.0f, Side = 288.0f, Overlap = 2.0f * Band;
         struct Edge {
             const char* Name;
             engine::Vector2 AnchorMin, AnchorMax, Pivot, Size;
             engine::Rect Cut;  // counts from the picture's bottom edge
         };
-        // Each piece is one texel of its edge's warmth, taken from the middle of the edge where
-        // no other edge's reaches: the glow does not change along an edge, so the line
-        // stretched along it shows what the whole stretch of the picture would, and a renderer
-        // drawing by the processor fills it row by row instead of sampling every pixel of a
-        // band whose size the shake changes each frame.
-        constexpr float MidX = Side + 0.5f * Across, MidY = Band + 0.5f * Down;
+        // Each piece is one texel of its edge's warmth: the glow does not change along an edge,
+        // so the line stretched along it shows what the whole picture's edge would, and a
+        // renderer drawing by the processor fills it row by row instead of sampling every pixel
+        // of a band whose size the shake changes each frame. The picture holds just those lines
+        // (the side bands side by side, the top band's column over the bottom band's), so the
+        // fever's first frame decodes a twentieth of a screen-sized picture.
+        constexpr float Column = 2.0f * Side + 1.0f;  // the middle of three equal columns
         const Edge bands[] = {
-            {"Top", {-0.5f, 1.0f}, {1.5f, 1.0f}, {0.5f, 1.0f}, {Overlap, Band}, {MidX, H - Band, 1.0f, Band}},
-            {"Bottom", {-0.5f, 0.0f}, {1.5f, 0.0f}, {0.5f, 0.0f}, {Overlap, Band}, {MidX, 0.0f, 1.0f, Band}},
-            {"Left", {0.0f, -0.5f}, {0.0f, 1.5f}, {0.0f, 0.5f}, {Side, Overlap}, {0.0f, MidY, Side, 1.0f}},
-            {"Right", {1.0f, -0.5f}, {1.0f, 1.5f}, {1.0f, 0.5f}, {Side, Overlap}, {W - Side, MidY, Side, 1.0f}},
+            {"Top", {-0.5f, 1.0f}, {1.5f, 1.0f}, {0.5f, 1.0f}, {Overlap, Band}, {Column, Band, 1.0f, Band}},
+            {"Bottom", {-0.5f, 0.0f}, {1.5f, 0.0f}, {0.5f, 0.0f}, {Overlap, Band}, {Column, 0.0f, 1.0f, Band}},
+            {"Left", {0.0f, -0.5f}, {0.0f, 1.5f}, {0.0f, 0.5f}, {Side, Overlap}, {0.0f, Band, Side, 1.0f}},
+            {"Right", {1.0f, -0.5f}, {1.0f, 1.5f}, {1.0f, 0.5f}, {Side, Overlap}, {Side, Band, Side, 1.0f}},
         };
         for (const Edge& e : bands) {
             auto part = std::make_shared<engine::Sprite>(*edges);

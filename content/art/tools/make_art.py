@@ -896,6 +896,13 @@ def effects():
     body = ('<rect width="160" height="1080" fill="url(#l)"/><rect x="1760" width="160" height="1080" fill="url(#r)"/>'
             '<rect width="1920" height="140" fill="url(#t)"/><rect y="940" width="1920" height="140" fill="url(#b)"/>')
     write("effects/edge_glow.svg", 1920, 1080, body, defs)
+    # The same warmth as the game draws it: the glow does not change along an edge, so each band
+    # is one line of it stretched along its edge. Left band (288 wide) at x 0, right band at
+    # x 288, both any row; the top band's 216 rows over the bottom band's, three texels wide at
+    # x 576 (the middle one is cut). A twentieth of the whole picture, decoded as a fever starts.
+    body = ('<rect width="160" height="432" fill="url(#l)"/><rect x="416" width="160" height="432" fill="url(#r)"/>'
+            '<rect x="576" width="3" height="140" fill="url(#t)"/><rect x="576" y="292" width="3" height="140" fill="url(#b)"/>')
+    write("effects/edge_glow_lines.svg", 579, 432, body, defs)
 
     defs = blur("g", 4)
     rays = ""
@@ -1104,6 +1111,7 @@ NOTES = [
     (r"ui/list_fade", "plum fading to clear downwards, the top edge of a list (turn it over for the bottom)", "as is; stretch"),
     (r"ui/countdown_circle", "countdown disc: glowing purple disc with a yolk ring and ticks; the numbers/words go over it", "as is"),
     (r"ui/countdown_burst", "countdown burst: soft yolk rays fading out, behind the start word (also good behind the crown)", "as is; scale and spin"),
+    (r"effects/edge_glow_lines", "fever edge glow, one line of each edge: left and right bands side by side, the top band's column over the bottom band's at the right", "cut and stretched along each edge"),
     (r"effects/edge_glow", "fever edge glow: orange to red at the screen border, clear in the middle", "as is; pulse alpha"),
     (r"effects/click_burst", "click burst: white ring with yolk rays", "as is or tinted"),
     (r"effects/ice_shard_(\d)", "ice shard particle {0}", "as is"),
