@@ -333,6 +333,7 @@ void SdlRenderer::BeginFrame(Color clear) {
     if (_soft) {
         if (!UseSoftTarget()) _target = {};
         _targetReplaced = false;
+        _restorePending = false;
         _clip = _target.Bounds();
         _clearColour = ToTint(clear);
         _pendingClears.assign(1, _target.Bounds());
@@ -357,6 +358,7 @@ void SdlRenderer::BeginFrameIn(Color clear, std::span<const Rect> areas) {
             _targetReplaced = true;
             return;
         }
+        _restorePending = false;
         _presentWhole = false;
         _presentRects.clear();
         _clearColour = ToTint(clear);
@@ -651,14 +653,21 @@ bool SdlRenderer::SaveLayer() {
 bool SdlRenderer::RestoreLayer() {
     if (!_soft || !_target.Pixels || _layer.empty() || _layerWidth != _target.Width || _layerHeight != _target.Height)
         return false;
-    CopyRows(_target.Pixels, static_cast<size_t>(_target.Stride), _layer.data(), static_cast<size_t>(_target.Width),
-             _target.Width, _target.Height);
+    _restorePending = true;
     _pendingClears.clear();
     _layerUsed = _frames;
     return true;
 }
 
+void SdlRenderer::RestoreNow() {
+    if (!_restorePending) return;
+    _restorePending = false;
+    CopyRows(_target.Pixels, static_cast<size_t>(_target.Stride), _layer.data(), static_cast<size_t>(_target.Width),
+             _target.Width, _target.Height);
+}
+
 void SdlRenderer::ClearUnder(const soft::IRect& drawn, bool opaque) {
+    RestoreNow();
     if (_pendingClears.empty()) return;
     const soft::IRect covered = soft::Intersect(drawn, _clip);
     for (size_t i = 0; i < _pendingClears.size();) {
@@ -686,6 +695,11 @@ void SdlRenderer::DrawSoftQuad(const TexturePtr& texture, const Vector2 c[4], Re
     if (right <= left || bottom <= top) return;
     const soft::IRect to{left, top, right - left, bottom - top};
     if (!texture) {
+        if (_restorePending && soft::Intersect(to, _target.Bounds()) == _target.Bounds() && _clip == _target.Bounds()) {
+            _restorePending = false;
+            soft::FillOver(_target, _layer.data(), static_cast<size_t>(_target.Width), ToTint(color));
+            return;
+        }
         ClearUnder(to, Byte(color.a) == 255);
         soft::Fill(_target, to, _clip, ToTint(color));
         return;

@@ -178,6 +178,10 @@ private:
     static constexpr size_t SpareKeptPixels = 512 * 1024;  // of all spares together
     static constexpr size_t SpareSlackPixels = 16 * 1024;
     static constexpr int64_t UnusedPictureFrames = 600;
+    // The kept screen is copied back when the next draw needs what lies under it; a fade over the
+    // whole screen takes it row by row as it blends instead.
+    bool _restorePending = false;
+    void RestoreNow();
     std::vector<std::unordered_map<ScaledKey, Scaled, ScaledKeyHash>::node_type> _spareScaled;
     std::vector<ScaledKey> _seenNow;      // stretched draws without a copy, this frame
     std::vector<ScaledKey> _seenBefore;   // the frame before

@@ -371,6 +371,20 @@ void Fill(const Surface& dst, const IRect& area, const IRect& clip, Pixel s) {
     }
 }
 
+void FillOver(const Surface& dst, const Pixel* under, size_t underStride, Tint color) {
+    const Pixel s = Premultiplied(color);
+    for (int32_t y = 0; y < dst.Height; ++y) {
+        Pixel* d = dst.Pixels + static_cast<size_t>(y) * static_cast<size_t>(dst.Stride);
+        const Pixel* u = under + static_cast<size_t>(y) * underStride;
+        if ((s >> 24) == 255u) {
+            std::fill_n(d, dst.Width, s);
+            continue;
+        }
+        std::memcpy(d, u, static_cast<size_t>(dst.Width) * sizeof(Pixel));
+        if ((s >> 24) != 0u) OverRow(d, s, dst.Width);
+    }
+}
+
 bool Uniform(const Image& image, const IRect& src, Pixel& value) {
     if (!Valid(image, src)) return false;
     const Pixel first = image.Pixels[static_cast<size_t>(src.Y) * static_cast<size_t>(image.Width) + src.X];

@@ -10,6 +10,7 @@
 // shows exactly the pixels of the whole draw, so a partly redrawn frame has no seams.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -66,6 +67,9 @@ struct Tint {
 void Fill(const Surface& dst, const IRect& area, const IRect& clip, Tint color);
 // The premultiplied pixel `p` over `area` (a picture of one colour, stretched).
 void Fill(const Surface& dst, const IRect& area, const IRect& clip, Pixel p);
+// The whole of `dst` set to the rows `under` (as wide as `dst`, `underStride` pixels apart) with
+// `color` over them: the same pixels as copying them and filling over, in one pass of rows.
+void FillOver(const Surface& dst, const Pixel* under, size_t underStride, Tint color);
 // Whether every pixel of the part `src` is the same, and which.
 bool Uniform(const Image& image, const IRect& src, Pixel& value);
 // A premultiplied pixel as a tint changes it.
