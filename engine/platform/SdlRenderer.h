@@ -177,7 +177,7 @@ private:
     static constexpr size_t PreparedScaled = 192;
     static constexpr size_t SpareKeptPixels = 512 * 1024;  // of all spares together
     static constexpr size_t SpareSlackPixels = 16 * 1024;
-    static constexpr int64_t UnusedPictureFrames = 600;
+    static constexpr int64_t UnusedPictureFrames = 1800;
     // The kept screen is copied back when the next draw needs what lies under it; a fade over the
     // whole screen takes it row by row as it blends instead.
     bool _restorePending = false;

@@ -302,7 +302,7 @@ TEST_F(OffscreenTest, AHiddenPictureLetsItsCopyGoOnlyWhenItCanBeDecodedAgain) {
 
     left->SetActive(false);
     right->SetActive(false);
-    for (int i = 0; i < 800; ++i) world.Tick();
+    for (int i = 0; i < 2000; ++i) world.Tick();  // half a minute
     EXPECT_EQ(renderer->KeptPictureBytes(), 64u * 64 * 4) << "only the painted picture is kept";
 
     left->SetActive(true);
