@@ -36,20 +36,29 @@ engine::SpritePtr FrameSprite() {
     return sprite;
 }
 
-// Argument: which parts the frame holds (bit 1 background, 2 cells, 4 texts); all by default.
-void BM_RenderUiFrame(benchmark::State& state) {
-    const int64_t parts = state.range(0);
-    engine::Engine engine(engine::EngineOptions{1, true});
+// A 1920x1080 renderer off screen that the UI draws into, and an empty canvas on it; none (and
+// the benchmark skipped) where SDL cannot make one.
+std::unique_ptr<engine::SdlRenderer> OffscreenCanvas(benchmark::State& state, engine::SceneObject*& canvas) {
     std::string error;
     auto renderer = engine::SdlRenderer::Offscreen(1920, 1080, error);
     if (!renderer) {
         state.SkipWithError(error.c_str());
-        return;
+        return nullptr;
     }
-    auto& render = engine::UiRenderSystem::Current();
-    render.SetRenderer(renderer.get());
-    engine::SceneObject* canvas = engine::CreateUIObject("Canvas");
+    engine::UiRenderSystem::Current().SetRenderer(renderer.get());
+    canvas = engine::CreateUIObject("Canvas");
     canvas->AddComponent<engine::Canvas>();
+    return renderer;
+}
+
+// Argument: which parts the frame holds (bit 1 background, 2 cells, 4 texts); all by default.
+void BM_RenderUiFrame(benchmark::State& state) {
+    const int64_t parts = state.range(0);
+    engine::Engine engine(engine::EngineOptions{1, true});
+    engine::SceneObject* canvas = nullptr;
+    const auto renderer = OffscreenCanvas(state, canvas);
+    if (!renderer) return;
+    auto& render = engine::UiRenderSystem::Current();
     if (parts & 1) canvas->AddComponent<engine::Image>()->SetColor(engine::Color::FromRgb(0xFFF4DE));
     const auto frame = FrameSprite();
     const auto plain = engine::Sprite::FromTexture(std::make_shared<engine::Texture>(32, 32, "plain"));
@@ -105,16 +114,10 @@ void BM_EdgeGlow(benchmark::State& state) {
     const bool line = state.range(0) != 0;
     const bool breathing = state.range(1) != 0;
     engine::Engine engine(engine::EngineOptions{1, true});
-    std::string error;
-    auto renderer = engine::SdlRenderer::Offscreen(1920, 1080, error);
-    if (!renderer) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    engine::SceneObject* canvas = nullptr;
+    const auto renderer = OffscreenCanvas(state, canvas);
+    if (!renderer) return;
     auto& render = engine::UiRenderSystem::Current();
-    render.SetRenderer(renderer.get());
-    engine::SceneObject* canvas = engine::CreateUIObject("Canvas");
-    canvas->AddComponent<engine::Canvas>();
     canvas->AddComponent<engine::Image>()->SetColor(engine::Color::FromRgb(0xFFF4DE));
     constexpr int32_t W = 1920, H = 1080, Deep = 140, Wide = 160;
     constexpr float Band = 216.0f, Side = 288.0f;
