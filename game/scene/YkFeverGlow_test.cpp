@@ -8,55 +8,19 @@
 #include <vector>
 
 #include "engine/anim/Animator.h"
-#include "engine/assets/ContentFolders.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Transform.h"
-#include "engine/platform/SdlRenderer.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/Screen.h"
 #include "engine/ui/UiRenderSystem.h"
-#include "framework/utilities/KUtil.h"
-#include "game/content/YkNetDataCenter.h"
-#include "game/scene/YkSceneTestQuestions.h"
+#include "game/scene/YkSceneOffscreenStage.h"
 #include "game/scene/YkStageBot.h"
 #include "game/scene/YkStageSceneBuilder.h"
 #include "game/stage/YkScene_MainGame.h"
-#include "tests/support/BuiltContent.h"
-#include "tests/support/World.h"
 
 namespace K7v::Yolkara {
 namespace {
 
-class FeverGlow : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_GT(engine::MountContent(yktest::BuiltContent()), 0u);
-        std::string error;
-        renderer = engine::SdlRenderer::Offscreen(960, 540, error);
-        ASSERT_TRUE(renderer) << error;
-        engine::Screen::SetSize(960, 540);
-        engine::UiRenderSystem::Current().SetRenderer(renderer.get());
-        KUtil::SeedRandom(5);
-        YkNetDataCenter::Quizzes.clear();
-        scene = YkStageSceneBuilder::Build({3, 1, 1}, scenetest::ShippedQuestions());
-    }
-    void TearDown() override {
-        auto& render = engine::UiRenderSystem::Current();
-        render.SkipUnchangedFrames = false;
-        render.SetRenderer(nullptr);
-    }
-    std::vector<engine::Color> Shown() {
-        std::vector<engine::Color> pixels;
-        pixels.reserve(960 * 540);
-        for (int y = 0; y < 540; ++y)
-            for (int x = 0; x < 960; ++x) pixels.push_back(renderer->ReadPixel(x, y));
-        return pixels;
-    }
-
-    yktest::World world{5};
-    std::unique_ptr<engine::SdlRenderer> renderer;
-    YkStageScene scene;
-};
+using FeverGlow = scenetest::OffscreenStage;
 
 // The bands are cut from a picture of the lines alone; each shows what the glow picture of the
 // whole screen shows along the middle of its edge.

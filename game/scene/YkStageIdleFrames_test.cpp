@@ -7,39 +7,24 @@
 #include <string>
 
 #include "engine/anim/Animator.h"
-#include "engine/assets/ContentFolders.h"
-#include "engine/platform/SdlRenderer.h"
-#include "engine/ui/Screen.h"
 #include "engine/ui/UiRenderSystem.h"
-#include "framework/utilities/KUtil.h"
-#include "game/content/YkNetDataCenter.h"
-#include "game/scene/YkSceneTestQuestions.h"
+#include "game/scene/YkSceneOffscreenStage.h"
 #include "game/scene/YkStageBot.h"
 #include "game/scene/YkStageSceneBuilder.h"
 #include "game/stage/YkScene_MainGame.h"
 #include "game/stage/YkStageQuiz.h"
 #include "game/stage/YkStageQuizBlock.h"
-#include "tests/support/BuiltContent.h"
-#include "tests/support/World.h"
 
 namespace K7v::Yolkara {
 namespace {
 
-class StageIdleFrames : public ::testing::Test {
+class StageIdleFrames : public scenetest::OffscreenStage {
 protected:
     void SetUp() override {
-        ASSERT_GT(engine::MountContent(yktest::BuiltContent()), 0u);
-        std::string error;
-        renderer = engine::SdlRenderer::Offscreen(960, 540, error);
-        ASSERT_TRUE(renderer) << error;
-        engine::Screen::SetSize(960, 540);
+        OffscreenStage::SetUp();
+        if (HasFatalFailure()) return;
         auto& render = engine::UiRenderSystem::Current();
-        render.SetRenderer(renderer.get());
         render.SkipUnchangedFrames = true;
-        KUtil::SeedRandom(5);
-        YkNetDataCenter::Quizzes.clear();
-        // Grade 3's first boards hold no trap cards, whose marks blink.
-        scene = YkStageSceneBuilder::Build({3, 1, 1}, scenetest::ShippedQuestions());
         bot = engine::CreateObject("YkStageBot")->AddComponent<YkStageBot>();
         bot->Mode = YkStageBot::eMode::Idle;
         bot->Seed(5);
@@ -55,11 +40,6 @@ protected:
         for (engine::Animator* animator : engine::FindObjectsOfType<engine::Animator>()) animator->SetEnabled(false);
         render.SetDrawing(true);
     }
-    void TearDown() override {
-        auto& render = engine::UiRenderSystem::Current();
-        render.SkipUnchangedFrames = false;
-        render.SetRenderer(nullptr);
-    }
     // Presents during `seconds` of frames.
     int64_t PresentsOver(double seconds) {
         const int64_t before = renderer->FramesPresented();
@@ -67,9 +47,6 @@ protected:
         return renderer->FramesPresented() - before;
     }
 
-    yktest::World world{5};
-    std::unique_ptr<engine::SdlRenderer> renderer;
-    YkStageScene scene;
     YkStageBot* bot = nullptr;
 };
 
