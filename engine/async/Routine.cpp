@@ -104,6 +104,8 @@ void DestroyChain(Routine::Handle top) {
 
 class RoutineRunner final : public EngineSystem {
 public:
+    static constexpr size_t PreparedEntries = 32;
+
     struct Entry {
         Ref<Component> owner;
         uint32_t epoch = 0;
@@ -128,6 +130,9 @@ public:
         spare.reserve(64);
         parked.reserve(64);
         ready.reserve(64);
+        // Entries made ahead: a round's effects each start their removal as they end, and a new
+        // peak of them at once mid-round would otherwise make its entry then.
+        for (size_t i = 0; i < PreparedEntries; ++i) spare.push_back(std::make_unique<Entry>());
     }
 
     ~RoutineRunner() override {

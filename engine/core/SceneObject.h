@@ -44,6 +44,11 @@ public:
     Scene* GetScene() const { return _scene; }
     size_t ChildCount() const { return _children.size(); }
     SceneObject* Child(size_t index) const { return index < _children.size() ? _children[index].get() : nullptr; }
+    // Makes room for `count` children, so that placing that many under the object later (a pool
+    // handing its objects out mid-round) costs no allocation.
+    void ReserveChildren(size_t count) { _children.reserve(count); }
+    // How many children the object has room for (at least ChildCount()).
+    size_t ChildRoom() const { return _children.capacity(); }
     // Direct child by name, or a path "a/b/c" below this object.
     SceneObject* Find(std::string_view path) const;
     size_t SiblingIndex() const;

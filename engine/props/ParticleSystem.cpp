@@ -23,7 +23,7 @@ void ParticleSystem::ForSystems(bool withChildren, F&& f) {
 void ParticleSystem::Awake() {
     // Seeded per system so that effects never draw from the game's shared random sequence.
     _random.Seed(RandomSeed != 0 ? RandomSeed : static_cast<uint32_t>(InstanceId()) * 2654435761u + 1u);
-    _particles.reserve(static_cast<size_t>(std::max(MaxParticles, 0)));
+    ReserveParticles();
 }
 
 void ParticleSystem::OnEnable() {
@@ -43,6 +43,9 @@ void ParticleSystem::OnDisable() {
 }
 
 void ParticleSystem::BeginPlaying() {
+    // A seed of the template's own replays the same particles at every start, as a fresh copy
+    // of it would: a pooled effect shown again looks as the first time.
+    if (RandomSeed != 0) _random.Seed(RandomSeed);
     _playing = true;
     _paused = false;
     _emitting = true;

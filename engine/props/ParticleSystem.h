@@ -3,6 +3,7 @@
 // simulation speed and drawn as camera-facing squares.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -37,7 +38,7 @@ public:
     Vector2 Gravity{0.0f, 0.0f};      // world units a second squared
     int32_t MaxParticles = 100;
     TexturePtr Texture;       // null: plain squares of colour
-    uint32_t RandomSeed = 0;  // 0: a seed of its own per system
+    uint32_t RandomSeed = 0;  // 0: a seed of its own per system; else the same particles at every start
     eCullingMode CullingMode = eCullingMode::Automatic;
 
     // Sets the emitter up as one burst of `count` particles, each fading from `from` to `to`,
@@ -69,6 +70,9 @@ public:
     // Emitting, or with particles still alive.
     bool IsAlive() const { return IsEmitting() || !_particles.empty(); }
     int32_t ParticleCount() const { return static_cast<int32_t>(_particles.size()); }
+    // Room for MaxParticles (done at Awake): a system first shown mid-round calls this ahead,
+    // while its scene is built, so that waking it costs no allocation.
+    void ReserveParticles() { _particles.reserve(static_cast<size_t>(std::max(MaxParticles, 0))); }
     // Seconds into the current cycle.
     float Time() const { return _time; }
 

@@ -86,6 +86,9 @@ RectTransform& LayoutGroup::OwnRect() const {
 const std::vector<RectTransform*>& LayoutGroup::RectChildren() const {
     std::vector<RectTransform*>& out = _rectChildren;
     out.clear();
+    // Room for as many children as the object has room for, hidden ones too: a child shown or
+    // placed under it later must not grow the list.
+    out.reserve(Owner().ChildRoom());
     for (size_t i = 0; i < Owner().ChildCount(); ++i) {
         SceneObject* c = Owner().Child(i);
         if (c->ActiveSelf())

@@ -21,6 +21,11 @@ bool Higher(const YkRankBook::NEntry& a, const YkRankBook::NEntry& b) {
     return a.Score > b.Score;
 }
 
+const bool s_roomMade = [] {
+    YkRankBook::MakeRoom();
+    return true;
+}();
+
 }  // namespace
 
 void YkRankBook::Open(std::filesystem::path file) {
@@ -42,6 +47,7 @@ void YkRankBook::Open(std::filesystem::path file) {
         s_entries.push_back(e);
     }
     std::stable_sort(s_entries.begin(), s_entries.end(), Higher);
+    MakeRoom();
 }
 
 void YkRankBook::Close() {
@@ -52,16 +58,27 @@ void YkRankBook::Close() {
 void YkRankBook::Record(int32_t grade, int32_t stage, int32_t subStage, int32_t score) {
     const NEntry e{grade, stage, subStage, score};
     if (!Valid(e)) return;
-    std::vector<NEntry> same = Best(grade, stage, subStage);
-    if (same.size() >= MaxPerSubStage && same.back().Score >= score) return;
-    s_entries.push_back(e);
-    std::stable_sort(s_entries.begin(), s_entries.end(), Higher);
+    const auto same = [&](const NEntry& x) { return x.Grade == grade && x.Stage == stage && x.SubStage == subStage; };
+    // The book is kept highest first, so the sub-stage's lowest kept score is its last entry.
+    size_t count = 0;
+    const NEntry* lowest = nullptr;
+    for (const NEntry& x : s_entries)
+        if (same(x)) {
+            ++count;
+            lowest = &x;
+        }
+    if (count >= MaxPerSubStage && lowest->Score >= score) return;
+    // After every equal score, as a stable sort of the book with the score appended would put it.
+    s_entries.insert(std::upper_bound(s_entries.begin(), s_entries.end(), e, Higher), e);
     // Drop what fell out of its sub-stage's best.
     size_t kept = 0;
-    std::erase_if(s_entries, [&](const NEntry& x) {
-        return x.Grade == grade && x.Stage == stage && x.SubStage == subStage && ++kept > MaxPerSubStage;
-    });
+    std::erase_if(s_entries, [&](const NEntry& x) { return same(x) && ++kept > MaxPerSubStage; });
+    MakeRoom();
     save();
+}
+
+void YkRankBook::MakeRoom() {
+    if (s_entries.size() == s_entries.capacity()) s_entries.reserve(s_entries.size() + MaxPerSubStage);
 }
 
 std::vector<YkRankBook::NEntry> YkRankBook::Best(int32_t grade, int32_t stage, int32_t subStage) {

@@ -32,6 +32,10 @@ public:
     // The best of one sub-stage, highest first; subStage 0: of every sub-stage of every stage.
     static std::vector<NEntry> Best(int32_t grade, int32_t stage, int32_t subStage);
     static const std::vector<NEntry>& Entries() { return s_entries; }
+    // Keeps room for at least one more score, so that recording a round's result costs no
+    // allocation on the frame the result shows: made as the program starts, kept by Open and
+    // Record.
+    static void MakeRoom();
 
 private:
     static bool save();

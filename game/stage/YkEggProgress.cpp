@@ -8,6 +8,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/props/ParticleSystem.h"
 #include "engine/props/PropRenderer.h"
 #include "framework/utilities/KUtil.h"
 #include "game/stage/YkScene_MainGame.h"
@@ -39,6 +40,11 @@ void NEggInfo::Reset() {
     CurrentEggColorType = static_cast<eEggColor>(KUtil::RandomRange(0, static_cast<int32_t>(eEggColor::Max)));
     changeTexture(EggBaseTextures[ColorIndex(CurrentEggColorType)]);
     showWholeEgg(true);
+    // The broken egg first wakes as the egg opens, mid-round: its bursts make their room now.
+    if (engine::Animator* broken = EggBrokenAnimator.Get())
+        broken->Owner().ForEachInTree([](engine::SceneObject& o) {
+            o.ForEachComponent<engine::ParticleSystem>([](engine::ParticleSystem& ps) { ps.ReserveParticles(); });
+        });
 }
 
 void NEggInfo::Exit() {

@@ -42,6 +42,9 @@ void YkStageEffects::Prepare() {
     manager->Reserve(manager->Templates.Click, 8);
     manager->Reserve(manager->Templates.IceExplosion, 4);
     manager->Reserve(manager->Templates.Wrong, 2);
+    // The win burst is the largest effect and shows once, as the egg opens: built now and kept
+    // hidden, so the frame it shows in builds nothing.
+    manager->Reserve(manager->Templates.ResultWin, 1);
 }
 
 void YkStageEffects::Click(engine::Vector3 at) {

@@ -16,7 +16,7 @@ public:
     // front of the board (z = 5) in the world of the main camera; with no effect manager or
     // template nothing is shown.
     // Fills the pools of the effects a round shows while it is played, as many as can run at
-    // once when a pupil matches briskly: the round then builds none of them.
+    // once when a pupil matches briskly, and the win burst: the round then builds none of them.
     static void Prepare();
     static void Click(engine::Vector3 at);
     static void IceExplosion(engine::Vector3 at);

@@ -25,6 +25,27 @@
 
 namespace K7v::Yolkara {
 
+namespace {
+
+// The instruction line as pieces of text and blanks: a fill-in question's "#" marks its blanks,
+// each ending the text before it; any other question is one piece.
+template <class OnText, class OnBlank>
+void ForEachQuestionPiece(const YkStageQuizData& quizData, OnText&& onText, OnBlank&& onBlank) {
+    std::string_view rest = quizData.Question;
+    if (quizData.QuizType != eQuizType::Type2) {
+        onText(rest);
+        return;
+    }
+    for (size_t mark = rest.find('#'); mark != std::string_view::npos; mark = rest.find('#')) {
+        onText(rest.substr(0, mark));
+        onBlank();
+        rest.remove_prefix(mark + 1);
+    }
+    if (!rest.empty()) onText(rest);
+}
+
+}  // namespace
+
 void YkStageQuiz::Awake() {
     engine::Ref<YkStageQuiz> self(this);
     _poppingBlockSE = std::make_shared<KScheduledEventInst<>>(0.015f, [self] {
@@ -108,7 +129,12 @@ bool YkStageQuiz::InitStage(const std::vector<std::shared_ptr<YkNetData_Quiz>>& 
         return false;
     }
     reserveGlyphs();
+    // A match thaws at most the four neighbours of each of its two blocks.
+    _ice.reserve(8);
     YkStageEffects::Prepare();
+    // After the effects: their particle systems draw from seeds of their own objects' ids, which
+    // stay what they were before the line's pieces were kept.
+    reserveQuestionPieces();
     BuildNextBlocks();
     return true;
 }
@@ -119,6 +145,7 @@ void YkStageQuiz::reserveGlyphs() {
     // Every board's faces are known now: the pool is filled for the board that needs most of
     // each glyph, and one face more for a shuffle, which makes a face before the old one goes.
     // A board turn hands all faces back before it makes the new ones (lateActiveStep).
+    _mostGlyphsInAFace = 0;
     std::array<size_t, YkGlyphPool::FontCount> most{};
     std::array<size_t, YkGlyphPool::FontCount> mostInAFace{};
     std::vector<YkFaceGlyph> face;
@@ -127,6 +154,7 @@ void YkStageQuiz::reserveGlyphs() {
         for (const YkBlockDataPtr& data : quiz->BlockDatas) {
             if (!data) continue;
             YkBlockFace::Compose(*data, static_cast<int32_t>(AutoResizeGridLayoutGroup::s_CellSize.x), face);
+            _mostGlyphsInAFace = std::max(_mostGlyphsInAFace, face.size());
             std::array<size_t, YkGlyphPool::FontCount> inFace{};
             for (const YkFaceGlyph& glyph : face)
                 if (const auto f = static_cast<size_t>(glyph.Font); f < inFace.size()) ++inFace[f];
@@ -142,6 +170,73 @@ void YkStageQuiz::reserveGlyphs() {
         if (tmpl && most[f] > 0)
             root->Glyphs.Reserve(static_cast<eFontType>(f), most[f] + mostInAFace[f], *tmpl, root->GlyphHolder());
     }
+}
+
+void YkStageQuiz::reserveQuestionPieces() {
+    size_t texts = 0;
+    size_t blanks = 0;
+    for (const YkStageQuizDataPtr& quiz : QuizDatas) {
+        size_t t = 0;
+        size_t b = 0;
+        ForEachQuestionPiece(
+            *quiz, [&t](std::string_view) { ++t; }, [&b] { ++b; });
+        texts = std::max(texts, t);
+        blanks = std::max(blanks, b);
+    }
+    if (engine::SceneObject* root = QuestionRoot.Get()) root->ReserveChildren(texts + blanks);
+    _questionTexts.reserve(texts);
+    _blankTexts.reserve(blanks);
+    _spareQuestionTexts.reserve(texts);
+    _spareBlankTexts.reserve(blanks);
+    const auto fill = [this](std::vector<engine::Ref<engine::Text>>& spare, size_t out, size_t want,
+                             const engine::TemplatePtr& tmpl, bool blank) {
+        std::erase_if(spare, [](const engine::Ref<engine::Text>& t) { return !t || t->Owner().IsBeingDestroyed(); });
+        if (!tmpl) return;
+        while (spare.size() + out < want) {
+            engine::SceneObject* made = engine::Instantiate(*tmpl, &pieceHolder());
+            engine::Text* text = made->GetComponentInChildren<engine::Text>(true);
+            if (!text) {
+                engine::Destroy(made);
+                return;
+            }
+            keepPiece(spare, *text, blank);
+        }
+    };
+    fill(_spareQuestionTexts, _questionTexts.size(), texts, QuestionTextTemplate, false);
+    fill(_spareBlankTexts, _blankTexts.size(), blanks, QuestionBlankTemplate, true);
+}
+
+engine::SceneObject& YkStageQuiz::pieceHolder() {
+    if (engine::SceneObject* holder = _pieceHolder.Get()) return *holder;
+    engine::SceneObject* holder = engine::CreateUIObject("QuestionPieces", &Owner());
+    holder->SetActive(false);
+    _pieceHolder = holder;
+    return *holder;
+}
+
+engine::Text* YkStageQuiz::takePiece(std::vector<engine::Ref<engine::Text>>& spare, const engine::TemplatePtr& tmpl,
+                                     bool blank) {
+    engine::SceneObject* root = QuestionRoot.Get();
+    while (!spare.empty()) {
+        engine::Text* text = spare.back().Get();
+        spare.pop_back();
+        engine::SceneObject* piece = text ? (blank ? text->Owner().Parent() : &text->Owner()) : nullptr;
+        if (!piece || piece->IsBeingDestroyed()) continue;
+        piece->SetParent(root, false);
+        // A blank starts empty, as its template makes it; the last board's answer is not kept.
+        if (blank && !text->GetText().empty()) text->SetText(std::string());
+        return text;
+    }
+    if (!tmpl) return nullptr;
+    engine::SceneObject* made = engine::Instantiate(*tmpl, root);
+    return made->GetComponentInChildren<engine::Text>(true);
+}
+
+void YkStageQuiz::keepPiece(std::vector<engine::Ref<engine::Text>>& spare, engine::Text& text, bool blank) {
+    engine::SceneObject* piece = blank ? text.Owner().Parent() : &text.Owner();
+    if (!piece || piece->IsBeingDestroyed()) return;
+    piece->SetParent(&pieceHolder(), false);
+    spare.emplace_back(&text);
 }
 
 bool YkStageQuiz::hasOpenMatch() const {
@@ -187,11 +282,10 @@ void YkStageQuiz::ClearBlocks(bool destroyBlocks) {
         _blocks.clear();
     }
     for (const auto& text : _questionTexts)
-        if (engine::Text* t = text.Get()) engine::Destroy(&t->Owner());
+        if (engine::Text* t = text.Get()) keepPiece(_spareQuestionTexts, *t, false);
     _questionTexts.clear();
     for (const auto& text : _blankTexts)
-        if (engine::Text* t = text.Get())
-            if (engine::SceneObject* box = t->Owner().Parent()) engine::Destroy(box);
+        if (engine::Text* t = text.Get()) keepPiece(_spareBlankTexts, *t, true);
     _blankTexts.clear();
 }
 
@@ -216,6 +310,7 @@ void YkStageQuiz::BuildBlocks(const YkStageQuizDataPtr& quizData) {
                         continue;
                     }
                     const auto cell = static_cast<size_t>(r * quizData->BlockCountX + c);
+                    block->ReserveFace(_mostGlyphsInAFace);
                     block->Initialize(cell < quizData->BlockDatas.size() ? quizData->BlockDatas[cell] : nullptr);
                     _blocks.emplace_back(block);
                 }
@@ -239,38 +334,22 @@ void YkStageQuiz::BuildBlocks(const YkStageQuizDataPtr& quizData) {
 
 void YkStageQuiz::BuildQuestionText(const YkStageQuizData& quizData) {
     engine::SceneObject* root = QuestionRoot.Get();
-    auto addText = [&](const std::string& piece) {
+    const auto addText = [this](std::string_view piece) {
         if (!QuestionTextTemplate) return;
-        engine::SceneObject* made = engine::Instantiate(*QuestionTextTemplate, root);
-        if (auto* text = made->GetComponentInChildren<engine::Text>(true)) {
-            text->SetText(piece);
+        if (engine::Text* text = takePiece(_spareQuestionTexts, QuestionTextTemplate, false)) {
+            // Most boards of a stage share their instruction: a kept piece that already says it
+            // is left as it is.
+            if (text->GetText() != piece) text->SetText(std::string(piece));
             _questionTexts.emplace_back(text);
         }
     };
-    auto addBlank = [&] {
+    const auto addBlank = [this] {
         if (!QuestionBlankTemplate) return;
-        engine::SceneObject* made = engine::Instantiate(*QuestionBlankTemplate, root);
-        if (auto* text = made->GetComponentInChildren<engine::Text>(true)) _blankTexts.emplace_back(text);
+        if (engine::Text* text = takePiece(_spareBlankTexts, QuestionBlankTemplate, true))
+            _blankTexts.emplace_back(text);
     };
-
-    if (quizData.QuizType != eQuizType::Type2) {
-        addText(quizData.Question);
-        return;
-    }
-    std::vector<std::string> pieces{std::string()};
-    for (char ch : quizData.Question) {
-        if (ch == '#')
-            pieces.emplace_back();
-        else
-            pieces.back().push_back(ch);
-    }
-    const bool endsWithBlank = !quizData.Question.empty() && quizData.Question.back() == '#';
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        const bool last = i + 1 == pieces.size();
-        if (last && pieces[i].empty()) continue;
-        addText(pieces[i]);
-        if (!(last && !endsWithBlank)) addBlank();
-    }
+    ForEachQuestionPiece(quizData, addText, addBlank);
+    if (quizData.QuizType != eQuizType::Type2) return;
     if (root)
         if (engine::RectTransform* rect = root->GetRectTransform())
             engine::LayoutRebuilder::ForceRebuildLayoutImmediate(rect);

@@ -95,6 +95,12 @@ private:
     std::vector<std::pair<YkStageQuizBlock*, int32_t>> _selected;
     std::vector<YkStageQuizBlock*> _ice;
     void reserveGlyphs();
+    // The instruction line's pieces are kept between boards: the ones a board hands back wait,
+    // hidden, under a holder of the board's own for the next board.
+    void reserveQuestionPieces();
+    engine::SceneObject& pieceHolder();
+    engine::Text* takePiece(std::vector<engine::Ref<engine::Text>>& spare, const engine::TemplatePtr& tmpl, bool blank);
+    void keepPiece(std::vector<engine::Ref<engine::Text>>& spare, engine::Text& text, bool blank);
     void addGroups(size_t count);
     void clearGroups();
     YkStageQuizBlock* BlockAt(size_t index) const;
@@ -115,6 +121,9 @@ private:
     float _poppingSwapDelay = 0.0f;
     std::vector<engine::Ref<engine::Text>> _questionTexts;
     std::vector<engine::Ref<engine::Text>> _blankTexts;
+    std::vector<engine::Ref<engine::Text>> _spareQuestionTexts;
+    std::vector<engine::Ref<engine::Text>> _spareBlankTexts;
+    engine::Ref<engine::SceneObject> _pieceHolder;
     int32_t _quizIndex = 0;
     bool _createBlock = false;
     bool _changeBlock = false;
@@ -134,6 +143,7 @@ private:
     std::vector<std::vector<engine::Ref<YkStageQuizBlock>>> _stageQuizBlockGroupList;
     std::vector<std::vector<engine::Ref<YkStageQuizBlock>>> _spareGroups;
     int32_t _prevBlockCountX = 1;
+    size_t _mostGlyphsInAFace = 0;  // over every board of the stage
     int32_t _prevBlockCountY = 1;
     KScheduledEventPtr _resetSelectionSE;
     KScheduledEventPtr _shuffleSE;

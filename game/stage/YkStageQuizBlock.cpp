@@ -139,6 +139,12 @@ void YkStageQuizBlock::park(engine::SceneObject& glyph) {
     engine::Destroy(&glyph);
 }
 
+void YkStageQuizBlock::ReserveFace(size_t glyphs) {
+    _glyphs.reserve(glyphs);
+    _face.reserve(glyphs);
+    if (engine::SceneObject* fontRoot = FontRoot.Get()) fontRoot->ReserveChildren(glyphs);
+}
+
 void YkStageQuizBlock::makeFontImage() {
     engine::SceneObject* fontRoot = FontRoot.Get();
     YkRoot* root = YkRoot::Instance();

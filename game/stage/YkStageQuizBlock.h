@@ -91,6 +91,9 @@ public:
     void ShowWrong(bool shown);
     // Takes the face's glyphs off the card (into the board's glyph pool when there is one).
     void ClearFace() { clearFontImage(); }
+    // Makes room for faces of up to `glyphs` glyphs, so that a board turn places them without
+    // growing any list.
+    void ReserveFace(size_t glyphs);
     void Shake(float duration, float strength, int32_t vibrato);
     void OnClick_Item();
 

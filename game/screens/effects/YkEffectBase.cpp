@@ -22,6 +22,7 @@ void YkEffectBase::CollectParts() {
         for (engine::ParticleSystem* ps : GetComponentsInChildren<engine::ParticleSystem>(true)) {
             _particle_systems.emplace_back(ps);
             _origin_ps_simulate_speed.push_back(ps->SimulationSpeed);
+            _origin_ps_culling.push_back(static_cast<int32_t>(ps->CullingMode));
             ps->Restart(false);
             ps->Play(false);
         }
@@ -33,8 +34,11 @@ void YkEffectBase::CollectParts() {
         _origin_anim_speeds.push_back(animator->Speed());
     }
     _trail_renderers.clear();
-    for (engine::TrailRenderer* trail : GetComponentsInChildren<engine::TrailRenderer>(true))
+    _origin_trail_emitting.clear();
+    for (engine::TrailRenderer* trail : GetComponentsInChildren<engine::TrailRenderer>(true)) {
         _trail_renderers.emplace_back(trail);
+        _origin_trail_emitting.push_back(trail->Emitting());
+    }
     _mesh_renderers.clear();
     for (engine::MeshRenderer* mesh : GetComponentsInChildren<engine::MeshRenderer>(true))
         _mesh_renderers.emplace_back(mesh);
@@ -47,9 +51,18 @@ void YkEffectBase::Init() {
 }
 
 void YkEffectBase::OnEnable() {
+    RestoreTemplateState();
     Init();
     _destroy = false;
     Play();
+}
+
+void YkEffectBase::RestoreTemplateState() {
+    for (size_t i = 0; i < _particle_systems.size(); ++i)
+        if (engine::ParticleSystem* ps = _particle_systems[i].Get())
+            ps->CullingMode = static_cast<engine::ParticleSystem::eCullingMode>(_origin_ps_culling[i]);
+    for (size_t i = 0; i < _trail_renderers.size(); ++i)
+        if (engine::TrailRenderer* trail = _trail_renderers[i].Get()) trail->SetEmitting(_origin_trail_emitting[i]);
 }
 
 void YkEffectBase::OnDisable() {

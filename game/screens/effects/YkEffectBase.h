@@ -3,6 +3,7 @@
 // to its pool once nothing of it is visible any more.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/async/Routine.h"
@@ -65,12 +66,17 @@ private:
     void ReturnToPool();
 
     bool _partsKnown = false;
+    // What Stop changes and a fresh copy would not have: put back when the effect is enabled.
+    void RestoreTemplateState();
+
     std::vector<engine::Ref<engine::ParticleSystem>> _particle_systems;
     std::vector<float> _origin_ps_simulate_speed;
+    std::vector<int32_t> _origin_ps_culling;
     std::vector<engine::Ref<engine::Animator>> _animators;
     std::vector<float> _origin_anim_speeds;
     std::vector<engine::Ref<engine::MeshRenderer>> _mesh_renderers;
     std::vector<engine::Ref<engine::TrailRenderer>> _trail_renderers;
+    std::vector<bool> _origin_trail_emitting;
     std::vector<engine::Ref<engine::Light>> _lights;
     engine::RoutineId _destroy_routine;
 };

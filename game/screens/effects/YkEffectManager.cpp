@@ -39,17 +39,31 @@ bool YkEffectManager::Remove(YkEffectBase* effect) {
     auto it = _effect_pools.find(object.Name());
     if (it == _effect_pools.end()) return false;
     object.SetActive(false);
+    const engine::Ref<YkEffectBase> ref(effect);
+    if (auto out = _activeEffects.find(object.Name()); out != _activeEffects.end()) {
+        EffectList& list = out->second;
+        if (auto at = std::find(list.begin(), list.end(), ref); at != list.end()) list.erase(at);
+    }
     // Pooling an effect twice would hand the same object out to two callers.
     EffectList& pool = it->second;
-    if (std::find(pool.begin(), pool.end(), engine::Ref<YkEffectBase>(effect)) == pool.end()) pool.emplace_back(effect);
+    if (std::find(pool.begin(), pool.end(), ref) != pool.end()) return true;
+    std::erase_if(pool, [](const engine::Ref<YkEffectBase>& r) { return r.IsNull(); });
+    if (pool.size() >= MaxPoolSize) {
+        engine::Destroy(&object);
+        return true;
+    }
+    pool.push_back(ref);
     if (object.Parent() != GetSceneObject()) object.SetParent(GetSceneObject(), true);
     return true;
 }
 
 void YkEffectManager::Reserve(const engine::TemplatePtr& tmpl, size_t count) {
     if (!tmpl) return;
+    count = std::min(count, MaxPoolSize);
     EffectList& pool = _effect_pools[tmpl->Name];
     pool.reserve(count);
+    _activeEffects[tmpl->Name].reserve(count);
+    _handOuts.try_emplace(tmpl->Name, 0);
     while (PoolSize(tmpl->Name) < count) {
         engine::SceneObject* copy = engine::Instantiate(*tmpl, GetSceneObject());
         YkEffectBase* effect = copy->GetComponentInChildren<YkEffectBase>(true);
@@ -64,12 +78,16 @@ void YkEffectManager::Reserve(const engine::TemplatePtr& tmpl, size_t count) {
 }
 
 void YkEffectManager::DestroyAll(bool immediate) {
-    // Taken out first: a removal could reach back into the manager.
-    std::map<std::string, EffectList> handedOut;
-    handedOut.swap(_activeEffects);
-    for (auto& [name, effects] : handedOut)
-        for (const auto& ref : effects)
-            if (YkEffectBase* effect = ref.Get()) effect->Destroy(immediate);
+    // Taken out first: a removal reaches back into the lists.
+    _destroying.clear();
+    for (auto& [name, effects] : _activeEffects) {
+        _destroying.insert(_destroying.end(), effects.begin(), effects.end());
+        effects.clear();
+    }
+    for (auto& [name, count] : _handOuts) count = 0;
+    for (const auto& ref : _destroying)
+        if (YkEffectBase* effect = ref.Get()) effect->Destroy(immediate);
+    _destroying.clear();
 }
 
 size_t YkEffectManager::PoolSize(const std::string& name) const {
@@ -80,8 +98,15 @@ size_t YkEffectManager::PoolSize(const std::string& name) const {
 }
 
 size_t YkEffectManager::HandedOutCount(const std::string& name) const {
+    auto it = _handOuts.find(name);
+    return it == _handOuts.end() ? 0 : it->second;
+}
+
+size_t YkEffectManager::OutCount(const std::string& name) const {
     auto it = _activeEffects.find(name);
-    return it == _activeEffects.end() ? 0 : it->second.size();
+    if (it == _activeEffects.end()) return 0;
+    return static_cast<size_t>(
+        std::count_if(it->second.begin(), it->second.end(), [](const auto& r) { return !r.IsNull(); }));
 }
 
 }  // namespace K7v::Yolkara

@@ -3,9 +3,12 @@
 //
 // Design note. Pools are keyed by the template's name, which every copy carries as its own name,
 // so an effect finds its pool without remembering its template. Idle effects are disabled and
-// parented to the manager; pools only grow, so the frequent click and wrong marks stop creating
-// scene objects once enough of them exist. `TimeScale` is the one knob the game turns to speed up,
-// slow or freeze every effect; `DeltaTime` is the step effects age by.
+// parented to the manager; a pool grows to as many effects as ever ran at once (up to
+// MaxPoolSize, beyond which a returned effect is destroyed), so the frequent click and wrong
+// marks stop creating scene objects once enough of them exist. The lists keep their room: once a
+// round has shown as many effects at once as it will, handing them out and back costs nothing.
+// `TimeScale` is the one knob the game turns to speed up, slow or freeze every effect;
+// `DeltaTime` is the step effects age by.
 #pragma once
 
 #include <map>
@@ -42,6 +45,9 @@ public:
     // Set in the scene.
     NTemplates Templates;
 
+    // Idle effects kept per template; one returned to a full pool is destroyed.
+    static constexpr size_t MaxPoolSize = 32;
+
     // This frame's effect time step: the engine's scaled frame delta times TimeScale.
     static inline float DeltaTime = 0.0f;
     static inline float TimeScale = 1.0f;
@@ -61,19 +67,22 @@ public:
         }
         return Add<T>(*tmpl, parent);
     }
-    // Disables the effect and puts it in its pool; false (and nothing changed) when no pool has
-    // its name.
+    // Disables the effect and puts it in its pool (destroys it when the pool is full); false (and
+    // nothing changed) when no pool has its name.
     bool Remove(YkEffectBase* effect);
-    // Makes idle copies of `tmpl` until its pool holds `count`, so that the first uses during
-    // play take from the pool instead of building effects.
+    // Makes idle copies of `tmpl` until its pool holds `count` (at most MaxPoolSize), so that the
+    // first uses during play take from the pool instead of building effects, and makes room for
+    // that many out at once.
     void Reserve(const engine::TemplatePtr& tmpl, size_t count);
     // Destroys every effect handed out since the last call; the pools keep what they hold.
     void DestroyAll(bool immediate);
 
     // Idle effects in the pool of that name.
     size_t PoolSize(const std::string& name) const;
-    // Hand-outs of that name since the last DestroyAll, one entry per hand-out.
+    // Hand-outs of that name since the last DestroyAll, one per hand-out.
     size_t HandedOutCount(const std::string& name) const;
+    // Effects of that name handed out and not back in their pool.
+    size_t OutCount(const std::string& name) const;
 
 protected:
     void Awake() override;
@@ -88,7 +97,10 @@ private:
     static YkEffectBase* FirstIdle(EffectList& pool);
 
     std::map<std::string, EffectList> _effect_pools;
+    // Out now, per name: an effect leaves its list when it returns to its pool.
     std::map<std::string, EffectList> _activeEffects;
+    std::map<std::string, size_t> _handOuts;
+    EffectList _destroying;  // DestroyAll's working list, kept for its room
 
     static inline engine::Ref<YkEffectManager> s_instance;
 };
@@ -116,6 +128,7 @@ T* YkEffectManager::Add(const engine::Template& tmpl, engine::SceneObject* paren
         effect->Owner().SetName(tmpl.Name);
     }
     _activeEffects[tmpl.Name].emplace_back(effect);
+    ++_handOuts[tmpl.Name];
     return effect;
 }
 

@@ -16,11 +16,13 @@ namespace K7v::Yolkara {
 void YkEffectWrong::Awake() {
     YkEffectBase::Awake();
     if (!_rectTransform) _rectTransform = Owner().GetRectTransform();
+    if (engine::Image* image = WrongImage.Get()) _originColor = image->Color();
 }
 
 void YkEffectWrong::Init() {
     _delay = 0.0f;
     _alpha = 1.0f;
+    if (engine::Image* image = WrongImage.Get()) image->SetColor(_originColor);
     if (engine::Image* image = WrongImage.Get(); image && !WrongSprites.empty())
         image->SetSprite(
             WrongSprites[static_cast<size_t>(engine::Random::Range(0, static_cast<int32_t>(WrongSprites.size())))]);

@@ -35,6 +35,9 @@ protected:
 
 private:
     float _alpha = 1.0f;
+    // The picture's colour as the template made it: a mark handed out again starts from it, not
+    // from the last one's faded alpha.
+    engine::Color _originColor = engine::Color::White();
     engine::Ref<engine::RectTransform> _rectTransform;
 };
 
