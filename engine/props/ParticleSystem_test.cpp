@@ -1,11 +1,16 @@
 // Particle systems: live counts through play, stop emitting, pause and restart, children,
-// simulation speed and the global time scale.
+// simulation speed, the global time scale, and what a seed of the system's own replays.
 #include "engine/props/ParticleSystem.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/props/Camera.h"
 #include "tests/support/World.h"
 
 namespace {
@@ -124,5 +129,50 @@ TEST_F(ParticleSystemTest, DisablingClearsAndEnablingPlaysAgain) {
     world.Tick();
     EXPECT_EQ(system->ParticleCount(), 10);
 }
+
+// The particles drawn after a few frames from a start, as corner points seen by a camera.
+std::vector<engine::Vector2> DrawnAfterAStart(ParticleSystem& ps, const engine::Camera& camera, yktest::World& world) {
+    world.Frames(6);
+    std::vector<engine::PropQuad> quads;
+    ps.CollectQuads(camera, quads);
+    std::vector<engine::Vector2> corners;
+    for (const engine::PropQuad& q : quads) corners.insert(corners.end(), std::begin(q.Corners), std::end(q.Corners));
+    return corners;
+}
+
+struct SeedCase {
+    uint32_t seed;
+    bool sameAtEveryStart;
+};
+
+class ParticleSeedTest : public ParticleSystemTest, public ::testing::WithParamInterface<SeedCase> {};
+
+TEST_P(ParticleSeedTest, ASeedOfTheSystemsOwnReplaysTheSameParticlesAtEveryStart) {
+    engine::Camera* camera = nullptr;
+    {
+        engine::BuildScope build;
+        camera = engine::CreateObject("Camera")->AddComponent<engine::Camera>();
+        camera->GetTransform().SetPosition({0.0f, 0.0f, -10.0f});
+    }
+    system->RandomSeed = GetParam().seed;
+    system->StartSpeed = {1.0f, 4.0f};
+    system->StartSize = {0.2f, 0.6f};
+    system->Restart(false);
+    const auto first = DrawnAfterAStart(*system, *camera, world);
+    ASSERT_FALSE(first.empty());
+
+    // Started again from its end, and from being shown again, as a pooled effect is.
+    system->Stop(false, ParticleSystem::eStopBehavior::StopEmittingAndClear);
+    system->Play(false);
+    const auto replayed = DrawnAfterAStart(*system, *camera, world);
+    system->Owner().SetActive(false);
+    system->Owner().SetActive(true);
+    const auto shownAgain = DrawnAfterAStart(*system, *camera, world);
+    EXPECT_EQ(first == replayed, GetParam().sameAtEveryStart);
+    EXPECT_EQ(first == shownAgain, GetParam().sameAtEveryStart);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ParticleSeedTest,
+                         ::testing::Values(SeedCase{0, false}, SeedCase{1, true}, SeedCase{12345, true}));
 
 }  // namespace

@@ -60,6 +60,32 @@ TEST_F(RankBookTest, TheBestOfEachSubStageAreKeptAndReadBackInOrder) {
     EXPECT_EQ(YkRankBook::Best(0, 0, 0).size(), 11u) << "every sub-stage";
 }
 
+TEST_F(RankBookTest, EqualScoresKeepTheOrderTheyCameInAndAFullSubStageTakesOnlyAHigherOne) {
+    YkRankBook::Open(file);
+    YkRankBook::Record(4, 2, 1, 500);
+    YkRankBook::Record(4, 2, 2, 500);
+    YkRankBook::Record(4, 2, 1, 800);
+    YkRankBook::Record(3, 1, 1, 500);
+    EXPECT_EQ(Read(), "4 2 1 800\n4 2 1 500\n4 2 2 500\n3 1 1 500\n");
+
+    for (size_t i = 2; i < YkRankBook::MaxPerSubStage; ++i) YkRankBook::Record(4, 2, 1, 500);
+    ASSERT_EQ(YkRankBook::Best(4, 2, 1).size(), YkRankBook::MaxPerSubStage);
+    YkRankBook::Record(4, 2, 1, 500);
+    EXPECT_EQ(YkRankBook::Entries().size(), YkRankBook::MaxPerSubStage + 2) << "not above the lowest kept";
+    YkRankBook::Record(4, 2, 1, 600);
+    const auto best = YkRankBook::Best(4, 2, 1);
+    ASSERT_EQ(best.size(), YkRankBook::MaxPerSubStage);
+    EXPECT_EQ(best[0].Score, 800);
+    EXPECT_EQ(best[1].Score, 600);
+    EXPECT_EQ(best.back().Score, 500);
+    EXPECT_EQ(YkRankBook::Entries().size(), YkRankBook::MaxPerSubStage + 2) << "the other sub-stages keep theirs";
+    // Highest first; equal scores in the order they came, whatever their sub-stage.
+    const auto& all = YkRankBook::Entries();
+    EXPECT_EQ(all[3].SubStage, 2);
+    EXPECT_EQ(all[4].Grade, 3);
+    EXPECT_EQ(all.back().Score, 500);
+}
+
 TEST_F(RankBookTest, DamagedLinesAreSkippedWithAWarningNamingThem) {
     std::filesystem::create_directories(file.parent_path());
     {

@@ -271,7 +271,37 @@ bool YkStageQuiz::BuildNextBlocks() {
     return false;
 }
 
+bool YkStageQuiz::lineShows(const YkStageQuizData& quizData) const {
+    const engine::SceneObject* root = QuestionRoot.Get();
+    if (!root || root->ChildCount() != _questionTexts.size() + _blankTexts.size()) return false;
+    size_t text = 0;
+    size_t blanks = 0;
+    bool same = true;
+    ForEachQuestionPiece(
+        quizData,
+        [&](std::string_view piece) {
+            const engine::Text* t = text < _questionTexts.size() ? _questionTexts[text].Get() : nullptr;
+            same = same && t && t->Owner().Parent() == root && t->GetText() == piece;
+            ++text;
+        },
+        [&] { ++blanks; });
+    return same && text == _questionTexts.size() && blanks == _blankTexts.size();
+}
+
+void YkStageQuiz::releaseLine() {
+    for (const auto& text : _questionTexts)
+        if (engine::Text* t = text.Get()) keepPiece(_spareQuestionTexts, *t, false);
+    _questionTexts.clear();
+    for (const auto& text : _blankTexts)
+        if (engine::Text* t = text.Get()) keepPiece(_spareBlankTexts, *t, true);
+    _blankTexts.clear();
+}
+
 void YkStageQuiz::ClearBlocks(bool destroyBlocks) {
+    clearBlocks(destroyBlocks, false);
+}
+
+void YkStageQuiz::clearBlocks(bool destroyBlocks, bool keepLine) {
     _selectBlocks = {};
     if (destroyBlocks) {
         for (const auto& block : _blocks)
@@ -281,17 +311,12 @@ void YkStageQuiz::ClearBlocks(bool destroyBlocks) {
             }
         _blocks.clear();
     }
-    for (const auto& text : _questionTexts)
-        if (engine::Text* t = text.Get()) keepPiece(_spareQuestionTexts, *t, false);
-    _questionTexts.clear();
-    for (const auto& text : _blankTexts)
-        if (engine::Text* t = text.Get()) keepPiece(_spareBlankTexts, *t, true);
-    _blankTexts.clear();
+    if (!keepLine) releaseLine();
 }
 
 void YkStageQuiz::BuildBlocks(const YkStageQuizDataPtr& quizData) {
     if (!quizData) return;
-    ClearBlocks(_createBlock);
+    clearBlocks(_createBlock, lineShows(*quizData));
     if (_createBlock) {
         engine::SceneObject* root = StageBlockRoot.Get();
         if (root)
@@ -334,11 +359,17 @@ void YkStageQuiz::BuildBlocks(const YkStageQuizDataPtr& quizData) {
 
 void YkStageQuiz::BuildQuestionText(const YkStageQuizData& quizData) {
     engine::SceneObject* root = QuestionRoot.Get();
+    // Most boards of a stage share their instruction: a line that already says it stays as it
+    // is, its blanks emptied as new ones would be.
+    if (lineShows(quizData)) {
+        for (const auto& blank : _blankTexts)
+            if (engine::Text* t = blank.Get(); t && !t->GetText().empty()) t->SetText(std::string());
+        return;
+    }
+    releaseLine();
     const auto addText = [this](std::string_view piece) {
         if (!QuestionTextTemplate) return;
         if (engine::Text* text = takePiece(_spareQuestionTexts, QuestionTextTemplate, false)) {
-            // Most boards of a stage share their instruction: a kept piece that already says it
-            // is left as it is.
             if (text->GetText() != piece) text->SetText(std::string(piece));
             _questionTexts.emplace_back(text);
         }

@@ -101,6 +101,10 @@ private:
     engine::SceneObject& pieceHolder();
     engine::Text* takePiece(std::vector<engine::Ref<engine::Text>>& spare, const engine::TemplatePtr& tmpl, bool blank);
     void keepPiece(std::vector<engine::Ref<engine::Text>>& spare, engine::Text& text, bool blank);
+    // The line shown already says what `quizData` would make of it.
+    bool lineShows(const YkStageQuizData& quizData) const;
+    void releaseLine();
+    void clearBlocks(bool destroyBlocks, bool keepLine);
     void addGroups(size_t count);
     void clearGroups();
     YkStageQuizBlock* BlockAt(size_t index) const;

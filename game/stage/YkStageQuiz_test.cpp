@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "engine/anim/Tween.h"
@@ -450,6 +451,58 @@ INSTANTIATE_TEST_SUITE_P(Board, InstructionLine,
                                            TextCase{"BlankAtTheStart", eQuizType::Type2, "#B", {"", "_", "B"}},
                                            TextCase{"TwoBlanks", eQuizType::Type2, "A#B#", {"A", "_", "B", "_"}}),
                          [](const auto& info) { return info.param.name; });
+
+// The pieces on the line, "_" for a blank, and every piece object the board has, shown or kept.
+std::vector<std::string> ShownPieces(const engine::SceneObject& root) {
+    std::vector<std::string> shown;
+    for (size_t i = 0; i < root.ChildCount(); ++i) {
+        const engine::SceneObject* child = root.Child(i);
+        shown.push_back(child->Name() == "QuestionBlank" ? "_" : child->GetComponent<engine::Text>()->GetText());
+    }
+    return shown;
+}
+
+std::set<const engine::SceneObject*> PieceObjects(const engine::SceneObject& root, const engine::SceneObject* kept) {
+    std::set<const engine::SceneObject*> all;
+    for (const engine::SceneObject* holder : {&root, kept})
+        for (size_t i = 0; holder && i < holder->ChildCount(); ++i)
+            if (!holder->Child(i)->IsBeingDestroyed()) all.insert(holder->Child(i));
+    return all;
+}
+
+TEST_F(BoardTest, TheLinesPiecesAreKeptBetweenBoardsAndEachBoardShowsItsOwnWithEmptyBlanks) {
+    w.StartStage(
+        {StageWorld::Record(2, 2, "A#B", eQuizType::Type2), StageWorld::Record(2, 2, "C#D#", eQuizType::Type2),
+         StageWorld::Record(2, 2, "Plain", eQuizType::Type1), StageWorld::Record(2, 2, "C#D#", eQuizType::Type2),
+         StageWorld::Record(2, 2, "C#D#", eQuizType::Type2)},
+        false);
+    w.World.Tick();
+    engine::SceneObject* root = w.Board->QuestionRoot.Get();
+    const engine::SceneObject* kept = w.Board->GetSceneObject()->Find("QuestionPieces");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FALSE(kept->ActiveInHierarchy()) << "kept pieces are never drawn";
+    EXPECT_EQ(ShownPieces(*root), (std::vector<std::string>{"A", "_", "B"}));
+    // Made with the stage: as many texts and blanks as its fullest board shows.
+    const auto made = PieceObjects(*root, kept);
+    EXPECT_EQ(made.size(), 4u);
+    w.Board->BlankTexts().at(0)->SetText("7");
+
+    const std::vector<std::vector<std::string>> next = {
+        {"C", "_", "D", "_"}, {"Plain"}, {"C", "_", "D", "_"}, {"C", "_", "D", "_"}};
+    for (size_t board = 0; board < next.size(); ++board) {
+        const auto line = w.Board->QuestionTexts();
+        if (board + 1 == next.size()) w.Board->BlankTexts().at(1)->SetText("9");
+        for (size_t i = 0; i < w.BlockCount(); ++i) w.Block(i)->IsAnswer = true;
+        w.Board->BuildNextBlocks();
+        w.World.Advance(0.1);
+        EXPECT_EQ(ShownPieces(*root), next[board]) << "board " << board + 1;
+        EXPECT_EQ(PieceObjects(*root, kept), made) << "a board turn makes or destroys no piece";
+        for (const auto& blank : w.Board->BlankTexts()) EXPECT_EQ(blank->GetText(), "") << "the last board's answer";
+        if (board + 1 == next.size()) {
+            EXPECT_EQ(w.Board->QuestionTexts(), line) << "the same instruction keeps its line as it is";
+        }
+    }
+}
 
 }  // namespace
 }  // namespace K7v::Yolkara

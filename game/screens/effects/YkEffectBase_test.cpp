@@ -176,6 +176,10 @@ TEST_F(YkEffectBaseTest, StopHidesRenderersAndLightsAndAReusedEffectShowsThemAnd
     EXPECT_FALSE(effect->IsPaused());
     EXPECT_TRUE(mesh->Enabled());
     EXPECT_TRUE(light->Enabled());
+    // What the removal changed is the template's again, as in a fresh copy.
+    EXPECT_TRUE(trail->Emitting());
+    EXPECT_EQ(root->CullingMode, ParticleSystem::eCullingMode::Automatic);
+    EXPECT_EQ(sparks->CullingMode, ParticleSystem::eCullingMode::Automatic);
     EXPECT_TRUE(root->IsEmitting());
     EXPECT_EQ(root->Time(), 0.0f);
     world.Tick();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
@@ -104,6 +105,49 @@ TEST_F(YkEffectManagerTest, AnEffectHandedOutTwiceIsPooledOnceByDestroyAll) {
     EXPECT_EQ(manager->PoolSize("Loop"), 1u);
     EXPECT_EQ(manager->Add(loop), effect);
     EXPECT_NE(manager->Add(loop), effect);
+}
+
+TEST_F(YkEffectManagerTest, APoolHandsOutWhatItHoldsAndCopiesOnlyBeyondIt) {
+    auto click = Plain("Click", 0.5f);
+    manager->Reserve(click, 3);
+    EXPECT_EQ(copies, 3);
+    EXPECT_EQ(manager->PoolSize("Click"), 3u);
+    EXPECT_EQ(manager->HandedOutCount("Click"), 0u) << "reserving hands nothing out";
+    std::vector<YkEffectBase*> out;
+    for (int i = 0; i < 5; ++i) out.push_back(manager->Add(click));
+    EXPECT_EQ(copies, 5) << "two beyond the three held";
+    EXPECT_EQ(manager->PoolSize("Click"), 0u);
+    EXPECT_EQ(manager->OutCount("Click"), 5u);
+
+    world.Advance(0.6);
+    EXPECT_EQ(manager->PoolSize("Click"), 5u);
+    EXPECT_EQ(manager->OutCount("Click"), 0u) << "an effect back in its pool is no longer out";
+    EXPECT_EQ(manager->HandedOutCount("Click"), 5u);
+    // A second reserve of what is held already makes nothing.
+    manager->Reserve(click, 5);
+    EXPECT_EQ(copies, 5);
+}
+
+TEST_F(YkEffectManagerTest, APoolKeepsAtMostItsCapAndDestroysWhatComesBackBeyondIt) {
+    auto loop = Plain("Loop", 0.0f);
+    const size_t beyond = YkEffectManager::MaxPoolSize + 4;
+    std::vector<YkEffectBase*> out;
+    for (size_t i = 0; i < beyond; ++i) out.push_back(manager->Add(loop));
+    for (YkEffectBase* effect : out) effect->Destroy(true);
+    EXPECT_EQ(manager->PoolSize("Loop"), YkEffectManager::MaxPoolSize);
+    world.Tick();
+    size_t alive = 0;
+    for (size_t i = 0; i < manager->GetSceneObject()->ChildCount(); ++i)
+        alive += manager->GetSceneObject()->Child(i)->Name() == "Loop";
+    EXPECT_EQ(alive, YkEffectManager::MaxPoolSize) << "the ones beyond the cap are gone";
+    // What the pool holds is handed out again, every one of them alive.
+    for (size_t i = 0; i < YkEffectManager::MaxPoolSize; ++i) ASSERT_NE(manager->Add(loop), nullptr);
+    EXPECT_EQ(copies, static_cast<int>(beyond));
+
+    // Reserving past the cap stops at it.
+    auto burst = Plain("Burst", 0.0f);
+    manager->Reserve(burst, YkEffectManager::MaxPoolSize * 2);
+    EXPECT_EQ(manager->PoolSize("Burst"), YkEffectManager::MaxPoolSize);
 }
 
 TEST_F(YkEffectManagerTest, RemoveOfAnEffectWhoseNameHasNoPoolReturnsFalseAndLeavesItRunning) {

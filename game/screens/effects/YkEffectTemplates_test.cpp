@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/assets/ContentFolders.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/SdlRenderer.h"
@@ -38,6 +40,10 @@ struct TemplateCase {
     std::vector<double> moments;  // effect ages at which a frame is drawn, saved and checked for ink
     double life;                  // seconds by which the effect is back in its pool
 };
+
+void PrintTo(const TemplateCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // The effects with their art, drawn off screen over the stage backdrop through a camera of the
 // stage's scale; ink is what differs from the backdrop alone.
@@ -137,6 +143,101 @@ INSTANTIATE_TEST_SUITE_P(
                       TemplateCase{"Wrong", &YkEffectManager::NTemplates::Wrong, {0.1, 0.8, 2.5}, 5.1},
                       TemplateCase{"ResultWin", &YkEffectManager::NTemplates::ResultWin, {0.1, 0.6, 1.4, 2.4}, 6.1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A template as the game's, with a seed of its own for every particle system, and the shared
+// random sequence (the wrong mark's picture and size) restarted before each hand-out: a copy
+// then draws the same at the same age each time it is handed out, whatever it drew before.
+engine::TemplatePtr Seeded(const engine::TemplatePtr& tmpl) {
+    auto seeded = std::make_shared<engine::Template>(*tmpl);
+    seeded->Build = [inner = tmpl->Build](engine::SceneObject& root) {
+        inner(root);
+        uint32_t seed = 11;
+        for (engine::ParticleSystem* ps : root.GetComponentsInChildren<engine::ParticleSystem>(true))
+            ps->RandomSeed = seed++;
+    };
+    return seeded;
+}
+
+class YkEffectReuseLook : public YkEffectTemplatesLook {
+protected:
+    YkEffectBase* HandOut(YkEffectManager& manager, const engine::TemplatePtr& tmpl) {
+        engine::Random::InitState(5);
+        YkEffectBase* effect = tmpl->IsUI ? manager.Add(tmpl, markRoot) : manager.Add(tmpl);
+        if (effect && !tmpl->IsUI) effect->GetTransform().SetPosition({0.0f, 0.0f, 5.0f});
+        return effect;
+    }
+    // The frames drawn at the case's moments (and at once, before the effect's first step), then
+    // the effect's life out.
+    std::vector<std::vector<engine::Color>> Frames(YkEffectManager& manager, const engine::TemplatePtr& tmpl,
+                                                   const TemplateCase& c) {
+        std::vector<std::vector<engine::Color>> frames;
+        last = HandOut(manager, tmpl);
+        if (!last) return frames;
+        frames.push_back(Frame());
+        double age = 0.0;
+        for (double moment : c.moments) {
+            world.Advance(moment - age);
+            age = moment;
+            frames.push_back(Frame());
+        }
+        world.Advance(c.life - age);
+        return frames;
+    }
+
+    YkEffectBase* last = nullptr;  // the last one handed out
+};
+
+TEST_P(YkEffectReuseLook, AnEffectHandedOutAgainDrawsAsTheFreshCopyDidAtEveryAge) {
+    const TemplateCase& c = GetParam();
+    YkEffectManager* manager = YkEffectTemplates::CreateManager();
+    const engine::TemplatePtr tmpl = Seeded(manager->Templates.*(c.slot));
+    const auto fresh = Frames(*manager, tmpl, c);
+    YkEffectBase* first = last;
+    ASSERT_EQ(manager->PoolSize(c.name), 1u);
+    const auto reused = Frames(*manager, tmpl, c);
+    EXPECT_EQ(last, first) << "the second hand-out is the pooled copy";
+    ASSERT_EQ(fresh.size(), reused.size());
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        if (i > 0) {
+            EXPECT_GT(Ink(fresh[i]), 8) << c.name << ": nothing drawn at frame " << i;
+        }
+        EXPECT_TRUE(fresh[i] == reused[i]) << c.name << " draws otherwise when reused, frame " << i;
+    }
+    EXPECT_EQ(manager->PoolSize(c.name), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Templates, YkEffectReuseLook,
+    ::testing::Values(TemplateCase{"Click", &YkEffectManager::NTemplates::Click, {0.05, 0.2}, 1.6},
+                      TemplateCase{"IceExplosion", &YkEffectManager::NTemplates::IceExplosion, {0.05, 0.4}, 2.1},
+                      TemplateCase{"Wrong", &YkEffectManager::NTemplates::Wrong, {0.1, 2.5}, 5.1},
+                      TemplateCase{"ResultWin", &YkEffectManager::NTemplates::ResultWin, {0.1, 1.4}, 6.1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(YkEffectReuseLook, TheWinBurstBuiltAheadStaysUnseenAndShowsAsOneBuiltWhenAskedFor) {
+    const TemplateCase c{"ResultWin", &YkEffectManager::NTemplates::ResultWin, {0.05, 0.6, 1.4, 2.4}, 6.1};
+    std::vector<std::vector<engine::Color>> builtAhead;
+    {
+        YkEffectManager* manager = YkEffectTemplates::CreateManager();
+        const engine::TemplatePtr tmpl = Seeded(manager->Templates.ResultWin);
+        manager->Reserve(tmpl, 1);
+        ASSERT_EQ(manager->PoolSize("ResultWin"), 1u);
+        world.Advance(1.0);
+        EXPECT_EQ(Ink(Frame()), 0) << "a kept effect shows";
+        builtAhead = Frames(*manager, tmpl, c);
+        EXPECT_EQ(manager->PoolSize("ResultWin"), 1u);
+        engine::DestroyImmediate(manager->GetSceneObject());
+    }
+    YkEffectManager* manager = YkEffectTemplates::CreateManager();
+    const auto builtThen = Frames(*manager, Seeded(manager->Templates.ResultWin), c);
+    ASSERT_EQ(builtAhead.size(), builtThen.size());
+    for (size_t i = 0; i < builtThen.size(); ++i) {
+        EXPECT_TRUE(builtAhead[i] == builtThen[i]) << "frame " << i;
+        if (i > 0) {
+            EXPECT_GT(Ink(builtAhead[i]), 8) << "frame " << i;
+        }
+    }
+}
 
 TEST(YkEffectTemplatesArt, TheWrongMarkPicksAmongTheFourArtPictures) {
     yktest::World world;
