@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/props/PropRenderer.h"
+#include "engine/ui/UiRenderSystem.h"
 #include "framework/utilities/KUtil.h"
 #include "game/stage/YkScene_MainGame.h"
 
@@ -95,6 +96,23 @@ void NEggInfo::ChangeTextureAndEggObj(float rate) {
     } else if (rate >= SmallBrokenRate) {
         changeTexture(EggSmallBrokenTextures[color]);
     }
+}
+
+void NEggInfo::PrepareAhead() {
+    engine::SceneObject* top = ObjectOf(EggAnimator.Get());
+    if (!top) return;
+    while (top->Parent()) top = top->Parent();
+    engine::UiRenderSystem& ui = engine::UiRenderSystem::Current();
+    ui.PrepareAhead(*top);
+    const size_t color = ColorIndex(CurrentEggColorType);
+    for (const auto* looks : {&EggBaseTextures, &EggSmallBrokenTextures, &EggLargeBrokenTextures})
+        for (size_t c = 0; c < looks->size(); ++c) {
+            const engine::TexturePtr& look = (*looks)[c];
+            if (!look) continue;
+            // The shell pieces are cut from this egg's look as it breaks: its pixels stay.
+            look->SetKeepPixels(c == color);
+            if (c == color) ui.PrepareAhead(*top, look);
+        }
 }
 
 void NEggInfo::changeTexture(const engine::TexturePtr& texture) {
