@@ -141,8 +141,13 @@ void UiRenderSystem::DrawInto(Renderer& out) {
 }
 
 static void CollectParts(SceneObject& object, std::vector<Ref<Component>>& out) {
-    object.ForEachComponent<Component>([&out](Component& c) {
-        if (dynamic_cast<Graphic*>(&c) || dynamic_cast<PictureSource*>(&c)) out.emplace_back(&c);
+    // Asked for each type the draw walk asks every object for, so that the object's lists of
+    // them are made now rather than in the frame that first draws it.
+    object.ForEachComponent<RectMask>([](RectMask&) {});
+    object.ForEachComponent<CanvasGroup>([](CanvasGroup&) {});
+    object.ForEachComponent<Graphic>([&out](Graphic& g) { out.emplace_back(&g); });
+    object.ForEachComponent<PictureSource>([&out](PictureSource& p) {
+        if (auto* c = dynamic_cast<Component*>(&p)) out.emplace_back(c);
     });
     for (size_t i = 0; i < object.ChildCount(); ++i) CollectParts(*object.Child(i), out);
 }
