@@ -181,14 +181,16 @@ private:
     std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> _scaled;
     // The stretched copies' buffers, by size: what a round's screen holds at once (cards, their
     // faces and frames, the HUD's parts, the sizes an effect holds), with room to spare.
-    // Copies of one colour take the buffers of none.
+    // Copies of one colour take the buffers of none. None is larger than a few cards: the
+    // countdown's burst, drawn a screen's height across for a second, is sampled as drawn rather
+    // than hold 4 MB for the rest of the session.
     struct SpareClass {
         size_t Pixels;
         size_t Count;
     };
     static constexpr SpareClass SpareClasses[] = {
-        {0, 64},     {320, 16},   {640, 32},   {1280, 48},   {2560, 96},  {5120, 112},  {10240, 56},
-        {20480, 32}, {40960, 16}, {81920, 40}, {163840, 14}, {655360, 1}, {1310720, 1},
+        {0, 64},     {320, 16},   {640, 32},   {1280, 48},  {2560, 96},   {5120, 112},
+        {10240, 56}, {20480, 32}, {40960, 16}, {81920, 40}, {163840, 14},
     };
     static constexpr size_t MostCopyRows = 4096;
     static constexpr size_t MostSeenSizes = 1024;

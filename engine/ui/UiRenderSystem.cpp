@@ -140,7 +140,10 @@ void UiRenderSystem::DrawInto(Renderer& out) {
     out.EndFrame();
 }
 
-static void CollectParts(SceneObject& object, std::vector<Ref<Component>>& out) {
+static void CollectParts(SceneObject& object, const std::vector<Ref<SceneObject>>& except,
+                         std::vector<Ref<Component>>& out) {
+    for (const Ref<SceneObject>& left : except)
+        if (left.Get() == &object) return;
     // Asked for each type the draw walk asks every object for, so that the object's lists of
     // them are made now rather than in the frame that first draws it.
     object.ForEachComponent<RectMask>([](RectMask&) {});
@@ -149,10 +152,10 @@ static void CollectParts(SceneObject& object, std::vector<Ref<Component>>& out) 
     object.ForEachComponent<PictureSource>([&out](PictureSource& p) {
         if (auto* c = dynamic_cast<Component*>(&p)) out.emplace_back(c);
     });
-    for (size_t i = 0; i < object.ChildCount(); ++i) CollectParts(*object.Child(i), out);
+    for (size_t i = 0; i < object.ChildCount(); ++i) CollectParts(*object.Child(i), except, out);
 }
 
-void UiRenderSystem::PrepareAhead(SceneObject& root) {
+void UiRenderSystem::PrepareAhead(SceneObject& root, std::span<SceneObject* const> except) {
     if (!_renderer) return;
     // Asked again for the same part (the next round of a stage): it is looked through anew.
     Ahead* ahead = nullptr;
@@ -166,6 +169,7 @@ void UiRenderSystem::PrepareAhead(SceneObject& root) {
     ahead->Kept.clear();
     ahead->Pictures.clear();
     ahead->Parts.clear();
+    ahead->Except.assign(except.begin(), except.end());
     // Looked through when the next frame draws, so that what the frame's updates build under
     // it (a board's cards) is found too.
     ahead->Unseen = true;
@@ -216,7 +220,7 @@ void UiRenderSystem::PrepareSome(double budgetSeconds) {
         if (!a.Holder) continue;  // dropped at the next look
         if (a.Unseen) {
             a.Unseen = false;
-            CollectParts(*a.Holder, a.Parts);
+            CollectParts(*a.Holder, a.Except, a.Parts);
             // Readied in the order drawn (the parts are taken from the back), so what shows
             // first is ready first.
             std::reverse(a.Parts.begin(), a.Parts.end());

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -54,7 +55,9 @@ public:
     // its texts and pictures, hidden ones included, are made ready for drawing a few at a time
     // in the frames that follow, so the frame that shows it decodes and rasterises nothing. Its
     // pictures stay ready while `root` lives. Nothing is done without a renderer.
-    void PrepareAhead(SceneObject& root);
+    // Subtrees under `root` listed in `except` are left out (a popup that only a pupil's tap
+    // opens need not take memory for the whole round).
+    void PrepareAhead(SceneObject& root, std::span<SceneObject* const> except = {});
     // Asked again for the same root, its part is looked through anew (what it keeps ready, a
     // picture below included, is what it finds then).
     // A picture that code shows later (the egg's next look), kept ready while `holder` lives.
@@ -83,9 +86,10 @@ private:
     struct Ahead {
         Ref<SceneObject> Holder;
         std::vector<Ref<Component>> Parts;  // graphics and picture sources still to ready
-        std::vector<TexturePtr> Pictures;   // still to ready
-        std::vector<TexturePtr> Kept;       // readied and kept by the renderer
-        bool Unseen = false;                // its parts are still to be looked for
+        std::vector<Ref<SceneObject>> Except;
+        std::vector<TexturePtr> Pictures;  // still to ready
+        std::vector<TexturePtr> Kept;      // readied and kept by the renderer
+        bool Unseen = false;               // its parts are still to be looked for
     };
     std::vector<Ahead> _ahead;
     std::vector<TexturePtr> _found;  // a part's pictures, kept storage

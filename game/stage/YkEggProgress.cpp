@@ -98,13 +98,17 @@ void NEggInfo::ChangeTextureAndEggObj(float rate) {
     }
 }
 
-void NEggInfo::PrepareAhead() {
+void NEggInfo::PrepareAhead(const NDinoInfo& dinos) {
     engine::SceneObject* top = ObjectOf(EggAnimator.Get());
     if (!top) return;
     while (top->Parent()) top = top->Parent();
-    engine::UiRenderSystem& ui = engine::UiRenderSystem::Current();
-    ui.PrepareAhead(*top);
     const size_t color = ColorIndex(CurrentEggColorType);
+    // The egg hatches the dinosaur of its own colour.
+    std::array<engine::SceneObject*, EggColorCount> otherDinos{};
+    for (size_t c = 0; c < EggColorCount; ++c)
+        if (c != color) otherDinos[c] = ObjectOf(dinos.Animators[c].Get());
+    engine::UiRenderSystem& ui = engine::UiRenderSystem::Current();
+    ui.PrepareAhead(*top, otherDinos);
     for (const auto* looks : {&EggBaseTextures, &EggSmallBrokenTextures, &EggLargeBrokenTextures})
         for (size_t c = 0; c < looks->size(); ++c) {
             const engine::TexturePtr& look = (*looks)[c];

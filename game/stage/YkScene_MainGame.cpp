@@ -279,12 +279,14 @@ void YkScene_MainGame::resetStage() {
     // What the round shows later (the fever's banner, the result panel, the egg's cracks and the
     // dinosaur) is made ready while the countdown runs, so the frames that show it only draw.
     engine::UiRenderSystem& ui = engine::UiRenderSystem::Current();
-    ui.PrepareAhead(*GetSceneObject());
+    engine::SceneObject* const onTap[] = {GuiSetting.PausePopup.Get(), GuiSetting.HelpPopup.Get(),
+                                          GuiSetting.QuitPopup.Get(), GuiSetting.LoadErrorPopup.Get()};
+    ui.PrepareAhead(*GetSceneObject(), onTap);
     if (const YkRoot* root = YkRoot::Instance())
         for (const engine::TexturePtr& picture : root->ResourceSetting.AheadPictures)
             ui.PrepareAhead(*GetSceneObject(), picture);
     if (auto* panel = dynamic_cast<IYkResultPanel*>(GuiSetting.YkScene_Result.Get())) panel->PrepareAhead();
-    EggInfo.PrepareAhead();
+    EggInfo.PrepareAhead(DinoInfo);
 
     if (_updateEggBrokenSE) _updateEggBrokenSE->Stop();
     if (_resultSE) _resultSE->Stop();
