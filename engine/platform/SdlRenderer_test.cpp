@@ -385,6 +385,36 @@ TEST_F(OffscreenTest, APanelPreparedAheadShowsWithNothingLeftToDecodeOrRasterise
     EXPECT_LE(renderer->KeptPictureBytes() + 2u * 64 * 64 * 4, kept);
 }
 
+// A part destroyed before its turn, or a subtree left out, is not readied, and waiting for the
+// rest ends.
+TEST_F(OffscreenTest, WhatIsGoneOrLeftOutIsNotPrepared) {
+    auto& render = engine::UiRenderSystem::Current();
+    int decodedGone = 0;
+    int decodedLeftOut = 0;
+    int decodedKept = 0;
+    engine::SceneObject* gone = Place("Gone", {0, 0}, {100, 100});
+    gone->AddComponent<engine::RawImage>()->SetTexture(Decodable("gone", decodedGone, 10));
+    engine::SceneObject* kept = Place("Kept", {0, 0}, {100, 100});
+    engine::SceneObject* popup = Place("Popup", {0, 0}, {100, 100}, kept);
+    Place("Picture", {0, 0}, {100, 100}, popup)
+        ->AddComponent<engine::RawImage>()
+        ->SetTexture(Decodable("popup", decodedLeftOut, 20));
+    Place("Picture", {0, 0}, {100, 100}, kept)
+        ->AddComponent<engine::RawImage>()
+        ->SetTexture(Decodable("kept", decodedKept, 30));
+    gone->SetActive(false);
+    kept->SetActive(false);
+    render.PrepareAhead(*gone);
+    engine::SceneObject* const leftOut[] = {popup};
+    render.PrepareAhead(*kept, leftOut);
+    engine::DestroyImmediate(gone);
+    render.FinishPreparing();
+    EXPECT_EQ(render.PreparingCount(), 0u);
+    EXPECT_EQ(decodedGone, 0);
+    EXPECT_EQ(decodedLeftOut, 0);
+    EXPECT_EQ(decodedKept, 1);
+}
+
 // A picture whose pixels code reads again (a shape is cut from it) keeps them when the renderer
 // converts it: reading it does not decode it a second time.
 TEST_F(OffscreenTest, APictureKeptForReadingIsNotDecodedAgainAfterItIsDrawn) {

@@ -190,7 +190,8 @@ void UiRenderSystem::PrepareAhead(SceneObject& holder, TexturePtr texture) {
 
 size_t UiRenderSystem::PreparingCount() const {
     size_t n = 0;
-    for (const Ahead& a : _ahead) n += a.Parts.size() + a.Pictures.size() + (a.Unseen ? 1 : 0);
+    for (const Ahead& a : _ahead)
+        if (a.Holder) n += a.Parts.size() + a.Pictures.size() + (a.Unseen ? 1 : 0);
     return n;
 }
 
