@@ -286,6 +286,8 @@ void YkScene_MainGame::resetStage() {
         for (const engine::TexturePtr& picture : root->ResourceSetting.AheadPictures)
             ui.PrepareAhead(*GetSceneObject(), picture);
     if (auto* panel = dynamic_cast<IYkResultPanel*>(GuiSetting.YkScene_Result.Get())) panel->PrepareAhead();
+    // The effects kept for reuse wait under their manager.
+    if (YkEffectManager* effects = YkEffectManager::Instance()) ui.PrepareAhead(effects->Owner());
     EggInfo.PrepareAhead(DinoInfo);
 
     if (_updateEggBrokenSE) _updateEggBrokenSE->Stop();
