@@ -208,6 +208,13 @@ void BM_StageRoundDrawnWhenChanged1080p(benchmark::State& state) {
 }
 BENCHMARK(BM_StageRoundDrawnWhenChanged1080p)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The round left alone to its time-out, drawn as a window draws it: five minutes of a still
+// board, a blinking egg and the clock, then the result panel.
+void BM_StageRoundIdleDrawnWhenChanged1080p(benchmark::State& state) {
+    PlayRounds(state, true, true, true);
+}
+BENCHMARK(BM_StageRoundIdleDrawnWhenChanged1080p)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -19,7 +19,7 @@ Texture::Texture(int32_t width, int32_t height, std::string name, PixelSource so
       _reload(source) {}
 
 bool Texture::ReleasePixels() {
-    if (!_reload) return false;
+    if (!_reload || _keepPixels) return false;
     if (_source) return true;
     std::vector<uint8_t>().swap(_pixels);
     _source = _reload;

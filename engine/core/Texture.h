@@ -43,6 +43,9 @@ public:
     // changed since it was decoded): a renderer that holds its own copy calls this after the
     // upload, and a later read decodes the picture again. False, and nothing freed, otherwise.
     bool ReleasePixels();
+    // A picture whose pixels code reads again (a shape cut from it) keeps them: ReleasePixels
+    // then frees nothing.
+    void SetKeepPixels(bool keep) { _keepPixels = keep; }
     Color GetPixel(int32_t x, int32_t y) const;
     void SetPixel(int32_t x, int32_t y, Color c);
     void Fill(Color c);
@@ -62,6 +65,7 @@ private:
     mutable PixelSource _source;
     PixelSource _reload;  // the source again, while the pixels are still the source's
     uint64_t _version = 1;
+    bool _keepPixels = false;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

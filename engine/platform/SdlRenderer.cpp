@@ -238,15 +238,26 @@ std::unique_ptr<SdlRenderer> SdlRenderer::Offscreen(int32_t width, int32_t heigh
 }
 
 void SdlRenderer::PrepareSoftCaches() {
-    // The table's buckets and nodes for the stretched copies a screen keeps are made before the
-    // first frame: a copy made later takes what is there instead of allocating mid-round.
-    _scaled.reserve(2 * PreparedScaled);
-    _spareScaled.reserve(SpareScaled);
-    for (size_t i = 0; _spareScaled.size() < PreparedScaled; ++i) {
-        ScaledKey key;
-        key.X = static_cast<int32_t>(i);
-        _spareScaled.push_back(_scaled.extract(_scaled.emplace(key, Scaled{}).first));
-    }
+    // Every node and every pixel buffer the stretched copies will have is made before the first
+    // frame, and passed from copy to copy from then on: none is made or freed mid-round. The
+    // buffers are only reserved, so memory a round never draws into is never taken.
+    size_t nodes = 0;
+    for (const SpareClass& c : SpareClasses) nodes += c.Count;
+    _scaled.reserve(nodes);
+    _spareScaled.reserve(nodes);
+    for (const SpareClass& c : SpareClasses)
+        for (size_t i = 0; i < c.Count; ++i) {
+            ScaledKey key;
+            key.X = static_cast<int32_t>(_spareScaled.size());
+            auto node = _scaled.extract(_scaled.emplace(key, Scaled{}).first);
+            node.mapped().Pixels.Pixels.reserve(c.Pixels);
+            node.mapped().Pixels.Rows.reserve(std::min(c.Pixels, MostCopyRows));
+            _spareScaled.push_back(std::move(node));
+        }
+    for (auto* seen : {&_seenNow, &_seenBefore, &_seenEarlier}) seen->reserve(MostSeenSizes);
+    soft::ReserveScratch(MostCopyRows);
+    _line.Pixels.reserve(MostCopyRows);
+    _line.Rows.reserve(MostCopyRows);
 }
 
 bool SdlRenderer::UseSoftTarget() {
@@ -442,17 +453,9 @@ void SdlRenderer::Purge() {
     // Stretched copies not drawn for a while (a size passed through by an animation) go.
     for (auto it = _scaled.begin(); it != _scaled.end();) {
         if (_frames - it->second.LastFrame > 60 || !_images.count(it->first.Source)) {
-            // Its table node and pixels serve the next copy, so an animation that passes
-            // through sizes does not allocate for each.
+            // Its table node and pixels serve the next copy.
             auto next = std::next(it);
-            auto node = _scaled.extract(it);
-            // The spares keep a little memory between them, not every copy an animation made.
-            size_t kept = node.mapped().Pixels.Pixels.capacity();
-            for (const auto& spare : _spareScaled) kept += spare.mapped().Pixels.Pixels.capacity();
-            if (kept > SpareKeptPixels) {
-                node.mapped().Pixels.Pixels = {};
-            }
-            if (_spareScaled.size() < SpareScaled) _spareScaled.push_back(std::move(node));
+            _spareScaled.push_back(_scaled.extract(it));
             it = next;
         } else {
             ++it;
@@ -466,7 +469,7 @@ void SdlRenderer::Purge() {
         }
         // A picture not drawn for a while (the countdown's, a banner that has gone) lets its copy
         // go when it can be decoded again; its stretched copies stay while they are drawn.
-        if (c.Reloadable && !c.Pixels.Pixels.empty() && _frames - c.LastFrame > UnusedPictureFrames) {
+        if (c.Reloadable && c.Keeps == 0 && !c.Pixels.Pixels.empty() && _frames - c.LastFrame > UnusedPictureFrames) {
             c.Pixels = {};
             c.Version = 0;
         }
@@ -557,6 +560,7 @@ const soft::Image* SdlRenderer::Convert(const TexturePtr& texture) {
     if (c.Source.expired() || c.Source.lock() != texture) {
         c.Source = texture;
         c.Version = 0;
+        c.Keeps = 0;
         ++_texturesCreated;
     }
     c.LastFrame = _frames;
@@ -571,6 +575,21 @@ const soft::Image* SdlRenderer::Convert(const TexturePtr& texture) {
         c.Reloadable = texture->ReleasePixels();
     }
     return &c.Pixels;
+}
+
+void SdlRenderer::PrepareTexture(const TexturePtr& texture, bool keep) {
+    if (!texture) return;
+    if (!_soft) {
+        Upload(texture);
+        return;
+    }
+    if (!Convert(texture)) return;
+    if (keep) ++_images[texture.get()].Keeps;
+}
+
+void SdlRenderer::Unkeep(const Texture* texture) {
+    const auto it = _images.find(texture);
+    if (it != _images.end() && it->second.Keeps > 0) --it->second.Keeps;
 }
 
 void SdlRenderer::DrawQuad(const TexturePtr& texture, const Vector2 c[4], Rect uv, Color color) {
@@ -761,53 +780,63 @@ size_t SdlRenderer::ScaledKeyHash::operator()(const ScaledKey& k) const {
 }
 
 const SdlRenderer::Scaled* SdlRenderer::ScaledCopy(const soft::Image& image, uint64_t version, const ScaledKey& key) {
+    const soft::IRect part{key.X, key.Y, key.W, key.H};
     auto it = _scaled.find(key);
     if (it == _scaled.end()) {
         // Sampled as drawn until the same size is drawn in three frames running: a size seen
         // once or twice is likely a step of an animation, and is only noted in lists that keep
         // their capacity.
-        _seenNow.push_back(key);
+        if (_seenNow.size() < _seenNow.capacity()) _seenNow.push_back(key);
         auto seen = [&key](const std::vector<ScaledKey>& keys) {
             return std::find(keys.begin(), keys.end(), key) != keys.end();
         };
         if (!seen(_seenBefore) || !seen(_seenEarlier)) return nullptr;
-        if (_spareScaled.empty()) {
-            it = _scaled.emplace(key, Scaled{}).first;
-        } else {
-            // The spare whose pixels fit the copy most closely, so the memory kept serves
-            // copies of its own size; one far too large gives its memory back first.
-            const size_t need = static_cast<size_t>(key.PartW) * static_cast<size_t>(key.PartH);
-            auto capacity = [](const auto& n) { return n.mapped().Pixels.Pixels.capacity(); };
-            auto best = _spareScaled.begin();
-            for (auto s = _spareScaled.begin(); s != _spareScaled.end(); ++s) {
-                const bool fits = capacity(*s) >= need;
-                const bool bestFits = capacity(*best) >= need;
-                if (fits ? (!bestFits || capacity(*s) < capacity(*best))
-                         : (!bestFits && capacity(*s) > capacity(*best)))
-                    best = s;
-            }
-            auto node = std::move(*best);
-            if (best != std::prev(_spareScaled.end())) *best = std::move(_spareScaled.back());
-            _spareScaled.pop_back();
-            if (capacity(node) > 2 * need + SpareSlackPixels) {
-                node.mapped().Pixels.Pixels = {};
-            }
-            node.key() = key;
-            node.mapped().Version = 0;  // pictures count their versions from 1: not made yet
-            it = _scaled.insert(std::move(node)).position;
-        }
+        soft::Pixel colour = 0;
+        const bool uniform = soft::Uniform(image, part, colour);
+        auto node = TakeSpare(uniform ? 0 : static_cast<size_t>(key.PartW) * static_cast<size_t>(key.PartH),
+                              uniform ? 0 : static_cast<size_t>(key.PartH));
+        // All the buffers are in use: drawn as sampled, as before the size held.
+        if (node.empty()) return nullptr;
+        node.key() = key;
+        node.mapped().Version = 0;  // pictures count their versions from 1: not made yet
+        it = _scaled.insert(std::move(node)).position;
     }
     Scaled& s = it->second;
     s.LastFrame = _frames;
     if (s.Version == version) return &s;
-    s.Uniform = soft::Uniform(image, {key.X, key.Y, key.W, key.H}, s.Colour);
-    if (s.Uniform)
-        s.Pixels = {};
-    else
-        soft::Stretch(image, {key.X, key.Y, key.W, key.H}, key.DrawW, key.DrawH,
-                      {key.PartX, key.PartY, key.PartW, key.PartH}, key.MirrorX, key.MirrorY, s.Pixels);
+    s.Uniform = soft::Uniform(image, part, s.Colour);
+    if (s.Uniform) {
+        s.Pixels.Pixels.clear();
+        s.Pixels.Rows.clear();
+        s.Pixels.Width = s.Pixels.Height = 0;
+    } else if (s.Pixels.Pixels.capacity() < static_cast<size_t>(key.PartW) * static_cast<size_t>(key.PartH) ||
+               s.Pixels.Rows.capacity() < static_cast<size_t>(key.PartH)) {
+        // A picture changed under a copy of one colour: its node goes back, and a buffer that
+        // holds the new pixels is taken when the size holds again.
+        _spareScaled.push_back(_scaled.extract(it));
+        return nullptr;
+    } else {
+        soft::Stretch(image, part, key.DrawW, key.DrawH, {key.PartX, key.PartY, key.PartW, key.PartH}, key.MirrorX,
+                      key.MirrorY, s.Pixels);
+    }
     s.Version = version;
     return &s;
+}
+
+SdlRenderer::ScaledNode SdlRenderer::TakeSpare(size_t pixels, size_t rows) {
+    // The spare whose buffer holds the copy most closely, so that the large ones are there for
+    // large copies.
+    auto best = _spareScaled.end();
+    for (auto s = _spareScaled.begin(); s != _spareScaled.end(); ++s) {
+        const soft::Image& px = s->mapped().Pixels;
+        if (px.Pixels.capacity() < pixels || px.Rows.capacity() < rows) continue;
+        if (best == _spareScaled.end() || px.Pixels.capacity() < best->mapped().Pixels.Pixels.capacity()) best = s;
+    }
+    if (best == _spareScaled.end()) return {};
+    ScaledNode node = std::move(*best);
+    if (best != std::prev(_spareScaled.end())) *best = std::move(_spareScaled.back());
+    _spareScaled.pop_back();
+    return node;
 }
 
 void SdlRenderer::DrawTriangles(const TexturePtr& texture, std::span<const UiVertex> vertices,

@@ -56,6 +56,8 @@ public:
                        std::span<const int32_t> indices) override;
     void DrawQuad(const TexturePtr& texture, const Vector2 corners[4], Rect uv, Color color) override;
     FontBackend* Fonts() override { return &_fonts; }
+    void PrepareTexture(const TexturePtr& texture, bool keep) override;
+    void Unkeep(const Texture* texture) override;
     SdlFonts& TextFonts() { return _fonts; }
 
     // Writes the next finished frame to `path` as PNG (before it is shown, for a window).
@@ -122,6 +124,7 @@ private:
         soft::Image Pixels;
         int64_t LastFrame = 0;
         bool Reloadable = false;  // its picture decodes again when asked
+        int32_t Keeps = 0;        // kept ready however long unseen while above 0
     };
     const soft::Image* Convert(const TexturePtr& texture);
     void PrepareSoftCaches();
@@ -149,6 +152,9 @@ private:
         soft::Pixel Colour = 0;
     };
     const Scaled* ScaledCopy(const soft::Image& image, uint64_t version, const ScaledKey& key);
+    using ScaledNode = std::unordered_map<ScaledKey, Scaled, ScaledKeyHash>::node_type;
+    // The spare holding `pixels` and `rows` most closely; empty when none can.
+    ScaledNode TakeSpare(size_t pixels, size_t rows);
 
     SDL_Renderer* _renderer = nullptr;
     SDL_Texture* _frame = nullptr;  // a window's kept frame, when the driver has render targets
@@ -173,16 +179,27 @@ private:
     soft::Tint _clearColour;
     std::unordered_map<const Texture*, Converted> _images;
     std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> _scaled;
-    static constexpr size_t SpareScaled = 256;
-    static constexpr size_t PreparedScaled = 192;
-    static constexpr size_t SpareKeptPixels = 512 * 1024;  // of all spares together
-    static constexpr size_t SpareSlackPixels = 16 * 1024;
+    // The stretched copies' buffers, by size: what a round's screen holds at once (cards, their
+    // faces and frames, the HUD's parts, the sizes an effect holds), with room to spare.
+    // Copies of one colour take the buffers of none. None is larger than a few cards: the
+    // countdown's burst, drawn a screen's height across for a second, is sampled as drawn rather
+    // than hold 4 MB for the rest of the session.
+    struct SpareClass {
+        size_t Pixels;
+        size_t Count;
+    };
+    static constexpr SpareClass SpareClasses[] = {
+        {0, 64},     {320, 16},   {640, 32},   {1280, 48},  {2560, 96},   {5120, 112},
+        {10240, 56}, {20480, 32}, {40960, 16}, {81920, 40}, {163840, 14},
+    };
+    static constexpr size_t MostCopyRows = 4096;
+    static constexpr size_t MostSeenSizes = 1024;
     static constexpr int64_t UnusedPictureFrames = 1800;
     // The kept screen is copied back when the next draw needs what lies under it; a fade over the
     // whole screen takes it row by row as it blends instead.
     bool _restorePending = false;
     void RestoreNow();
-    std::vector<std::unordered_map<ScaledKey, Scaled, ScaledKeyHash>::node_type> _spareScaled;
+    std::vector<ScaledNode> _spareScaled;
     std::vector<ScaledKey> _seenNow;      // stretched draws without a copy, this frame
     std::vector<ScaledKey> _seenBefore;   // the frame before
     std::vector<ScaledKey> _seenEarlier;  // and the one before that

@@ -313,6 +313,183 @@ TEST_F(OffscreenTest, AHiddenPictureLetsItsCopyGoOnlyWhenItCanBeDecodedAgain) {
     ExpectColor(At({300, 0}), Color::Red());
 }
 
+// A picture that decodes when first read, counting how often it does.
+engine::TexturePtr Decodable(const char* name, int& decoded, uint8_t green) {
+    return std::make_shared<engine::Texture>(64, 64, name,
+                                             [&decoded, green](const engine::Texture&, std::vector<uint8_t>& px) {
+                                                 ++decoded;
+                                                 for (size_t i = 0; i < px.size(); i += 4) {
+                                                     px[i] = 40;
+                                                     px[i + 1] = green;
+                                                     px[i + 2] = static_cast<uint8_t>(i / 64);
+                                                     px[i + 3] = 255;
+                                                 }
+                                             });
+}
+
+// A panel built hidden and made ready ahead shows with nothing left to decode or rasterise, and
+// looks as one that was not; its pictures stay ready while it lives, however long it stays
+// hidden, and go as any other once it is gone.
+TEST_F(OffscreenTest, APanelPreparedAheadShowsWithNothingLeftToDecodeOrRasterise) {
+    auto& render = engine::UiRenderSystem::Current();
+    int decodedAhead = 0;
+    int decodedLate = 0;
+    auto panel = [&](const char* name, float x, engine::TexturePtr picture) {
+        engine::SceneObject* root = Place(name, {x, 0}, {600, 400});
+        Place("Picture", {0, 80}, {256, 256}, root)->AddComponent<engine::RawImage>()->SetTexture(std::move(picture));
+        auto* text = Place("Text", {0, -150}, {560, 90}, root)->AddComponent<engine::Text>();
+        text->SetText("별 세 개! 12 / 20");
+        text->SetFontSize(44);
+        root->SetActive(false);
+        return root;
+    };
+    engine::SceneObject* ahead = panel("Ahead", -450, Decodable("ahead", decodedAhead, 200));
+    engine::SceneObject* late = panel("Late", 450, Decodable("late", decodedLate, 200));
+    world.Tick();
+    render.PrepareAhead(*ahead);
+    EXPECT_GT(render.PreparingCount(), 0u);
+    render.FinishPreparing();
+    EXPECT_EQ(render.PreparingCount(), 0u);
+    EXPECT_EQ(decodedAhead, 1);
+    EXPECT_FALSE(ahead->ActiveSelf()) << "readying shows nothing";
+
+    // Half a minute hidden: a picture made ready for a panel that lives is still ready.
+    for (int i = 0; i < 2000; ++i) world.Tick();
+    const size_t atlas = renderer->TextFonts().AtlasBytes();
+    const int64_t created = renderer->TexturesCreated();
+    ahead->SetActive(true);
+    world.Tick();
+    EXPECT_EQ(decodedAhead, 1) << "shown without decoding again";
+    EXPECT_EQ(renderer->TexturesCreated(), created) << "no picture was converted as it showed";
+    EXPECT_EQ(renderer->TextFonts().AtlasBytes(), atlas) << "its glyphs were in the atlas";
+
+    // The same panel not made ready draws the same pixels, a panel's width to the right.
+    std::vector<Color> readied;
+    for (int y = 120; y < 420; y += 3)
+        for (int x = 90; x < 390; x += 3) readied.push_back(renderer->ReadPixel(x, y));
+    ahead->SetActive(false);
+    late->SetActive(true);
+    world.Tick();
+    EXPECT_EQ(decodedLate, 1);
+    std::vector<Color> plain;
+    for (int y = 120; y < 420; y += 3)
+        for (int x = 90; x < 390; x += 3) plain.push_back(renderer->ReadPixel(x + 450, y));
+    EXPECT_TRUE(readied == plain);
+
+    // Gone, its pictures are no longer held: a hidden picture that can be decoded again lets
+    // its copy go after half a minute unseen, as before.
+    const size_t kept = renderer->KeptPictureBytes();
+    engine::DestroyImmediate(ahead);
+    late->SetActive(false);
+    for (int i = 0; i < 2000; ++i) world.Tick();
+    EXPECT_LE(renderer->KeptPictureBytes() + 2u * 64 * 64 * 4, kept);
+}
+
+// A part destroyed before its turn, or a subtree left out, is not readied, and waiting for the
+// rest ends.
+TEST_F(OffscreenTest, WhatIsGoneOrLeftOutIsNotPrepared) {
+    auto& render = engine::UiRenderSystem::Current();
+    int decodedGone = 0;
+    int decodedLeftOut = 0;
+    int decodedKept = 0;
+    engine::SceneObject* gone = Place("Gone", {0, 0}, {100, 100});
+    gone->AddComponent<engine::RawImage>()->SetTexture(Decodable("gone", decodedGone, 10));
+    engine::SceneObject* kept = Place("Kept", {0, 0}, {100, 100});
+    engine::SceneObject* popup = Place("Popup", {0, 0}, {100, 100}, kept);
+    Place("Picture", {0, 0}, {100, 100}, popup)
+        ->AddComponent<engine::RawImage>()
+        ->SetTexture(Decodable("popup", decodedLeftOut, 20));
+    Place("Picture", {0, 0}, {100, 100}, kept)
+        ->AddComponent<engine::RawImage>()
+        ->SetTexture(Decodable("kept", decodedKept, 30));
+    gone->SetActive(false);
+    kept->SetActive(false);
+    render.PrepareAhead(*gone);
+    engine::SceneObject* const leftOut[] = {popup};
+    render.PrepareAhead(*kept, leftOut);
+    engine::DestroyImmediate(gone);
+    render.FinishPreparing();
+    EXPECT_EQ(render.PreparingCount(), 0u);
+    EXPECT_EQ(decodedGone, 0);
+    EXPECT_EQ(decodedLeftOut, 0);
+    EXPECT_EQ(decodedKept, 1);
+}
+
+// A picture whose pixels code reads again (a shape is cut from it) keeps them when the renderer
+// converts it: reading it does not decode it a second time.
+TEST_F(OffscreenTest, APictureKeptForReadingIsNotDecodedAgainAfterItIsDrawn) {
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "kept" : "not kept");
+        int decoded = 0;
+        engine::TexturePtr picture = Decodable("read", decoded, 90);
+        picture->SetKeepPixels(keep);
+        engine::SceneObject* o = Place("Picture", {0, 0}, {128, 128});
+        o->AddComponent<engine::RawImage>()->SetTexture(picture);
+        world.Tick();
+        ASSERT_EQ(decoded, 1);
+        EXPECT_EQ(picture->Pixels()[1], 90);
+        EXPECT_EQ(decoded, keep ? 1 : 2);
+        engine::DestroyImmediate(o);
+    }
+}
+
+// Stretched copies come from buffers made before the first frame. A picture that finds none to
+// hold it (one stretched over a whole large screen), or one of a single colour painted over with
+// a gradient under its copy, is drawn as sampled until a copy can be made: every frame shows the
+// same pixels.
+TEST(StretchedCopies, APictureWithoutACopyLooksAsOneWithIt) {
+    yktest::World world;
+    std::string error;
+    auto renderer = engine::SdlRenderer::Offscreen(1920, 1080, error);
+    ASSERT_TRUE(renderer) << error;
+    auto& render = engine::UiRenderSystem::Current();
+    render.SetRenderer(renderer.get());
+    engine::SceneObject* canvas = engine::CreateUIObject("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    auto gradient = [](engine::Texture& tex) {
+        for (int y = 0; y < tex.Height(); ++y)
+            for (int x = 0; x < tex.Width(); ++x)
+                tex.SetPixel(x, y, Color{x / 15.0f, y / 11.0f, 0.4f, 0.6f + x / 40.0f});
+    };
+    struct Case {
+        const char* Name;
+        engine::Vector2 Size;
+        bool PaintedLater;
+    };
+    const Case cases[] = {
+        {"over the whole screen, larger than any buffer", {1920, 1080}, false},
+        {"one colour, then painted", {700, 500}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto tex = std::make_shared<engine::Texture>(16, 12, "stretched");
+        if (c.PaintedLater)
+            tex->Fill(Color{0.2f, 0.5f, 0.9f, 1.0f});
+        else
+            gradient(*tex);
+        engine::SceneObject* o = engine::CreateUIObject("Stretched", canvas);
+        o->GetRectTransform()->SetSizeDelta(c.Size);
+        o->AddComponent<engine::Image>()->SetSprite(engine::Sprite::FromTexture(tex, "stretched"));
+        auto frame = [&] {
+            world.Tick();
+            std::vector<Color> pixels;
+            for (int y = 300; y < 780; y += 7)
+                for (int x = 600; x < 1320; x += 7) pixels.push_back(renderer->ReadPixel(x, y));
+            return pixels;
+        };
+        for (int i = 0; i < 4; ++i) frame();  // a copy of the one colour, where there can be one
+        if (c.PaintedLater) gradient(*tex);
+        const std::vector<Color> sampled = frame();
+        for (int i = 0; i < 6; ++i) {
+            const std::vector<Color> later = frame();
+            ASSERT_EQ(later.size(), sampled.size());
+            for (size_t p = 0; p < later.size(); ++p) ExpectColor(later[p], sampled[p], 0.03f);
+        }
+        engine::DestroyImmediate(o);
+    }
+    render.SetRenderer(nullptr);
+}
+
 TEST_F(OffscreenTest, CardTurnedAboutItsVerticalAxisIsSqueezed) {
     engine::SceneObject* card = Place("Card", {0, 0}, {400, 200});
     card->AddComponent<engine::Image>();

@@ -979,6 +979,15 @@ void Quad(const Surface& dst, const Image* image, const Vertex& a, const Vertex&
     }
 }
 
+void ReserveScratch(size_t longest) {
+    t_columns.reserve(longest);
+    t_rows.reserve(longest);
+    t_samples.reserve(longest);
+    t_between.reserve(longest);
+    t_pairs.Offsets.reserve(longest);
+    t_pairs.Weights.reserve(longest);
+}
+
 void SetVectorLoops(bool on) {
     s_vectorLoops.store(on, std::memory_order_relaxed);
 }

@@ -116,5 +116,8 @@ void Quad(const Surface& dst, const Image* image, const Vertex& a, const Vertex&
 // Whether the loops go four pixels at a time where the processor can (they do unless told):
 // one at a time gives the same bytes, and is there for tests to compare with.
 void SetVectorLoops(bool on);
+// Stretched draws sample through tables kept per thread; this makes them ready for draws and
+// pictures up to `longest` pixels across, so that no such draw grows them mid-frame.
+void ReserveScratch(size_t longest);
 
 }  // namespace engine::soft

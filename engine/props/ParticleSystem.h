@@ -80,6 +80,9 @@ public:
     // calls it).
     void Advance(float deltaTime) override;
     void CollectQuads(const Camera& camera, std::vector<PropQuad>& out) const override;
+    void CollectTextures(std::vector<TexturePtr>& out) const override {
+        if (Texture) out.push_back(Texture);
+    }
 
 protected:
     void Awake() override;

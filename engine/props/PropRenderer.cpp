@@ -109,6 +109,19 @@ void MeshRenderer::CollectQuads(const Camera& camera, std::vector<PropQuad>& out
                   _material ? _material->Color() : Color::White(), out);
 }
 
+void MeshRenderer::CollectTextures(std::vector<TexturePtr>& out) const {
+    if (_material && _material->MainTexture()) out.push_back(_material->MainTexture());
+}
+
+void SkinnedMeshRenderer::CollectTextures(std::vector<TexturePtr>& out) const {
+    if (!Mask) {
+        MeshRenderer::CollectTextures(out);
+    } else if (TexturePtr cut = CutTexture()) {
+        out.push_back(std::move(cut));
+    }
+    if (Outline) out.push_back(Outline);
+}
+
 TexturePtr SkinnedMeshRenderer::CutTexture() const {
     const MaterialPtr& material = SharedMaterial();
     const TexturePtr main = material ? material->MainTexture() : nullptr;

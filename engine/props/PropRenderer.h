@@ -10,6 +10,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Texture.h"
 #include "engine/props/Material.h"
+#include "engine/ui/Renderer.h"
 
 namespace engine {
 
@@ -26,7 +27,7 @@ struct PropQuad {
     uint32_t Sequence = 0;  // place in the collection, which breaks ties in the draw order
 };
 
-class PropRenderer : public Component {
+class PropRenderer : public Component, public PictureSource {
 public:
     // Higher orders draw later (on top); within one order, farther quads draw first.
     int32_t SortingOrder = 0;
@@ -35,6 +36,8 @@ public:
     virtual void CollectQuads(const Camera& camera, std::vector<PropQuad>& out) const = 0;
     // Steps what moves by itself (particles, trails), `deltaTime` seconds of scaled time.
     virtual void Advance(float deltaTime) { (void)deltaTime; }
+    // Appends the pictures this renderer draws, for them to be made ready before it shows.
+    void CollectTextures(std::vector<TexturePtr>& out) const override { (void)out; }
 
 protected:
     void OnEnable() override;
@@ -66,6 +69,7 @@ public:
     }
 
     void CollectQuads(const Camera& camera, std::vector<PropQuad>& out) const override;
+    void CollectTextures(std::vector<TexturePtr>& out) const override;
 
 private:
     MaterialPtr _material;
@@ -85,6 +89,8 @@ public:
     TexturePtr Outline;               // null: no outline
 
     void CollectQuads(const Camera& camera, std::vector<PropQuad>& out) const override;
+    // The cut picture, made now, and the outline.
+    void CollectTextures(std::vector<TexturePtr>& out) const override;
     // The main texture's part cut by the mask, made again when either changes.
     TexturePtr CutTexture() const;
 
@@ -105,6 +111,9 @@ public:
     void SetColor(engine::Color color) { _color = color; }
 
     void CollectQuads(const Camera& camera, std::vector<PropQuad>& out) const override;
+    void CollectTextures(std::vector<TexturePtr>& out) const override {
+        if (_sprite && _sprite->Tex) out.push_back(_sprite->Tex);
+    }
 
 private:
     SpritePtr _sprite;

@@ -26,6 +26,9 @@ public:
 
     void Advance(float deltaTime) override;
     void CollectQuads(const Camera& camera, std::vector<PropQuad>& out) const override;
+    void CollectTextures(std::vector<TexturePtr>& out) const override {
+        if (Texture) out.push_back(Texture);
+    }
 
 protected:
     void OnEnable() override;

@@ -7,6 +7,19 @@
 
 namespace engine {
 
+FrameRecorder::FrameRecorder(Renderer& target) : _target(&target) {
+    _current.Reserve();
+    _shown.Reserve();
+}
+
+void FrameRecorder::Recording::Reserve() {
+    Commands.reserve(4096);
+    Vertices.reserve(1024);
+    Indices.reserve(1536);
+    Textures.reserve(4096);
+    Versions.reserve(4096);
+}
+
 void FrameRecorder::Recording::Reset() {
     Commands.clear();
     Vertices.clear();

@@ -29,7 +29,7 @@ namespace engine {
 class FrameRecorder final : public Renderer {
 public:
     // Sizes and fonts come from `target`, which is where Replay draws.
-    explicit FrameRecorder(Renderer& target) : _target(&target) {}
+    explicit FrameRecorder(Renderer& target);
 
     void SetTarget(Renderer& target) { _target = &target; }
     Renderer& Target() const { return *_target; }
@@ -101,6 +101,9 @@ private:
         std::vector<TexturePtr> Textures;
         std::vector<uint64_t> Versions;  // of Textures, when they were drawn
         void Reset();
+        // Room for a busy screen's draws (a result panel over a board: some thousand glyphs
+        // and pictures), so that the frame that first shows one does not grow the lists.
+        void Reserve();
     };
 
     uint32_t AddTexture(const TexturePtr& texture);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -39,6 +40,10 @@ public:
     // Whether the screen point falls on the drawn rectangle (rotation included).
     bool ContainsScreenPoint(Vector2 screenPoint) const;
     virtual void Draw(DrawContext& context) = 0;
+    // Readies what drawing will need without drawing, for a graphic shown later: a text's
+    // glyphs are rasterised, and the pictures it draws are added to `pictures` for the caller
+    // to ready.
+    virtual void Prepare(DrawContext& context, std::vector<TexturePtr>& pictures) { (void)context, (void)pictures; }
 
 protected:
     // Colour with tint and inherited alpha applied.

@@ -37,6 +37,11 @@ void Image::Draw(DrawContext& context) {
     }
 }
 
+void Image::Prepare(DrawContext& context, std::vector<TexturePtr>& pictures) {
+    (void)context;
+    if (_sprite && _sprite->Tex) pictures.push_back(_sprite->Tex);
+}
+
 void Image::DrawSliced(DrawContext& context, Rect rect, engine::Color color) {
     const TexturePtr tex = _sprite ? _sprite->Tex : nullptr;
     const Vector4 b = _sprite ? _sprite->Border : Vector4{};

@@ -30,6 +30,7 @@ public:
     void SetFillAmount(float amount) { _fillAmount = Mathf::Clamp01(amount); }
 
     void Draw(DrawContext& context) override;
+    void Prepare(DrawContext& context, std::vector<TexturePtr>& pictures) override;
 
 private:
     Rect SpriteUv() const;

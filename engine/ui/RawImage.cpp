@@ -11,4 +11,9 @@ void RawImage::Draw(DrawContext& context) {
     EmitQuad(context, _texture, rt->GetRect(), _uvRect, DrawColor(context));
 }
 
+void RawImage::Prepare(DrawContext& context, std::vector<TexturePtr>& pictures) {
+    (void)context;
+    if (_texture) pictures.push_back(_texture);
+}
+
 }  // namespace engine

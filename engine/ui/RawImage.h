@@ -16,6 +16,7 @@ public:
     void SetUvRect(Rect uv) { _uvRect = uv; }
 
     void Draw(DrawContext& context) override;
+    void Prepare(DrawContext& context, std::vector<TexturePtr>& pictures) override;
 
 private:
     TexturePtr _texture;

@@ -67,6 +67,14 @@ public:
     virtual uint64_t GlyphGeneration() const { return 0; }
 };
 
+// Something drawn outside the UI's graphics (a prop) that lists the pictures it draws, so that
+// they can be made ready before it shows.
+class PictureSource {
+public:
+    virtual ~PictureSource() = default;
+    virtual void CollectTextures(std::vector<TexturePtr>& out) const = 0;
+};
+
 class Renderer {
 public:
     virtual ~Renderer() = default;
@@ -96,6 +104,11 @@ public:
     // stretched over them. The quads of images, texts and props all come through here.
     virtual void DrawQuad(const TexturePtr& texture, const Vector2 corners[4], Rect uv, Color color);
     virtual FontBackend* Fonts() { return nullptr; }
+    // Makes `texture` ready to draw (decoded, and converted or uploaded), so that the frame that
+    // first shows it does none of that work. A kept picture stays ready however long it goes
+    // unseen, until as many Unkeep calls as it was kept with (a panel shown at a round's end).
+    virtual void PrepareTexture(const TexturePtr& texture, bool keep) { (void)texture, (void)keep; }
+    virtual void Unkeep(const Texture* texture) { (void)texture; }
 };
 
 // The headless backend: nothing is drawn, the calls are counted (tests look at them).

@@ -43,8 +43,14 @@ void Text::SetCaret(int32_t index, engine::Color color) {
 }
 
 std::string Text::StripMarkup(std::string_view text) {
-    static constexpr std::string_view Tags[] = {"b", "i", "color", "size", "material", "quad"};
     std::string out;
+    StripMarkup(text, out);
+    return out;
+}
+
+void Text::StripMarkup(std::string_view text, std::string& out) {
+    static constexpr std::string_view Tags[] = {"b", "i", "color", "size", "material", "quad"};
+    out.clear();
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         if (text[i] == '<') {
@@ -65,7 +71,6 @@ std::string Text::StripMarkup(std::string_view text) {
         out.push_back(text[i]);
         ++i;
     }
-    return out;
 }
 
 void Text::Layout(FontBackend* fonts, float scale) {
@@ -87,6 +92,15 @@ void Text::Layout(FontBackend* fonts, float scale) {
     _key.Rich = _richText;
     _key.Fonts = fonts;
     const Key& key = _key;
+    // A text made during a round (a board's caption) or one that grows (a score passing 999)
+    // starts with room for a short line, so neither allocates as it is laid out.
+    if (_layoutBuilds == 0) {
+        _starts.reserve(ShortText);
+        _glyphs.reserve(ShortText);
+        _shown.reserve(ShortText * 3);
+        _lines.reserve(2);
+        _spareLines.reserve(2);
+    }
     _haveLayout = true;
     _layoutScale = scale;
     ++_layoutBuilds;
@@ -101,7 +115,7 @@ void Text::Layout(FontBackend* fonts, float scale) {
     _metrics = f.Metrics(_font, key.PixelSize);
 
     if (_richText)
-        _shown = StripMarkup(_text);
+        StripMarkup(_text, _shown);
     else
         _shown.assign(_text);
     // Invalid sequences read as U+FFFD, as everywhere else text is read.
@@ -182,6 +196,22 @@ void Text::PrepareLine(Line& line, FontBackend& fonts) {
     line.FromAtlas = fonts.LayOutGlyphs(_font, _key.PixelSize, line.Text, _glyphs, line.BoxWidth, line.BoxHeight);
     line.GlyphCount = static_cast<int32_t>(_glyphs.size()) - line.FirstGlyph;
     line.Texture = line.FromAtlas ? nullptr : fonts.RenderLine(_font, _key.PixelSize, line.Text);
+}
+
+void Text::Prepare(DrawContext& context, std::vector<TexturePtr>& pictures) {
+    (void)pictures;
+    if (!context.Fonts || !GetRectTransform()) return;
+    Layout(context.Fonts, context.Scale);
+    for (Line& line : _lines)
+        if (!line.Prepared) PrepareLine(line, *context.Fonts);
+    // The pages as these glyphs left them; they are the backend's to keep, not this text's.
+    const Texture* last = nullptr;
+    for (const GlyphQuad& g : _glyphs)
+        if (g.Page && g.Page.get() != last) {
+            last = g.Page.get();
+            context.Output.PrepareTexture(g.Page, false);
+        }
+    ReleaseGlyphs();
 }
 
 void Text::Draw(DrawContext& context) {

@@ -81,9 +81,14 @@ public:
     int64_t LayoutBuilds() const { return _layoutBuilds; }
 
     void Draw(DrawContext& context) override;
+    // Lays the text out and rasterises its glyphs into the backend's atlas, which it readies
+    // for drawing; the text itself keeps no glyphs until it is drawn.
+    void Prepare(DrawContext& context, std::vector<TexturePtr>& pictures) override;
 
     // The drawn text of a rich text: markup taken out.
     static std::string StripMarkup(std::string_view text);
+    // The same into `out`, keeping its storage.
+    static void StripMarkup(std::string_view text, std::string& out);
 
 protected:
     // A text out of sight lets go of its glyphs, so that atlas pages grown or let go since it
@@ -128,6 +133,7 @@ private:
     FontMetrics _metrics;
     float _layoutScale = 1.0f;
     int64_t _layoutBuilds = 0;
+    static constexpr size_t ShortText = 32;  // code points
 };
 
 }  // namespace engine

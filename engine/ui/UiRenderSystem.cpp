@@ -2,6 +2,7 @@
 #include "engine/ui/UiRenderSystem.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -62,6 +63,8 @@ UiRenderSystem::UiRenderSystem() = default;
 UiRenderSystem::~UiRenderSystem() = default;
 
 void UiRenderSystem::SetRenderer(Renderer* renderer) {
+    // What the last renderer readied is its own.
+    if (renderer != _renderer) ForgetAhead();
     _renderer = renderer;
     _invalid = true;
     if (_renderer) Screen::SetSize(_renderer->Width(), _renderer->Height());
@@ -75,10 +78,19 @@ void UiRenderSystem::RenderNow() {
     Render(true);
 }
 
+// A frame readies what waits for about a sixth of its time: a picture decoded or a text's
+// glyphs rasterised each frame goes unseen in a countdown or a still board.
+static constexpr double PrepareBudgetSeconds = 0.0025;
+
 void UiRenderSystem::Render(bool always) {
     if (_renderer) Screen::SetSize(_renderer->Width(), _renderer->Height());
     Canvas::UpdateAll();
     if (!_renderer) return;
+    ++_renders;
+    if (!_ahead.empty()) {
+        if (_renders % 60 == 0) DropGoneHolders();
+        PrepareSome(PrepareBudgetSeconds);
+    }
     if (!SkipUnchangedFrames) {
         DrawInto(*_renderer);
         ++_drawnFrames;
@@ -126,6 +138,136 @@ void UiRenderSystem::DrawInto(Renderer& out) {
     passesUpTo(INT32_MAX, true);
     out.SetClip(std::nullopt);
     out.EndFrame();
+}
+
+static void CollectParts(SceneObject& object, const std::vector<Ref<SceneObject>>& except,
+                         std::vector<Ref<Component>>& out) {
+    for (const Ref<SceneObject>& left : except)
+        if (left.Get() == &object) return;
+    // Asked for each type the draw walk asks every object for, so that the object's lists of
+    // them are made now rather than in the frame that first draws it.
+    object.ForEachComponent<RectMask>([](RectMask&) {});
+    object.ForEachComponent<CanvasGroup>([](CanvasGroup&) {});
+    object.ForEachComponent<Graphic>([&out](Graphic& g) { out.emplace_back(&g); });
+    object.ForEachComponent<PictureSource>([&out](PictureSource& p) {
+        if (auto* c = dynamic_cast<Component*>(&p)) out.emplace_back(c);
+    });
+    for (size_t i = 0; i < object.ChildCount(); ++i) CollectParts(*object.Child(i), except, out);
+}
+
+void UiRenderSystem::PrepareAhead(SceneObject& root, std::span<SceneObject* const> except) {
+    if (!_renderer) return;
+    // Asked again for the same part (the next round of a stage): it is looked through anew.
+    Ahead* ahead = nullptr;
+    for (Ahead& a : _ahead)
+        if (a.Holder.Get() == &root) ahead = &a;
+    if (!ahead) {
+        ahead = &_ahead.emplace_back();
+        ahead->Holder = &root;
+    }
+    for (const TexturePtr& t : ahead->Kept) _renderer->Unkeep(t.get());
+    ahead->Kept.clear();
+    ahead->Pictures.clear();
+    ahead->Parts.clear();
+    ahead->Except.assign(except.begin(), except.end());
+    // Looked through when the next frame draws, so that what the frame's updates build under
+    // it (a board's cards) is found too.
+    ahead->Unseen = true;
+}
+
+void UiRenderSystem::PrepareAhead(SceneObject& holder, TexturePtr texture) {
+    if (!_renderer || !texture) return;
+    for (Ahead& a : _ahead)
+        if (a.Holder.Get() == &holder) {
+            a.Pictures.push_back(std::move(texture));
+            return;
+        }
+    Ahead ahead;
+    ahead.Holder = &holder;
+    ahead.Pictures.push_back(std::move(texture));
+    _ahead.push_back(std::move(ahead));
+}
+
+size_t UiRenderSystem::PreparingCount() const {
+    size_t n = 0;
+    for (const Ahead& a : _ahead)
+        if (a.Holder) n += a.Parts.size() + a.Pictures.size() + (a.Unseen ? 1 : 0);
+    return n;
+}
+
+void UiRenderSystem::FinishPreparing() {
+    if (!_renderer) return;
+    DropGoneHolders();
+    while (PreparingCount() > 0) PrepareSome(1.0e9);
+}
+
+// The scale texts under `object` are drawn at: the topmost canvas's above it.
+static float CanvasScaleOf(const SceneObject& object) {
+    float scale = 1.0f;
+    for (const SceneObject* o = &object; o; o = o->Parent())
+        if (const Canvas* c = o->GetComponent<Canvas>()) scale = c->ScaleFactor();
+    return scale;
+}
+
+void UiRenderSystem::PrepareSome(double budgetSeconds) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    int64_t done = 0;
+    auto more = [&] {
+        return done == 0 || std::chrono::duration<double>(Clock::now() - start).count() < budgetSeconds;
+    };
+    Renderer& out = *_renderer;
+    for (Ahead& a : _ahead) {
+        if (!a.Holder) continue;  // dropped at the next look
+        if (a.Unseen) {
+            a.Unseen = false;
+            CollectParts(*a.Holder, a.Except, a.Parts);
+            // Readied in the order drawn (the parts are taken from the back), so what shows
+            // first is ready first.
+            std::reverse(a.Parts.begin(), a.Parts.end());
+        }
+        while (!a.Parts.empty() && more()) {
+            Component* part = a.Parts.back().Get();
+            a.Parts.pop_back();
+            if (!part) continue;
+            ++done;
+            _found.clear();
+            if (auto* graphic = dynamic_cast<Graphic*>(part)) {
+                DrawContext context{out, out.Fonts(), 1.0f, CanvasScaleOf(part->Owner()),
+                                    Engine::Current().UnscaledTimeSinceStart()};
+                graphic->Prepare(context, _found);
+            } else if (auto* source = dynamic_cast<PictureSource*>(part)) {
+                source->CollectTextures(_found);
+            }
+            for (TexturePtr& t : _found) a.Pictures.push_back(std::move(t));
+        }
+        while (!a.Pictures.empty() && more()) {
+            TexturePtr t = std::move(a.Pictures.back());
+            a.Pictures.pop_back();
+            ++done;
+            out.PrepareTexture(t, true);
+            a.Kept.push_back(std::move(t));
+        }
+        if (!more()) return;
+    }
+}
+
+void UiRenderSystem::DropGoneHolders() {
+    for (auto it = _ahead.begin(); it != _ahead.end();) {
+        if (it->Holder) {
+            ++it;
+            continue;
+        }
+        if (_renderer)
+            for (const TexturePtr& t : it->Kept) _renderer->Unkeep(t.get());
+        it = _ahead.erase(it);
+    }
+}
+
+void UiRenderSystem::ForgetAhead() {
+    // The renderer let go of may already be gone: what it keeps goes with it, and nothing is
+    // asked of it.
+    _ahead.clear();
 }
 
 void UiRenderSystem::OnRender() {

@@ -8,15 +8,20 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Texture.h"
 
 namespace engine {
 
+class Component;
 class FrameRecorder;
 class Renderer;
+class SceneObject;
 
 class UiRenderSystem final : public EngineSystem {
 public:
@@ -46,6 +51,22 @@ public:
     int32_t AddRenderPass(int32_t sortingOrder, RenderPass pass);
     void RemoveRenderPass(int32_t id);
 
+    // A part of the scene shown later (a panel built hidden, an effect waiting for its moment):
+    // its texts and pictures, hidden ones included, are made ready for drawing a few at a time
+    // in the frames that follow, so the frame that shows it decodes and rasterises nothing. Its
+    // pictures stay ready while `root` lives. Nothing is done without a renderer.
+    // Subtrees under `root` listed in `except` are left out (a popup that only a pupil's tap
+    // opens need not take memory for the whole round).
+    void PrepareAhead(SceneObject& root, std::span<SceneObject* const> except = {});
+    // Asked again for the same root, its part is looked through anew (what it keeps ready, a
+    // picture below included, is what it finds then).
+    // A picture that code shows later (the egg's next look), kept ready while `holder` lives.
+    void PrepareAhead(SceneObject& holder, TexturePtr texture);
+    // Readies now whatever is still waiting.
+    void FinishPreparing();
+    // Parts of the scene, texts, graphics and pictures still waiting.
+    size_t PreparingCount() const;
+
     // Lays out and draws one frame now, into the renderer that is set.
     void RenderNow();
     void OnRender() override;
@@ -56,6 +77,23 @@ public:
 private:
     void Render(bool always);
     void DrawInto(Renderer& out);
+    // Readies waiting parts until `budgetSeconds` have gone (at least one part).
+    void PrepareSome(double budgetSeconds);
+    // Lets the renderer forget the pictures kept for holders that are gone.
+    void DropGoneHolders();
+    void ForgetAhead();
+
+    struct Ahead {
+        Ref<SceneObject> Holder;
+        std::vector<Ref<Component>> Parts;  // graphics and picture sources still to ready
+        std::vector<Ref<SceneObject>> Except;
+        std::vector<TexturePtr> Pictures;  // still to ready
+        std::vector<TexturePtr> Kept;      // readied and kept by the renderer
+        bool Unseen = false;               // its parts are still to be looked for
+    };
+    std::vector<Ahead> _ahead;
+    std::vector<TexturePtr> _found;  // a part's pictures, kept storage
+    int64_t _renders = 0;
 
     std::vector<class Canvas*> _canvases;  // reused every frame
     struct Pass {

@@ -316,8 +316,19 @@ std::array<engine::TemplatePtr, static_cast<size_t>(eFontType::Max)> YkBlockArt:
     return fonts;
 }
 
+std::vector<engine::TexturePtr> YkBlockArt::GlyphPictures() {
+    std::vector<engine::TexturePtr> pictures;
+    for (size_t i = 0; i < static_cast<size_t>(eFontType::Max); ++i)
+        if (const engine::SpritePtr sprite = engine::Resources::Load<engine::Sprite>(
+                std::string("Art/stage/glyph/") + GlyphArt(static_cast<eFontType>(i)));
+            sprite && sprite->Tex)
+            pictures.push_back(sprite->Tex);
+    return pictures;
+}
+
 void YkBlockArt::Install(YkRoot& root, YkStageQuiz& quiz) {
     root.ResourceSetting.NumberFonts = NumberFonts();
+    root.ResourceSetting.AheadPictures = GlyphPictures();
     quiz.StageBlockTemplate = Block();
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Template.h"
+#include "engine/core/Texture.h"
 #include "engine/core/Transform.h"
 #include "game/content/YkQuizEnums.h"
 
@@ -112,6 +113,8 @@ public:
     // Glyph "Font<index>" for every eFontType: a cell anchored at the centre of the face root
     // with its picture inside.
     static std::array<engine::TemplatePtr, static_cast<size_t>(eFontType::Max)> NumberFonts();
+    // The glyph templates' pictures.
+    static std::vector<engine::TexturePtr> GlyphPictures();
     // Puts both into the game root's resource setting and the board.
     static void Install(YkRoot& root, YkStageQuiz& quiz);
 };

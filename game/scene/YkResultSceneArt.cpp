@@ -232,7 +232,9 @@ void YkResultSceneArt::BuildResultPanel(YkScene_MainGame* game, engine::SceneObj
     gui.ResultScore = statLine("ResultScore", -70.0f, "ui/icon_score", "점수");
     gui.ResultUseItemCount = statLine("ResultUseItemCount", -146.0f, "ui/icon_items", "사용한 아이템");
     gui.ResultRemainTime = statLine("ResultRemainTime", -222.0f, "ui/icon_timer", "남은 시간");
+    // Shown as they will read, so that their glyphs are made ready with the panel's.
     if (engine::Text* time = gui.ResultRemainTime.Get()) time->SetText("0 : 00");
+    if (engine::Text* pairs = gui.ResultPairs.Get()) pairs->SetText("0 / 20");
 
     engine::Ref<YkScene_Result> panelRef(panel);
     const auto panelCall = [panelRef](void (YkScene_Result::*fn)()) {

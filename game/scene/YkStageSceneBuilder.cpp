@@ -462,6 +462,7 @@ YkStageScene YkStageSceneBuilder::Build(const YkStageChoice& choice, engine::Tex
         engine::SceneObject* rootObject = engine::CreateObject("YkRoot");
         out.Root = rootObject->AddComponent<YkRoot>();
         out.Root->ResourceSetting.NumberFonts = YkBlockArt::NumberFonts();
+        out.Root->ResourceSetting.AheadPictures = YkBlockArt::GlyphPictures();
         out.Root->GameSetting.StartScene = "YkScene_MainGame";
         out.Root->GameSetting.DataInfoJson = std::move(questions);
 

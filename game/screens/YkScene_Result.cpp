@@ -8,6 +8,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/UiRenderSystem.h"
 #include "framework/utilities/KLogger.h"
 #include "game/content/YkNetDataCenter.h"
 #include "game/screens/YkRankBook.h"
@@ -55,6 +56,11 @@ void YkScene_Result::Update() {
     const float alpha = std::clamp(std::fabs(std::cos(_radian)), MinAlpha, MaxAlpha);
     SetAlpha(Setting.CrownGrowImage, alpha);
     SetAlpha(Setting.SkullGrowImage, alpha);
+}
+
+void YkScene_Result::PrepareAhead() {
+    if (Setting.StarSprite && Setting.StarSprite->Tex)
+        engine::UiRenderSystem::Current().PrepareAhead(*GetSceneObject(), Setting.StarSprite->Tex);
 }
 
 void YkScene_Result::SetResult(bool isSuccess) {

@@ -38,6 +38,7 @@ public:
     NSetting Setting;
 
     void SetResult(bool isSuccess) override;
+    void PrepareAhead() override;
     bool IsSelectButton() const override { return _isSelect; }
     void ResetSelectButton() override { _isSelect = false; }
 

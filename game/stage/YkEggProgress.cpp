@@ -10,6 +10,7 @@
 #include "engine/core/Transform.h"
 #include "engine/props/ParticleSystem.h"
 #include "engine/props/PropRenderer.h"
+#include "engine/ui/UiRenderSystem.h"
 #include "framework/utilities/KUtil.h"
 #include "game/stage/YkScene_MainGame.h"
 
@@ -101,6 +102,27 @@ void NEggInfo::ChangeTextureAndEggObj(float rate) {
     } else if (rate >= SmallBrokenRate) {
         changeTexture(EggSmallBrokenTextures[color]);
     }
+}
+
+void NEggInfo::PrepareAhead(const NDinoInfo& dinos) {
+    engine::SceneObject* top = ObjectOf(EggAnimator.Get());
+    if (!top) return;
+    while (top->Parent()) top = top->Parent();
+    const size_t color = ColorIndex(CurrentEggColorType);
+    // The egg hatches the dinosaur of its own colour.
+    std::array<engine::SceneObject*, EggColorCount> otherDinos{};
+    for (size_t c = 0; c < EggColorCount; ++c)
+        if (c != color) otherDinos[c] = ObjectOf(dinos.Animators[c].Get());
+    engine::UiRenderSystem& ui = engine::UiRenderSystem::Current();
+    ui.PrepareAhead(*top, otherDinos);
+    for (const auto* looks : {&EggBaseTextures, &EggSmallBrokenTextures, &EggLargeBrokenTextures})
+        for (size_t c = 0; c < looks->size(); ++c) {
+            const engine::TexturePtr& look = (*looks)[c];
+            if (!look) continue;
+            // The shell pieces are cut from this egg's look as it breaks: its pixels stay.
+            look->SetKeepPixels(c == color);
+            if (c == color) ui.PrepareAhead(*top, look);
+        }
 }
 
 void NEggInfo::changeTexture(const engine::TexturePtr& texture) {

@@ -54,6 +54,9 @@ public:
     void Update();
     // After each correct match with the share of the stage's matches done (1 on success).
     void ChangeTextureAndEggObj(float rate);
+    // The props (egg, shell, this colour's dinosaur) and this colour's cracked looks are made
+    // ready for drawing while the round begins, so the match that cracks the egg decodes nothing.
+    void PrepareAhead(const class NDinoInfo& dinos);
     // Each egg-opening step: the shell pieces fade out.
     void UpdateEggBrokenAlpha();
     // The breaking animation's current state has passed its end (also when there is no breaking

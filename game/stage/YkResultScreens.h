@@ -13,6 +13,9 @@ public:
     // A button of the panel has been pressed and its step is running.
     virtual bool IsSelectButton() const = 0;
     virtual void ResetSelectButton() = 0;
+    // Makes ready for drawing what only the panel's opening shows (the filled stars), while the
+    // round is played.
+    virtual void PrepareAhead() {}
 };
 
 class IYkRankScreen {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -54,6 +55,9 @@ public:
     struct NResourceSetting {
         // One glyph template per eFontType.
         std::array<engine::TemplatePtr, static_cast<size_t>(eFontType::Max)> NumberFonts{};
+        // Pictures a round's code shows later (the glyphs of the board's faces), made ready for
+        // drawing while its countdown runs.
+        std::vector<engine::TexturePtr> AheadPictures;
     };
 
     static YkRoot* Instance() { return s_instance.Get(); }

@@ -15,6 +15,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiRenderSystem.h"
 #include "framework/runtime/KEventHandler.h"
 #include "framework/runtime/KSceneManager.h"
 #include "framework/runtime/KScheduler.h"
@@ -275,6 +276,19 @@ void YkScene_MainGame::resetStage() {
 
     GuiSetting.Reset();
     eggReset();
+    // What the round shows later (the fever's banner, the result panel, the egg's cracks and the
+    // dinosaur) is made ready while the countdown runs, so the frames that show it only draw.
+    engine::UiRenderSystem& ui = engine::UiRenderSystem::Current();
+    engine::SceneObject* const onTap[] = {GuiSetting.PausePopup.Get(), GuiSetting.HelpPopup.Get(),
+                                          GuiSetting.QuitPopup.Get(), GuiSetting.LoadErrorPopup.Get()};
+    ui.PrepareAhead(*GetSceneObject(), onTap);
+    if (const YkRoot* root = YkRoot::Instance())
+        for (const engine::TexturePtr& picture : root->ResourceSetting.AheadPictures)
+            ui.PrepareAhead(*GetSceneObject(), picture);
+    if (auto* panel = dynamic_cast<IYkResultPanel*>(GuiSetting.YkScene_Result.Get())) panel->PrepareAhead();
+    // The effects kept for reuse wait under their manager.
+    if (YkEffectManager* effects = YkEffectManager::Instance()) ui.PrepareAhead(effects->Owner());
+    EggInfo.PrepareAhead(DinoInfo);
 
     if (_updateEggBrokenSE) _updateEggBrokenSE->Stop();
     if (_resultSE) _resultSE->Stop();
