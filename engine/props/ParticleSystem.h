@@ -80,6 +80,7 @@ public:
     // calls it).
     void Advance(float deltaTime) override;
     void CollectQuads(const Camera& camera, std::vector<PropQuad>& out) const override;
+    size_t QuadRoom() const override { return static_cast<size_t>(std::max(MaxParticles, 0)); }
     void CollectTextures(std::vector<TexturePtr>& out) const override {
         if (Texture) out.push_back(Texture);
     }

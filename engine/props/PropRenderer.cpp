@@ -15,15 +15,27 @@ namespace {
 
 class PropSystem final : public EngineSystem {
 public:
-    PropSystem() { _renderers.reserve(128); }
+    PropSystem() {
+        _renderers.reserve(128);
+        _known.reserve(128);
+    }
 
     static PropSystem& Get() { return *Engine::Current().GetOrAddSystem<PropSystem>(); }
     static PropSystem* Find() { return Engine::HasCurrent() ? Engine::Current().GetSystem<PropSystem>() : nullptr; }
 
+    void Know(PropRenderer* renderer) { _known.emplace_back(renderer); }
     void Add(PropRenderer* renderer) {
         for (const auto& ref : _renderers)
             if (ref.Get() == renderer) return;
         _renderers.emplace_back(renderer);
+    }
+    // The most quads every renderer that exists can draw at once, hidden ones too: an effect
+    // kept for reuse or the egg's burst, shown mid-round, finds room for its particles.
+    size_t QuadRoom() const {
+        size_t room = 0;
+        for (const auto& ref : _known)
+            if (const PropRenderer* r = ref.Get()) room += r->QuadRoom();
+        return room;
     }
     void Remove(PropRenderer* renderer) {
         for (auto& ref : _renderers)
@@ -55,14 +67,20 @@ private:
         for (size_t i = 0; i < _renderers.size(); ++i)
             if (_renderers[i]) _renderers[out++] = _renderers[i];
         _renderers.resize(out);
+        std::erase_if(_known, [](const Ref<PropRenderer>& r) { return r.IsNull(); });
         _dirty = false;
     }
 
     std::vector<Ref<PropRenderer>> _renderers;
+    std::vector<Ref<PropRenderer>> _known;  // every renderer made, enabled or not
     bool _dirty = false;
 };
 
 }  // namespace
+
+PropRenderer::PropRenderer() {
+    if (Engine::HasCurrent()) PropSystem::Get().Know(this);
+}
 
 void PropRenderer::OnEnable() {
     PropSystem::Get().Add(this);
@@ -190,6 +208,7 @@ void CollectPropQuads(const Camera& camera, std::vector<PropQuad>& out) {
     out.clear();
     const PropSystem* system = PropSystem::Find();
     if (!system) return;
+    out.reserve(system->QuadRoom());
     system->ForEach([&](const PropRenderer& r) { r.CollectQuads(camera, out); });
     // Ties keep the collection's order, as a stable sort would, without the buffer a stable
     // sort takes on every drawn frame.

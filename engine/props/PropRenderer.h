@@ -29,6 +29,8 @@ struct PropQuad {
 
 class PropRenderer : public Component, public PictureSource {
 public:
+    PropRenderer();
+
     // Higher orders draw later (on top); within one order, farther quads draw first.
     int32_t SortingOrder = 0;
 
@@ -36,6 +38,8 @@ public:
     virtual void CollectQuads(const Camera& camera, std::vector<PropQuad>& out) const = 0;
     // Steps what moves by itself (particles, trails), `deltaTime` seconds of scaled time.
     virtual void Advance(float deltaTime) { (void)deltaTime; }
+    // The most quads CollectQuads can append.
+    virtual size_t QuadRoom() const { return 1; }
     // Appends the pictures this renderer draws, for them to be made ready before it shows.
     void CollectTextures(std::vector<TexturePtr>& out) const override { (void)out; }
 

@@ -26,6 +26,7 @@ public:
 
     void Advance(float deltaTime) override;
     void CollectQuads(const Camera& camera, std::vector<PropQuad>& out) const override;
+    size_t QuadRoom() const override { return MaxPoints; }
     void CollectTextures(std::vector<TexturePtr>& out) const override {
         if (Texture) out.push_back(Texture);
     }
