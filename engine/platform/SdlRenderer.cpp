@@ -452,7 +452,8 @@ void SdlRenderer::Purge() {
     }
     // Stretched copies not drawn for a while (a size passed through by an animation) go.
     for (auto it = _scaled.begin(); it != _scaled.end();) {
-        if (_frames - it->second.LastFrame > 60 || !_images.count(it->first.Source)) {
+        const auto picture = _images.find(it->first.Source);
+        if (_frames - it->second.LastFrame > 60 || picture == _images.end() || picture->second.Source.expired()) {
             // Its table node and pixels serve the next copy.
             auto next = std::next(it);
             _spareScaled.push_back(_scaled.extract(it));
@@ -558,10 +559,13 @@ const soft::Image* SdlRenderer::Convert(const TexturePtr& texture) {
     Converted& c = _images[texture.get()];
     // A different texture at the address of a freed one is a new picture.
     if (c.Source.expired() || c.Source.lock() != texture) {
+        // Its versions count from 1 again: stretched copies of the one freed would pass for its.
+        const bool reused = !c.Source.expired() || c.Version != 0;
         c.Source = texture;
         c.Version = 0;
         c.Keeps = 0;
         ++_texturesCreated;
+        if (reused) ForgetCopiesOf(texture.get());
     }
     c.LastFrame = _frames;
     if (c.Version != texture->Version() || c.Pixels.Width != texture->Width() || c.Pixels.Height != texture->Height()) {
@@ -821,6 +825,14 @@ const SdlRenderer::Scaled* SdlRenderer::ScaledCopy(const soft::Image& image, uin
     }
     s.Version = version;
     return &s;
+}
+
+void SdlRenderer::ForgetCopiesOf(const Texture* texture) {
+    for (auto it = _scaled.begin(); it != _scaled.end();) {
+        auto next = std::next(it);
+        if (it->first.Source == texture) _spareScaled.push_back(_scaled.extract(it));
+        it = next;
+    }
 }
 
 SdlRenderer::ScaledNode SdlRenderer::TakeSpare(size_t pixels, size_t rows) {

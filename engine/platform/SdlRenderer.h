@@ -155,6 +155,8 @@ private:
     using ScaledNode = std::unordered_map<ScaledKey, Scaled, ScaledKeyHash>::node_type;
     // The spare holding `pixels` and `rows` most closely; empty when none can.
     ScaledNode TakeSpare(size_t pixels, size_t rows);
+    // The copies made of a picture freed, when another takes its address.
+    void ForgetCopiesOf(const Texture* texture);
 
     SDL_Renderer* _renderer = nullptr;
     SDL_Texture* _frame = nullptr;  // a window's kept frame, when the driver has render targets

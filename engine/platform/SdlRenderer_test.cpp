@@ -415,6 +415,34 @@ TEST_F(OffscreenTest, WhatIsGoneOrLeftOutIsNotPrepared) {
     EXPECT_EQ(decodedKept, 1);
 }
 
+// A picture made where a freed one was (the same address, its versions counting from 1 again)
+// is drawn as itself, not from the stretched copy kept of the one freed.
+TEST_F(OffscreenTest, APictureMadeWhereAFreedOneWasIsNotDrawnFromItsCopy) {
+    auto* image = Place("Stretched", {0, 0}, {300, 220})->AddComponent<engine::RawImage>();
+    auto painted = [](Color c) {
+        // Not made with make_shared: the memory goes as the last holder lets go, and the next
+        // picture of the size is likely to be made in it.
+        engine::TexturePtr t(new engine::Texture(16, 12, "painted"));
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 16; ++x) t->SetPixel(x, y, y < 6 ? c : Color::White());
+        return t;
+    };
+    engine::TexturePtr first = painted(Color::Red());
+    const engine::Texture* address = first.get();
+    image->SetTexture(first);
+    for (int i = 0; i < 4; ++i) world.Tick();  // drawn from a stretched copy from the third frame
+    ExpectColor(At({0, 50}), Color::Red());
+    image->SetTexture(nullptr);
+    first.reset();
+    engine::TexturePtr second = painted(Color::Blue());
+    if (second.get() != address) GTEST_SKIP() << "the new picture was made elsewhere";
+    image->SetTexture(second);
+    for (int i = 0; i < 4; ++i) {
+        world.Tick();
+        ExpectColor(At({0, 50}), Color::Blue());
+    }
+}
+
 // A picture whose pixels code reads again (a shape is cut from it) keeps them when the renderer
 // converts it: reading it does not decode it a second time.
 TEST_F(OffscreenTest, APictureKeptForReadingIsNotDecodedAgainAfterItIsDrawn) {

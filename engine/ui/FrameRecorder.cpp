@@ -87,6 +87,22 @@ bool Near(Vector2 a, Vector2 b, Vector2 tolerance) {
     return Near(a.x, b.x, tolerance.x) && Near(a.y, b.y, tolerance.y);
 }
 
+// A renderer drawing by the processor snaps a picture's edges to the nearest whole pixel (y, which
+// runs up, as counted down from the top) and a clip out to whole pixels. Within a quantum, an
+// edge that snaps elsewhere still draws other pixels: a card shaken by a fifth of a pixel across
+// a half is drawn again, so that a frame drawn in parts shows what a whole one would.
+bool SameCorner(Vector2 a, Vector2 b) {
+    return Near(a, b, {PixelQuantum, PixelQuantum}) && std::lround(a.x) == std::lround(b.x) &&
+           std::ceil(a.y - 0.5f) == std::ceil(b.y - 0.5f);
+}
+
+bool SameClip(const Rect& a, const Rect& b) {
+    const Vector2 pixel{PixelQuantum, PixelQuantum};
+    return Near(a.Min(), b.Min(), pixel) && Near(a.Max(), b.Max(), pixel) && std::floor(a.x) == std::floor(b.x) &&
+           std::ceil(a.YMax()) == std::ceil(b.YMax()) && std::ceil(a.width) == std::ceil(b.width) &&
+           std::ceil(a.height) == std::ceil(b.height);
+}
+
 uint8_t Byte(float v) {
     return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
@@ -114,7 +130,7 @@ bool FrameRecorder::SameCommand(const Recording& a, const Command& x, const Reco
         case Command::eKind::NoClip:
             return true;
         case Command::eKind::Clip:
-            return Near(x.Area.Min(), y.Area.Min(), pixel) && Near(x.Area.Max(), y.Area.Max(), pixel);
+            return SameClip(x.Area, y.Area);
         case Command::eKind::Quad: {
             // A texture rectangle that slides moves the picture by its change times the size
             // the picture is shown at, whatever the texture's own size.
@@ -122,7 +138,7 @@ bool FrameRecorder::SameCommand(const Recording& a, const Command& x, const Reco
             const float shownHeight = std::hypot(x.Corners[1].x - x.Corners[0].x, x.Corners[1].y - x.Corners[0].y);
             const Vector2 uv{PixelQuantum / std::max(shownWidth, 1.0f), PixelQuantum / std::max(shownHeight, 1.0f)};
             for (int i = 0; i < 4; ++i)
-                if (!Near(x.Corners[i], y.Corners[i], pixel)) return false;
+                if (!SameCorner(x.Corners[i], y.Corners[i])) return false;
             return Near(x.Area.Min(), y.Area.Min(), uv) && Near(x.Area.Max(), y.Area.Max(), uv) &&
                    SameBytes(x.Tint, y.Tint);
         }

@@ -76,6 +76,42 @@ TEST(FrameRecorder, AChangeThatShowsIsDrawnAndOneThatCannotIsNot) {
     }
 }
 
+// A move too small to count still counts when it takes an edge to another whole pixel: the
+// processor's renderer snaps edges, so the frame would otherwise keep a picture a pixel off.
+TEST(FrameRecorder, AMoveThatSnapsAnEdgeToAnotherPixelIsDrawn) {
+    struct Case {
+        const char* what;
+        Vector2 from, to;
+        std::optional<Rect> clipFrom, clipTo;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"a tenth across no half", {100.05f, 100.0f}, {100.15f, 100.0f}, {}, {}, false},
+        {"a tenth across a half", {100.45f, 100.0f}, {100.55f, 100.0f}, {}, {}, true},
+        {"a tenth up across a half", {100.0f, 60.45f}, {100.0f, 60.55f}, {}, {}, true},
+        {"a clip's edge across a whole pixel",
+         {100.0f, 100.0f},
+         {100.0f, 100.0f},
+         Rect{10.95f, 0, 500, 400},
+         Rect{11.05f, 0, 500, 400},
+         true},
+        {"a clip's edge within a pixel",
+         {100.0f, 100.0f},
+         {100.0f, 100.0f},
+         Rect{10.2f, 0, 500, 400},
+         Rect{10.3f, 0, 500, 400},
+         false},
+    };
+    for (const Case& c : cases) {
+        NullRenderer target;
+        FrameRecorder recorder(target);
+        Quad quad{std::make_shared<Texture>(16, 16), c.from};
+        ASSERT_TRUE(Drawn(recorder, {quad}, c.clipFrom)) << "the first frame";
+        quad.At = c.to;
+        EXPECT_EQ(Drawn(recorder, {quad}, c.clipTo), c.drawn) << c.what;
+    }
+}
+
 TEST(FrameRecorder, SmallMovesAreDrawnOnceTheyAddUp) {
     NullRenderer target;
     FrameRecorder recorder(target);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/anim/Animator.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/UiRenderSystem.h"
 #include "game/scene/YkSceneOffscreenStage.h"
 #include "game/scene/YkStageBot.h"
@@ -38,6 +39,12 @@ protected:
         // The egg and the dinosaurs rock and breathe all round long; held still here, so that
         // what is left moving is the clock alone.
         for (engine::Animator* animator : engine::FindObjectsOfType<engine::Animator>()) animator->SetEnabled(false);
+        // The fever gauge drains by a hair every few seconds, a pixel now and then; emptied, it
+        // stays still.
+        scene.MainGame->Fever.Rate = 0.0f;
+        for (engine::Image* gauge :
+             {scene.MainGame->GuiSetting.FeverMainGuage.Get(), scene.MainGame->GuiSetting.FeverTrackingGuage.Get()})
+            if (gauge) gauge->SetFillAmount(0.0f);
         render.SetDrawing(true);
     }
     // Presents during `seconds` of frames.
