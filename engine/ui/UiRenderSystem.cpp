@@ -179,7 +179,11 @@ void UiRenderSystem::PrepareAhead(SceneObject& holder, TexturePtr texture) {
     if (!_renderer || !texture) return;
     for (Ahead& a : _ahead)
         if (a.Holder.Get() == &holder) {
-            a.Pictures.push_back(std::move(texture));
+            // Asked again each round (a panel's star): a picture waiting or kept is not added again.
+            const auto same = [&texture](const TexturePtr& t) { return t == texture; };
+            if (std::none_of(a.Pictures.begin(), a.Pictures.end(), same) &&
+                std::none_of(a.Kept.begin(), a.Kept.end(), same))
+                a.Pictures.push_back(std::move(texture));
             return;
         }
     Ahead ahead;
