@@ -444,16 +444,23 @@ void SdlRenderer::EndFrame() {
 }
 
 void SdlRenderer::Purge() {
-    // A screen's copy not started from for a while (the fade it served is over) gives its
-    // memory back; the next fade keeps another.
-    if (!_layer.empty() && _frames - _layerUsed > 120) {
+    // A screen's copy not started from for half a minute of drawn frames (the fade it served
+    // is over) gives its memory back; the next keeps another. A round keeps one under its egg
+    // most of the time, and spoils it now and then for a few frames: those do not free it.
+    if (!_layer.empty() && _frames - _layerUsed > UnusedLayerFrames) {
         _layer = {};
         _layerWidth = _layerHeight = 0;
     }
     // Stretched copies not drawn for a while (a size passed through by an animation) go.
+    // What the kept screen was drawn from is still shown while frames start from that copy,
+    // though they draw it no more (the board under a rocking egg).
+    const bool layerInUse = !_layer.empty() && _frames - _layerUsed <= 120;
+    auto unseenFor = [&](int64_t lastFrame) {
+        return layerInUse && lastFrame == _layerFrame ? int64_t{0} : _frames - lastFrame;
+    };
     for (auto it = _scaled.begin(); it != _scaled.end();) {
         const auto picture = _images.find(it->first.Source);
-        if (_frames - it->second.LastFrame > 60 || picture == _images.end() || picture->second.Source.expired()) {
+        if (unseenFor(it->second.LastFrame) > 60 || picture == _images.end() || picture->second.Source.expired()) {
             // Its table node and pixels serve the next copy.
             auto next = std::next(it);
             _spareScaled.push_back(_scaled.extract(it));
@@ -470,7 +477,7 @@ void SdlRenderer::Purge() {
         }
         // A picture not drawn for a while (the countdown's, a banner that has gone) lets its copy
         // go when it can be decoded again; its stretched copies stay while they are drawn.
-        if (c.Reloadable && c.Keeps == 0 && !c.Pixels.Pixels.empty() && _frames - c.LastFrame > UnusedPictureFrames) {
+        if (c.Reloadable && c.Keeps == 0 && !c.Pixels.Pixels.empty() && unseenFor(c.LastFrame) > UnusedPictureFrames) {
             c.Pixels = {};
             c.Version = 0;
         }
@@ -670,6 +677,7 @@ bool SdlRenderer::SaveLayer() {
     _layerWidth = _target.Width;
     _layerHeight = _target.Height;
     _layerUsed = _frames;
+    _layerFrame = _frames;
     return true;
 }
 
@@ -685,8 +693,18 @@ bool SdlRenderer::RestoreLayer() {
 void SdlRenderer::RestoreNow() {
     if (!_restorePending) return;
     _restorePending = false;
-    CopyRows(_target.Pixels, static_cast<size_t>(_target.Stride), _layer.data(), static_cast<size_t>(_target.Width),
-             _target.Width, _target.Height);
+    const size_t stride = static_cast<size_t>(_target.Stride);
+    const size_t width = static_cast<size_t>(_target.Width);
+    if (_presentWhole) {
+        CopyRows(_target.Pixels, stride, _layer.data(), width, _target.Width, _target.Height);
+        return;
+    }
+    // A frame drawn in parts starts each of its areas from the copy; the rest of the screen
+    // already shows the frame before.
+    for (const SDL_Rect& r : _presentRects) {
+        const size_t at = static_cast<size_t>(r.y) * width + static_cast<size_t>(r.x);
+        CopyRows(_target.Pixels + static_cast<size_t>(r.y) * stride + r.x, stride, _layer.data() + at, width, r.w, r.h);
+    }
 }
 
 void SdlRenderer::ClearUnder(const soft::IRect& drawn, bool opaque) {

@@ -177,7 +177,8 @@ private:
     std::vector<soft::Pixel> _layer;  // SaveLayer's copy, _layerWidth x _layerHeight
     int32_t _layerWidth = 0;
     int32_t _layerHeight = 0;
-    int64_t _layerUsed = 0;  // the frame it was last kept or started from
+    int64_t _layerUsed = 0;   // the frame it was last kept or started from
+    int64_t _layerFrame = 0;  // the frame it was kept in
     soft::Tint _clearColour;
     std::unordered_map<const Texture*, Converted> _images;
     std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> _scaled;
@@ -197,6 +198,7 @@ private:
     static constexpr size_t MostCopyRows = 4096;
     static constexpr size_t MostSeenSizes = 1024;
     static constexpr int64_t UnusedPictureFrames = 1800;
+    static constexpr int64_t UnusedLayerFrames = 1800;
     // The kept screen is copied back when the next draw needs what lies under it; a fade over the
     // whole screen takes it row by row as it blends instead.
     bool _restorePending = false;

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "engine/core/Transform.h"
@@ -465,6 +466,41 @@ TEST_F(OffscreenTest, APictureKeptForReadingIsNotDecodedAgainAfterItIsDrawn) {
 // hold it (one stretched over a whole large screen), or one of a single colour painted over with
 // a gradient under its copy, is drawn as sampled until a copy can be made: every frame shows the
 // same pixels.
+// Drawn only when changed: a slow fade is drawn every other frame, each step twice the size,
+// and its last step a frame late at most; a move of pixels a frame is drawn every frame.
+TEST_F(OffscreenTest, ASlowChangeWaitsAFrameAndAFastOneDoesNot) {
+    auto& render = engine::UiRenderSystem::Current();
+    render.SkipUnchangedFrames = true;
+    engine::SceneObject* spot = Place("Spot", {0, 0}, {200, 200});
+    auto* image = spot->AddComponent<engine::Image>();
+    image->SetColor(Color{1.0f, 0.5f, 0.2f, 1.0f});
+    world.Tick();
+    auto drawnOver = [&](int frames, const std::function<void(int)>& step) {
+        const int64_t before = render.DrawnFrames();
+        for (int i = 1; i <= frames; ++i) {
+            step(i);
+            world.Tick();
+        }
+        return render.DrawnFrames() - before;
+    };
+    // Three colour steps a frame.
+    EXPECT_EQ(drawnOver(10, [&](int i) { image->SetColor(Color{1.0f, 0.5f, 0.2f, 1.0f - i * 3.0f / 255.0f}); }), 5);
+    EXPECT_EQ(drawnOver(1, [](int) {}), 0) << "the tenth step was drawn in its frame: nothing waits";
+    // An eleventh step alone waits a frame, then is drawn.
+    image->SetColor(Color{1.0f, 0.5f, 0.2f, 1.0f - 33.0f / 255.0f});
+    world.Tick();
+    const int64_t held = render.DrawnFrames();
+    world.Tick();
+    EXPECT_EQ(render.DrawnFrames(), held + 1) << "a step held back is drawn in the frame after";
+    const Color shown = At({0, 0});
+    render.Invalidate();
+    world.Tick();
+    ExpectColor(shown, At({0, 0}), 0.0f);
+    // Four pixels a frame.
+    EXPECT_EQ(drawnOver(6, [&](int i) { spot->GetRectTransform()->SetAnchoredPosition({8.0f * i, 0.0f}); }), 6);
+    render.SkipUnchangedFrames = false;
+}
+
 TEST(StretchedCopies, APictureWithoutACopyLooksAsOneWithIt) {
     yktest::World world;
     std::string error;

@@ -327,6 +327,21 @@ void OverRow(Pixel* d, Pixel s, int32_t n) {
     for (; x < n; ++x) d[x] = Over(s, d[x]);
 }
 
+// One colour over a row of `under`, written to `d`: a copy and a blend in one pass.
+void OverRowFrom(Pixel* d, const Pixel* under, Pixel s, int32_t n) {
+    int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i keep = _mm_set1_epi16(static_cast<int16_t>(255u - (s >> 24)));
+    const __m128i sp = _mm_set1_epi32(static_cast<int32_t>(s));
+    const bool vector = VectorLoops();
+    for (; vector && x + 4 <= n; x += 4) {
+        const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_add_epi8(sp, Scale4(up, keep, keep)));
+    }
+#endif
+    for (; x < n; ++x) d[x] = Over(s, under[x]);
+}
+
 }  // namespace
 
 IRect Intersect(const IRect& a, const IRect& b) {
@@ -380,8 +395,10 @@ void FillOver(const Surface& dst, const Pixel* under, size_t underStride, Tint c
             std::fill_n(d, dst.Width, s);
             continue;
         }
-        std::memcpy(d, u, static_cast<size_t>(dst.Width) * sizeof(Pixel));
-        if ((s >> 24) != 0u) OverRow(d, s, dst.Width);
+        if ((s >> 24) == 0u)
+            std::memcpy(d, u, static_cast<size_t>(dst.Width) * sizeof(Pixel));
+        else
+            OverRowFrom(d, u, s, dst.Width);
     }
 }
 

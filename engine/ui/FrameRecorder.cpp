@@ -158,6 +158,48 @@ bool FrameRecorder::SameCommand(const Recording& a, const Command& x, const Reco
     return false;
 }
 
+namespace {
+
+// A slight change moves each corner by less than this and changes each colour byte by at most
+// SlightSteps (a fade over a second and a half takes less than three a frame, one over a second
+// less than five).
+constexpr float SlightMove = 1.0f;
+constexpr int SlightSteps = 6;
+
+bool SlightlyRecoloured(const Color& a, const Color& b) {
+    auto close = [](float x, float y) { return std::abs(int{Byte(x)} - int{Byte(y)}) <= SlightSteps; };
+    return close(a.r, b.r) && close(a.g, b.g) && close(a.b, b.b) && close(a.a, b.a);
+}
+
+}  // namespace
+
+bool FrameRecorder::SlightlyChanged(const Recording& a, const Command& x, const Recording& b, const Command& y) {
+    if (x.Kind != y.Kind || (x.TextureIndex == NoTexture) != (y.TextureIndex == NoTexture)) return false;
+    if (x.TextureIndex != NoTexture && (a.Textures[x.TextureIndex].get() != b.Textures[y.TextureIndex].get() ||
+                                        a.Versions[x.TextureIndex] != b.Versions[y.TextureIndex]))
+        return false;
+    const Vector2 move{SlightMove, SlightMove};
+    if (x.Kind == Command::eKind::Quad) {
+        for (int i = 0; i < 4; ++i)
+            if (!Near(x.Corners[i], y.Corners[i], move)) return false;
+        // The same part of the picture, within a quarter of its texels.
+        const Vector2 uv = UvQuantum(a, x.TextureIndex);
+        return Near(x.Area.Min(), y.Area.Min(), uv) && Near(x.Area.Max(), y.Area.Max(), uv) &&
+               SlightlyRecoloured(x.Tint, y.Tint);
+    }
+    if (x.Kind != Command::eKind::Triangles || x.VertexCount != y.VertexCount || x.IndexCount != y.IndexCount)
+        return false;
+    const Vector2 uv = UvQuantum(a, x.TextureIndex);
+    for (uint32_t i = 0; i < x.VertexCount; ++i) {
+        const UiVertex& v = a.Vertices[x.FirstVertex + i];
+        const UiVertex& w = b.Vertices[y.FirstVertex + i];
+        if (!Near(v.Position, w.Position, move) || !Near(v.Uv, w.Uv, uv) || !SlightlyRecoloured(v.Tint, w.Tint))
+            return false;
+    }
+    return std::equal(a.Indices.begin() + x.FirstIndex, a.Indices.begin() + x.FirstIndex + x.IndexCount,
+                      b.Indices.begin() + y.FirstIndex);
+}
+
 Rect FrameRecorder::Bounds(const Recording& r, const Command& c) {
     Vector2 lo{INFINITY, INFINITY};
     Vector2 hi{-INFINITY, -INFINITY};
@@ -180,6 +222,15 @@ constexpr float JoinGap = 16.0f;
 
 float AreaOf(const Rect& r) {
     return r.width * r.height;
+}
+
+std::optional<Rect> Intersect(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.x, b.x);
+    const float y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.XMax(), b.XMax());
+    const float y1 = std::min(a.YMax(), b.YMax());
+    if (x1 <= x0 || y1 <= y0) return std::nullopt;
+    return Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
 Rect Joined(const Rect& a, const Rect& b) {
@@ -233,46 +284,98 @@ FrameRecorder::Change FrameRecorder::Compare() const {
     const Recording& a = _current;
     const Recording& b = _shown;
     Change whole;
-    if (!_hasShown || a.Width != b.Width || a.Height != b.Height || !SameBytes(a.Background, b.Background) ||
-        a.Commands.size() != b.Commands.size())
+    if (!_hasShown || a.Width != b.Width || a.Height != b.Height || !SameBytes(a.Background, b.Background))
         return whole;
     const float w = static_cast<float>(a.Width);
     const float h = static_cast<float>(a.Height);
     Change part{Change::eKind::Part, {}, 0};
-    size_t first = a.Commands.size();
-    for (size_t i = 0; i < a.Commands.size(); ++i) {
-        const Command& x = a.Commands[i];
-        const Command& y = b.Commands[i];
-        if (SameCommand(a, x, b, y)) continue;
-        if (first == a.Commands.size()) first = i;
-        part.FirstChanged = whole.FirstChanged = first;
-        // A clip that moved changes what every later draw shows.
-        if (x.Kind != y.Kind || x.Kind == Command::eKind::Clip || x.Kind == Command::eKind::NoClip) return whole;
-        for (const Rect& r : {Bounds(a, x), Bounds(b, y)}) {
-            if (!(r.width > 0.0f || r.height > 0.0f)) continue;
-            // Out to whole pixels, and one more for edges the backend rounds outwards.
-            const Vector2 from{std::clamp(std::floor(r.x) - 1.0f, 0.0f, w),
-                               std::clamp(std::floor(r.y) - 1.0f, 0.0f, h)};
-            const Vector2 to{std::clamp(std::ceil(r.XMax()) + 1.0f, 0.0f, w),
-                             std::clamp(std::ceil(r.YMax()) + 1.0f, 0.0f, h)};
-            if (!(to.x > from.x && to.y > from.y)) continue;
-            AddArea(part, Rect::MinMax(from, to));
+    part.Slight = true;
+    auto add = [&](const Rect& r) {
+        if (!(r.width > 0.0f || r.height > 0.0f)) return;
+        // Out to whole pixels, and one more for edges the backend rounds outwards.
+        const Vector2 from{std::clamp(std::floor(r.x) - 1.0f, 0.0f, w), std::clamp(std::floor(r.y) - 1.0f, 0.0f, h)};
+        const Vector2 to{std::clamp(std::ceil(r.XMax()) + 1.0f, 0.0f, w),
+                         std::clamp(std::ceil(r.YMax()) + 1.0f, 0.0f, h)};
+        if (!(to.x > from.x && to.y > from.y)) return;
+        AddArea(part, Rect::MinMax(from, to));
+    };
+    auto isClip = [](const Command& c) { return c.Kind == Command::eKind::Clip || c.Kind == Command::eKind::NoClip; };
+    const size_t na = a.Commands.size();
+    const size_t nb = b.Commands.size();
+    if (na == nb) {
+        size_t first = na;
+        for (size_t i = 0; i < na; ++i) {
+            const Command& x = a.Commands[i];
+            const Command& y = b.Commands[i];
+            if (SameCommand(a, x, b, y)) continue;
+            if (first == na) first = i;
+            part.FirstChanged = whole.FirstChanged = first;
+            // A clip that moved changes what every later draw shows.
+            if (x.Kind != y.Kind || isClip(x)) return whole;
+            part.Slight = part.Slight && SlightlyChanged(a, x, b, y);
+            add(Bounds(a, x));
+            add(Bounds(b, y));
         }
+    } else {
+        // Draws came or went (a card turned to its face shows its glyphs): the frames share
+        // their first draws and their last, and what lies between changed.
+        const size_t shorter = std::min(na, nb);
+        size_t head = 0;
+        while (head < shorter && SameCommand(a, a.Commands[head], b, b.Commands[head])) ++head;
+        size_t tail = 0;
+        while (tail < shorter - head && SameCommand(a, a.Commands[na - 1 - tail], b, b.Commands[nb - 1 - tail])) ++tail;
+        part.FirstChanged = whole.FirstChanged = head;
+        part.Slight = false;
+        for (const auto& [r, count] : {std::pair{&a, na}, std::pair{&b, nb}})
+            for (size_t i = head; i < count - tail; ++i) {
+                // A clip among them would change what the shared last draws show.
+                if (isClip(r->Commands[i])) return whole;
+                add(Bounds(*r, r->Commands[i]));
+            }
     }
     if (part.AreaCount == 0) return {Change::eKind::None, {}, 0};
-    // Past half the screen a whole frame costs about the same, and needs no clipping.
+    // Past half the screen a whole frame costs about the same, and needs no clipping; when the
+    // areas start from a kept copy of the screen, it costs more until they nearly fill it.
     float covered = 0.0f;
     for (const Rect& r : part.Parts()) covered += AreaOf(r);
-    if (covered > 0.5f * w * h) return whole;
+    const bool fromCopy = _layerValid && part.FirstChanged >= _layerLength;
+    if (covered > (fromCopy ? 0.85f : 0.5f) * w * h) {
+        whole.Slight = part.Slight;  // a slow fade over the screen
+        return whole;
+    }
     return part;
+}
+
+bool FrameRecorder::WorthKeeping(size_t count) const {
+    const Recording& r = _current;
+    constexpr size_t FewestKept = 8;
+    if (count < FewestKept || count > r.Commands.size()) return false;
+    // At least half the frame's draws,
+    if (2 * count >= r.Commands.size()) return true;
+    // or what covers the screen once over: putting a copy back is a plain copy of each pixel,
+    // where drawing them again samples, blends or clears each at least once.
+    const Rect screen{0.0f, 0.0f, static_cast<float>(r.Width), static_cast<float>(r.Height)};
+    const float needed = AreaOf(screen);
+    Rect within = screen;  // the clip's part of the screen
+    float covered = 0.0f;
+    for (size_t i = 0; i < count && covered < needed; ++i) {
+        const Command& c = r.Commands[i];
+        if (c.Kind == Command::eKind::Clip)
+            within = Intersect(c.Area, screen).value_or(Rect{});
+        else if (c.Kind == Command::eKind::NoClip)
+            within = screen;
+        else if (const std::optional<Rect> seen = Intersect(Bounds(r, c), within))
+            covered += AreaOf(*seen);
+    }
+    return covered >= needed;
 }
 
 void FrameRecorder::Replay(size_t unchanged) {
     Renderer& out = *_target;
     const Recording& r = _current;
     static const TexturePtr None;
-    // A copy is worth keeping when the draws it saves are at least half the frame's.
-    constexpr size_t FewestKept = 8;
+    _partsWithoutLayer = 0;
+    _partPixelsWithoutLayer = 0.0f;
     if (_layerValid && unchanged < _layerLength) _layerValid = false;
     out.BeginFrame(r.Background);
     size_t from = 0;
@@ -286,10 +389,14 @@ void FrameRecorder::Replay(size_t unchanged) {
         _layerValid = false;
     }
     for (size_t i = from; i < r.Commands.size(); ++i) {
-        if (!_layerValid && i == unchanged && i >= FewestKept && 2 * i >= r.Commands.size() && out.SaveLayer()) {
-            _layerValid = true;
-            _layerLength = i;
-            _layerClip = clip;
+        if (!_layerValid && !_layersRefused && i == unchanged && WorthKeeping(i)) {
+            if (out.SaveLayer()) {
+                _layerValid = true;
+                _layerLength = i;
+                _layerClip = clip;
+            } else {
+                _layersRefused = true;
+            }
         }
         const Command& c = r.Commands[i];
         const TexturePtr& texture = c.TextureIndex == NoTexture ? None : r.Textures[c.TextureIndex];
@@ -314,34 +421,46 @@ void FrameRecorder::Replay(size_t unchanged) {
     out.EndFrame();
 }
 
-namespace {
-
-std::optional<Rect> Intersect(const Rect& a, const Rect& b) {
-    const float x0 = std::max(a.x, b.x);
-    const float y0 = std::max(a.y, b.y);
-    const float x1 = std::min(a.XMax(), b.XMax());
-    const float y1 = std::min(a.YMax(), b.YMax());
-    if (x1 <= x0 || y1 <= y0) return std::nullopt;
-    return Rect{x0, y0, x1 - x0, y1 - y0};
-}
-
-}  // namespace
-
-void FrameRecorder::ReplayIn(std::span<const Rect> areas, size_t unchanged) {
+bool FrameRecorder::ReplayIn(std::span<const Rect> areas, size_t unchanged) {
     // The kept copy holds the draws before the first change; a change among them spoils it.
     if (_layerValid && unchanged < _layerLength) _layerValid = false;
     Renderer& out = *_target;
     const Recording& r = _current;
     static const TexturePtr None;
+    const Rect screen{0.0f, 0.0f, static_cast<float>(r.Width), static_cast<float>(r.Height)};
+    if (!_layerValid && !_layersRefused) {
+        _fewestUnchanged = _partsWithoutLayer == 0 ? unchanged : std::min(_fewestUnchanged, unchanged);
+        ++_partsWithoutLayer;
+        for (const Rect& area : areas) _partPixelsWithoutLayer += AreaOf(area);
+        if (_partsWithoutLayer >= PartsBeforeKeeping && _partPixelsWithoutLayer >= KeepingPixels * AreaOf(screen) &&
+            WorthKeeping(_fewestUnchanged)) {
+            Replay(_fewestUnchanged);
+            return false;
+        }
+    }
     out.BeginFrameIn(r.Background, areas);
     // A target that found its pixels lost as the frame began draws it whole instead.
-    const Rect screen{0.0f, 0.0f, static_cast<float>(r.Width), static_cast<float>(r.Height)};
     if (!out.KeepsFrame()) areas = std::span<const Rect>(&screen, 1);
+    // Each area starts from the kept copy, under the clip its last draw ended with.
+    size_t from = 0;
+    if (_layerValid && out.RestoreLayer()) {
+        from = _layerLength;
+        ++_layersUsed;
+    } else {
+        _layerValid = false;  // the target let it go
+    }
     for (const Rect& area : areas) {
-        out.SetClip(area);
         // Below a clip that misses the area nothing is drawn: an empty clip would mean no clip.
         bool hidden = false;
-        for (const Command& c : r.Commands) {
+        if (from > 0 && _layerClip) {
+            const std::optional<Rect> inside = Intersect(*_layerClip, area);
+            hidden = !inside;
+            if (inside) out.SetClip(*inside);
+        } else {
+            out.SetClip(area);
+        }
+        for (size_t i = from; i < r.Commands.size(); ++i) {
+            const Command& c = r.Commands[i];
             const TexturePtr& texture = c.TextureIndex == NoTexture ? None : r.Textures[c.TextureIndex];
             switch (c.Kind) {
                 case Command::eKind::Clip: {
@@ -368,6 +487,7 @@ void FrameRecorder::ReplayIn(std::span<const Rect> areas, size_t unchanged) {
     }
     out.SetClip(std::nullopt);
     out.EndFrame();
+    return true;
 }
 
 void FrameRecorder::Shown() {

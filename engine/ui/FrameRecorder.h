@@ -31,7 +31,10 @@ public:
     // Sizes and fonts come from `target`, which is where Replay draws.
     explicit FrameRecorder(Renderer& target);
 
-    void SetTarget(Renderer& target) { _target = &target; }
+    void SetTarget(Renderer& target) {
+        _target = &target;
+        _layersRefused = false;
+    }
     Renderer& Target() const { return *_target; }
 
     int32_t Width() const override { return _target->Width(); }
@@ -55,6 +58,9 @@ public:
         size_t AreaCount = 0;
         // The draws before this one are the same as those shown.
         size_t FirstChanged = 0;
+        // Every draw that changed shows the same picture as before, moved by less than a pixel
+        // and recoloured by a few steps at most (a slow pulse, an egg rocking, a slow fade).
+        bool Slight = false;
         std::span<const Rect> Parts() const { return {Areas.data(), AreaCount}; }
     };
     Change Compare() const;
@@ -65,7 +71,10 @@ public:
     // otherwise, with enough of them, such a copy is kept for the frames after.
     void Replay(size_t unchanged = 0);
     // Draws only `areas` of the recorded frame, over a target that still holds the one shown.
-    void ReplayIn(std::span<const Rect> areas, size_t unchanged = 0);
+    // The areas start from the kept copy when there is one. Without one, once a few frames in
+    // a row have changed only after the same many draws that cover the screen (a still board
+    // under a rocking egg), the frame is drawn whole instead to keep a copy of them: false then.
+    bool ReplayIn(std::span<const Rect> areas, size_t unchanged = 0);
     // Frames that started from a kept copy.
     int64_t LayersUsed() const { return _layersUsed; }
     // The recorded frame was shown (replayed): the next ones are compared with it.
@@ -110,8 +119,12 @@ private:
     // A quarter of a texel of the command's texture, in texture coordinates.
     static Vector2 UvQuantum(const Recording& r, uint32_t textureIndex);
     static bool SameCommand(const Recording& a, const Command& x, const Recording& b, const Command& y);
+    static bool SlightlyChanged(const Recording& a, const Command& x, const Recording& b, const Command& y);
     // The screen rectangle a draw covers.
     static Rect Bounds(const Recording& r, const Command& c);
+    // Whether a copy of what the first `count` draws of the frame recorded leave on the screen
+    // saves drawing them again: they are many, or they cover the screen.
+    bool WorthKeeping(size_t count) const;
 
     Renderer* _target;
     Recording _current;
@@ -122,6 +135,18 @@ private:
     size_t _layerLength = 0;
     std::optional<Rect> _layerClip;
     int64_t _layersUsed = 0;
+    // Frames drawn in parts since the copy was spoilt, the fewest draws unchanged in them and
+    // the pixels they drew: a whole frame to keep a copy is worth it once they add up to a
+    // quarter of the screen (each draws several pictures over each pixel, which the copy saves,
+    // and a still board keeps its copy for many frames).
+    size_t _partsWithoutLayer = 0;
+    size_t _fewestUnchanged = 0;
+    float _partPixelsWithoutLayer = 0.0f;
+    static constexpr float KeepingPixels = 0.25f;
+    // The target keeps no copies (it draws through a graphics card).
+    bool _layersRefused = false;
+    // Frames in parts, all changing after the same draws, before one is drawn whole to keep them.
+    static constexpr size_t PartsBeforeKeeping = 4;
 };
 
 }  // namespace engine

@@ -31,8 +31,10 @@ struct Quad {
     Color Tint = Color::White();
 };
 
-// Records one frame of the quads and says whether it would be drawn; a drawn frame is shown.
-bool Drawn(FrameRecorder& recorder, const std::vector<Quad>& quads, std::optional<Rect> clip = std::nullopt) {
+// Records one frame of the quads and says how it differs from the one shown; a frame that
+// differs is drawn and shown.
+FrameRecorder::Change Recorded(FrameRecorder& recorder, const std::vector<Quad>& quads,
+                               std::optional<Rect> clip = std::nullopt) {
     recorder.BeginFrame(Color::Black());
     if (clip) recorder.SetClip(clip);
     for (const Quad& q : quads) {
@@ -41,28 +43,39 @@ bool Drawn(FrameRecorder& recorder, const std::vector<Quad>& quads, std::optiona
         recorder.DrawQuad(q.Tex, corners, q.Uv, q.Tint);
     }
     recorder.EndFrame();
-    if (recorder.SameAsShown()) return false;
+    const FrameRecorder::Change change = recorder.Compare();
+    if (change.Kind == FrameRecorder::Change::eKind::None) return change;
     recorder.Replay();
     recorder.Shown();
-    return true;
+    return change;
 }
 
+// Whether the frame would be drawn.
+bool Drawn(FrameRecorder& recorder, const std::vector<Quad>& quads, std::optional<Rect> clip = std::nullopt) {
+    return Recorded(recorder, quads, clip).Kind != FrameRecorder::Change::eKind::None;
+}
+
+// What shows is drawn; what barely shows (the same picture, under a pixel away, a few colour
+// steps off) is slight, and may wait a frame.
 TEST(FrameRecorder, AChangeThatShowsIsDrawnAndOneThatCannotIsNot) {
     struct Case {
         const char* what;
         std::function<void(Quad&, TexturePtr&)> change;
         bool drawn;
+        bool slight;
     };
     const Case cases[] = {
-        {"nothing", [](Quad&, TexturePtr&) {}, false},
-        {"a tenth of a pixel", [](Quad& q, TexturePtr&) { q.At.x += 0.1f; }, false},
-        {"two pixels", [](Quad& q, TexturePtr&) { q.At.y += 2.0f; }, true},
-        {"a hundredth of alpha", [](Quad& q, TexturePtr&) { q.Tint.a = 0.99f; }, true},
-        {"a thousandth of red", [](Quad& q, TexturePtr&) { q.Tint.r = 0.9995f; }, false},
-        {"the texture slid by a pixel", [](Quad& q, TexturePtr&) { q.Uv.x = 1.0f / 200.0f; }, true},
-        {"the texture repainted", [](Quad&, TexturePtr& t) { t->SetPixel(0, 0, Color::Black()); }, true},
-        {"another texture", [](Quad& q, TexturePtr&) { q.Tex = std::make_shared<Texture>(16, 16); }, true},
-        {"no texture", [](Quad& q, TexturePtr&) { q.Tex = nullptr; }, true},
+        {"nothing", [](Quad&, TexturePtr&) {}, false, false},
+        {"a tenth of a pixel", [](Quad& q, TexturePtr&) { q.At.x += 0.1f; }, false, false},
+        {"six tenths of a pixel, over an edge", [](Quad& q, TexturePtr&) { q.At.x += 0.6f; }, true, true},
+        {"two pixels", [](Quad& q, TexturePtr&) { q.At.y += 2.0f; }, true, false},
+        {"a hundredth of alpha", [](Quad& q, TexturePtr&) { q.Tint.a = 0.99f; }, true, true},
+        {"a tenth of alpha", [](Quad& q, TexturePtr&) { q.Tint.a = 0.9f; }, true, false},
+        {"a thousandth of red", [](Quad& q, TexturePtr&) { q.Tint.r = 0.9995f; }, false, false},
+        {"the texture slid by a pixel", [](Quad& q, TexturePtr&) { q.Uv.x = 1.0f / 200.0f; }, true, true},
+        {"the texture repainted", [](Quad&, TexturePtr& t) { t->SetPixel(0, 0, Color::Black()); }, true, false},
+        {"another texture", [](Quad& q, TexturePtr&) { q.Tex = std::make_shared<Texture>(16, 16); }, true, false},
+        {"no texture", [](Quad& q, TexturePtr&) { q.Tex = nullptr; }, true, false},
     };
     for (const Case& c : cases) {
         NullRenderer target;
@@ -71,9 +84,21 @@ TEST(FrameRecorder, AChangeThatShowsIsDrawnAndOneThatCannotIsNot) {
         Quad quad{texture};
         ASSERT_TRUE(Drawn(recorder, {quad})) << "the first frame";
         c.change(quad, texture);
-        EXPECT_EQ(Drawn(recorder, {quad}), c.drawn) << c.what;
+        const FrameRecorder::Change change = Recorded(recorder, {quad});
+        EXPECT_EQ(change.Kind != FrameRecorder::Change::eKind::None, c.drawn) << c.what;
+        EXPECT_EQ(change.Slight, c.slight) << c.what;
         EXPECT_EQ(target.Frames(), c.drawn ? 2 : 1) << c.what << ": frames that reached the renderer";
     }
+    // A colour alone, a few steps darker, over the whole screen: a slow fade.
+    NullRenderer target;
+    FrameRecorder recorder(target);
+    Quad fade{nullptr, {0.0f, 0.0f}, {static_cast<float>(target.Width()), static_cast<float>(target.Height())}};
+    fade.Tint = Color{0.0f, 0.0f, 0.0f, 0.5f};
+    ASSERT_TRUE(Drawn(recorder, {fade}));
+    fade.Tint.a -= 4.0f / 255.0f;
+    const FrameRecorder::Change change = Recorded(recorder, {fade});
+    EXPECT_EQ(change.Kind, FrameRecorder::Change::eKind::Whole);
+    EXPECT_TRUE(change.Slight) << "a slow fade";
 }
 
 // A move too small to count still counts when it takes an edge to another whole pixel: the
@@ -138,6 +163,81 @@ TEST(FrameRecorder, ClipsQuadCountAndForgettingCountAsChanges) {
     recorder.Forget();
     EXPECT_TRUE(Drawn(recorder, {quad})) << "the screen was lost";
     EXPECT_EQ(target.Frames(), 5);
+}
+
+// Draws that come or go between draws both frames share (a card turned to its face shows its
+// glyphs) change the area they cover, not the screen; one that changes a clip changes the
+// screen. What is drawn in parts looks as the whole frame does.
+TEST(FrameRecorder, DrawsThatComeOrGoChangeTheirAreaOnly) {
+    std::string error;
+    auto parts = engine::SdlRenderer::Offscreen(320, 200, error);
+    auto whole = engine::SdlRenderer::Offscreen(320, 200, error);
+    ASSERT_TRUE(parts && whole) << error;
+    auto card = std::make_shared<Texture>(8, 8);
+    card->Fill(Color{0.9f, 0.8f, 0.2f, 0.7f});
+    // A row of cards; `extra` draws a glyph on card `at` after it (at < 0: none), `clipped`
+    // puts that glyph under a clip of its own.
+    struct Frame {
+        int extraAt = -1;
+        bool clipped = false;
+    };
+    auto frame = [&](FrameRecorder& r, const Frame& f) {
+        r.BeginFrame(Color{0.1f, 0.1f, 0.2f, 1.0f});
+        for (int i = 0; i < 6; ++i) {
+            const float x = 10.0f + 50.0f * i;
+            const Vector2 q[4] = {{x, 40}, {x, 100}, {x + 40, 100}, {x + 40, 40}};
+            r.DrawQuad(card, q, {0, 0, 1, 1}, Color{0.4f, 0.6f, 1.0f, 1.0f});
+            if (i != f.extraAt) continue;
+            if (f.clipped) r.SetClip(Rect{x, 50.0f, 30.0f, 30.0f});
+            const Vector2 g[4] = {{x + 5, 45}, {x + 5, 95}, {x + 35, 95}, {x + 35, 45}};
+            r.DrawQuad(nullptr, g, {0, 0, 1, 1}, Color{1.0f, 0.2f, 0.2f, 0.9f});
+            if (f.clipped) r.SetClip(std::nullopt);
+        }
+        r.EndFrame();
+    };
+    struct Case {
+        const char* what;
+        Frame before, after;
+        FrameRecorder::Change::eKind kind;
+        size_t firstChanged;
+        float areaX;  // where the one area starts
+    };
+    // A glyph that moves to a card two along shifts the draws between: those cards are drawn
+    // again, side by side, as one area.
+    const Case cases[] = {
+        {"a glyph comes", {}, {2}, FrameRecorder::Change::eKind::Part, 3, 114.0f},
+        {"a glyph goes", {4}, {}, FrameRecorder::Change::eKind::Part, 5, 214.0f},
+        {"a glyph moves to another card", {1}, {3}, FrameRecorder::Change::eKind::Part, 2, 64.0f},
+        {"the last card's glyph comes", {}, {5}, FrameRecorder::Change::eKind::Part, 6, 264.0f},
+        {"a glyph comes under its own clip", {}, {2, true}, FrameRecorder::Change::eKind::Whole, 3, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FrameRecorder partRecorder(*parts);
+        FrameRecorder wholeRecorder(*whole);
+        frame(partRecorder, c.before);
+        partRecorder.Replay();
+        partRecorder.Shown();
+        frame(partRecorder, c.after);
+        const FrameRecorder::Change change = partRecorder.Compare();
+        EXPECT_EQ(change.Kind, c.kind);
+        EXPECT_EQ(change.FirstChanged, c.firstChanged);
+        if (change.Kind == FrameRecorder::Change::eKind::Part) {
+            ASSERT_EQ(change.AreaCount, 1u);
+            EXPECT_FLOAT_EQ(change.Areas[0].x, c.areaX);
+            EXPECT_FALSE(change.Slight);
+            partRecorder.ReplayIn(change.Parts(), change.FirstChanged);
+        } else {
+            partRecorder.Replay(change.FirstChanged);
+        }
+        frame(wholeRecorder, c.after);
+        wholeRecorder.Replay();
+        int differing = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x)
+                if (!(parts->ReadPixel(x, y) == whole->ReadPixel(x, y))) ++differing;
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 // Two off-screen targets fed the same frames, one drawing only the parts that changed: after
@@ -326,6 +426,82 @@ TEST(FrameRecorder, AFadeOverAStillScreenStartsFromTheScreenKeptUnderIt) {
     EXPECT_EQ(recorder.LayersUsed(), 3) << "the copy was spoilt by the move and kept again after it";
     show(3.0f, 0.3f);
     EXPECT_EQ(recorder.LayersUsed(), 4);
+}
+
+// A spot rocking over a still screen, under a clip set before it: a few frames are drawn in
+// parts, then one whole to keep a copy of the screen under the spot, and the parts after start
+// from that copy; a change under the spot spoils it. Every frame looks as a whole redraw does.
+TEST(FrameRecorder, PartsOverAStillScreenStartFromTheScreenKeptUnderThem) {
+    std::string error;
+    auto layered = engine::SdlRenderer::Offscreen(160, 100, error);
+    auto whole = engine::SdlRenderer::Offscreen(160, 100, error);
+    ASSERT_TRUE(layered && whole) << error;
+    FrameRecorder recorder(*layered);
+    FrameRecorder plain(*whole);
+    // A background stretched over the screen, which a copy put back in the wrong place shows.
+    auto backdrop = std::make_shared<Texture>(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) backdrop->SetPixel(x, y, Color{x / 15.0f, y / 15.0f, 0.5f, 1.0f});
+    auto spot = std::make_shared<Texture>(8, 8);
+    spot->Fill(Color{0.9f, 0.6f, 0.2f, 0.8f});
+    auto frame = [&](FrameRecorder& r, float spotX, float tileTint) {
+        r.BeginFrame(Color{0.1f, 0.2f, 0.3f, 1.0f});
+        const Vector2 screen[4] = {{0, 0}, {0, 100}, {160, 100}, {160, 0}};
+        r.DrawQuad(backdrop, screen, {0, 0, 1, 1}, Color::White());
+        r.SetClip(Rect{20.0f, 10.0f, 120.0f, 80.0f});
+        for (int i = 0; i < 8; ++i) {
+            const Vector2 at{24.0f + 14.0f * i, 20.0f};
+            const Vector2 c[4] = {at, {at.x, at.y + 10}, {at.x + 10, at.y + 10}, {at.x + 10, at.y}};
+            r.DrawQuad(spot, c, {0, 0, 1, 1}, Color{1.0f, i == 3 ? tileTint : 1.0f, 1.0f, 1.0f});
+        }
+        // Partly outside the clip: what it draws there would show a copy started under no clip.
+        const Vector2 at{spotX, 60.0f};
+        const Vector2 c[4] = {at, {at.x, at.y + 40}, {at.x + 40, at.y + 40}, {at.x + 40, at.y}};
+        r.DrawQuad(spot, c, {0, 0, 1, 1}, Color::White());
+        // A still mark drawn over all, away from the spot: not in the copy, and kept on screen.
+        r.SetClip(std::nullopt);
+        const Vector2 mark[4] = {{4, 4}, {4, 14}, {14, 14}, {14, 4}};
+        r.DrawQuad(nullptr, mark, {0, 0, 1, 1}, Color{0.0f, 1.0f, 0.0f, 1.0f});
+        r.EndFrame();
+    };
+    bool drawnInParts = true;
+    auto show = [&](float spotX, float tileTint) {
+        frame(recorder, spotX, tileTint);
+        const FrameRecorder::Change change = recorder.Compare();
+        ASSERT_EQ(change.Kind, FrameRecorder::Change::eKind::Part);
+        drawnInParts = recorder.ReplayIn(change.Parts(), change.FirstChanged);
+        recorder.Shown();
+        frame(plain, spotX, tileTint);
+        plain.Replay();
+        plain.Shown();
+        int differing = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 160; ++x)
+                if (!(layered->ReadPixel(x, y) == whole->ReadPixel(x, y))) ++differing;
+        EXPECT_EQ(differing, 0) << "spot at " << spotX << ", tile " << tileTint;
+    };
+    frame(recorder, 0.0f, 1.0f);
+    recorder.Replay();
+    recorder.Shown();
+    float x = 0.0f;
+    int inParts = 0;
+    for (; inParts < 20; ++inParts) {
+        show(x += 3.0f, 1.0f);
+        if (!drawnInParts) break;
+    }
+    EXPECT_GE(inParts, 3) << "a few frames in parts before one is drawn whole to keep a copy";
+    EXPECT_LT(inParts, 20) << "a copy is kept in the end";
+    EXPECT_EQ(recorder.LayersUsed(), 0);
+    for (int i = 0; i < 3; ++i) {
+        show(x += 3.0f, 1.0f);
+        EXPECT_TRUE(drawnInParts);
+    }
+    EXPECT_EQ(recorder.LayersUsed(), 3) << "each frame in parts after the one that kept the copy";
+    show(x += 3.0f, 0.4f);  // a tile under the spot changed
+    EXPECT_TRUE(drawnInParts);
+    EXPECT_EQ(recorder.LayersUsed(), 3) << "the copy was spoilt by the change under the spot";
+    show(x += 3.0f, 0.4f);
+    EXPECT_EQ(recorder.LayersUsed(), 3);
 }
 
 // A target that finds its pixels gone as a partial frame begins (a window whose memory was

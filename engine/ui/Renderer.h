@@ -92,8 +92,8 @@ public:
     // Keeps a copy of what this frame has drawn so far, for a later frame to start from (the
     // still scene under a fading overlay); false when the target cannot.
     virtual bool SaveLayer() { return false; }
-    // Within a frame begun, puts back the copy SaveLayer kept; false when there is none of the
-    // target's size.
+    // Within a frame begun, puts back the copy SaveLayer kept (a frame begun in areas: within
+    // them); false when there is none of the target's size.
     virtual bool RestoreLayer() { return false; }
     // Later draws are cut to the rectangle (screen space); nullopt draws everywhere.
     virtual void SetClip(std::optional<Rect> screenRect) = 0;

@@ -104,9 +104,16 @@ void UiRenderSystem::Render(bool always) {
     DrawInto(*_recorder);
     const FrameRecorder::Change change = always || _invalid ? FrameRecorder::Change{} : _recorder->Compare();
     if (change.Kind == FrameRecorder::Change::eKind::None) return;
+    // A change that barely shows waits a frame: a slow pulse or a rocking egg is drawn at half
+    // the rate, each step twice the size and still under a pixel. The frame after is compared
+    // with the one shown, so nothing waits longer.
+    if (change.Slight && !_heldBack) {
+        _heldBack = true;
+        return;
+    }
+    _heldBack = false;
     if (change.Kind == FrameRecorder::Change::eKind::Part && _renderer->KeepsFrame()) {
-        _recorder->ReplayIn(change.Parts(), change.FirstChanged);
-        ++_partFrames;
+        if (_recorder->ReplayIn(change.Parts(), change.FirstChanged)) ++_partFrames;
     } else {
         _recorder->Replay(change.FirstChanged);
     }

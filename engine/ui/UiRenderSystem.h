@@ -107,6 +107,7 @@ private:
     std::vector<Pass> _passes;
     int32_t _nextPassId = 1;
     std::unique_ptr<FrameRecorder> _recorder;  // made when the first frame is compared
+    bool _heldBack = false;  // the last frame's slight change was not drawn
     bool _invalid = true;
     int64_t _drawnFrames = 0;
     int64_t _partFrames = 0;

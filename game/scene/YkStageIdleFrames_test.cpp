@@ -89,7 +89,8 @@ TEST_F(StageIdleFrames, TheBreathingEggIsDrawnInItsCornerOnly) {
     const int64_t parts = render.PartFrames();
     PresentsOver(2.0);
     EXPECT_GT(render.DrawnFrames() - drawn, 20) << "the egg rocks and breathes";
-    EXPECT_EQ(render.PartFrames() - parts, render.DrawnFrames() - drawn) << "and only its corner is drawn again";
+    EXPECT_GE(render.PartFrames() - parts, render.DrawnFrames() - drawn - 1)
+        << "and only its corner is drawn again, but for one whole frame that keeps the still screen under it";
 }
 
 }  // namespace
