@@ -17,6 +17,7 @@
 #include "engine/platform/SdlWindow.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectMask.h"
@@ -498,6 +499,12 @@ TEST_F(OffscreenTest, ASlowChangeWaitsAFrameAndAFastOneDoesNot) {
     ExpectColor(shown, At({0, 0}), 0.0f);
     // Four pixels a frame.
     EXPECT_EQ(drawnOver(6, [&](int i) { spot->GetRectTransform()->SetAnchoredPosition({8.0f * i, 0.0f}); }), 6);
+    // Under a finger, and for a while after it lifts, a slight step is drawn in its frame.
+    auto fade = [&](int i) { image->SetColor(Color{1.0f, 0.5f, 0.2f, 0.8f - i * 3.0f / 255.0f}); };
+    engine::EventSystem::Current().PointerDown(-1, {10.0f, 10.0f});
+    EXPECT_EQ(drawnOver(4, fade), 4) << "under the finger";
+    engine::EventSystem::Current().PointerUp(-1, {10.0f, 10.0f});
+    EXPECT_EQ(drawnOver(4, [&](int i) { fade(4 + i); }), 4) << "just after it lifts";
     render.SkipUnchangedFrames = false;
 }
 

@@ -160,10 +160,10 @@ bool FrameRecorder::SameCommand(const Recording& a, const Command& x, const Reco
 
 namespace {
 
-// A slight change moves each corner by less than this and changes each colour byte by at most
-// SlightSteps (a fade over a second and a half takes less than three a frame, one over a second
-// less than five).
-constexpr float SlightMove = 1.0f;
+// A slight change moves each corner by this much at most (a sway of two pixels a frame is a
+// hand's width in three seconds) and changes each colour byte by at most SlightSteps (a fade
+// over a second takes less than five a frame).
+constexpr float SlightMove = 2.0f;
 constexpr int SlightSteps = 6;
 
 bool SlightlyRecoloured(const Color& a, const Color& b) {

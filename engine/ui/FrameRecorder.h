@@ -58,7 +58,7 @@ public:
         size_t AreaCount = 0;
         // The draws before this one are the same as those shown.
         size_t FirstChanged = 0;
-        // Every draw that changed shows the same picture as before, moved by less than a pixel
+        // Every draw that changed shows the same picture as before, moved by a couple of pixels
         // and recoloured by a few steps at most (a slow pulse, an egg rocking, a slow fade).
         bool Slight = false;
         std::span<const Rect> Parts() const { return {Areas.data(), AreaCount}; }

@@ -10,6 +10,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/FrameRecorder.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Input.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/Renderer.h"
 #include "engine/ui/Screen.h"
@@ -101,13 +102,17 @@ void UiRenderSystem::Render(bool always) {
         _recorder->SetTarget(*_renderer);
         _recorder->Forget();
     }
+    if (Input::GetMouseButton(0) || Input::GetMouseButtonUp(0)) _touchedRenders = TouchedRenders;
+    const bool touched = _touchedRenders > 0;
+    if (touched) --_touchedRenders;
     DrawInto(*_recorder);
     const FrameRecorder::Change change = always || _invalid ? FrameRecorder::Change{} : _recorder->Compare();
     if (change.Kind == FrameRecorder::Change::eKind::None) return;
-    // A change that barely shows waits a frame: a slow pulse or a rocking egg is drawn at half
-    // the rate, each step twice the size and still under a pixel. The frame after is compared
-    // with the one shown, so nothing waits longer.
-    if (change.Slight && !_heldBack) {
+    // A change that barely shows waits a frame: a slow pulse, a rocking egg or a slow fade is
+    // drawn at half the rate, each step twice the size. The frame after is compared with the
+    // one shown, so nothing waits longer. For half a second after a touch every frame is
+    // drawn: what answers a finger starts at once, however gently.
+    if (change.Slight && !_heldBack && !touched) {
         _heldBack = true;
         return;
     }

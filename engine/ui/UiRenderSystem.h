@@ -107,7 +107,10 @@ private:
     std::vector<Pass> _passes;
     int32_t _nextPassId = 1;
     std::unique_ptr<FrameRecorder> _recorder;  // made when the first frame is compared
-    bool _heldBack = false;  // the last frame's slight change was not drawn
+    bool _heldBack = false;                    // the last frame's slight change was not drawn
+    // Frames still drawn at the full rate after the last touch.
+    int32_t _touchedRenders = 0;
+    static constexpr int32_t TouchedRenders = 30;
     bool _invalid = true;
     int64_t _drawnFrames = 0;
     int64_t _partFrames = 0;
