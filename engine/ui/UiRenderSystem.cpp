@@ -8,9 +8,9 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/FrameRecorder.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/Input.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/Renderer.h"
 #include "engine/ui/Screen.h"
@@ -102,7 +102,9 @@ void UiRenderSystem::Render(bool always) {
         _recorder->SetTarget(*_renderer);
         _recorder->Forget();
     }
-    if (Input::GetMouseButton(0) || Input::GetMouseButtonUp(0)) _touchedRenders = TouchedRenders;
+    if (const EventSystem* events = Engine::Current().GetSystem<EventSystem>();
+        events && (events->PrimaryHeld() || events->PrimaryReleasedThisFrame()))
+        _touchedRenders = TouchedRenders;
     const bool touched = _touchedRenders > 0;
     if (touched) --_touchedRenders;
     DrawInto(*_recorder);
