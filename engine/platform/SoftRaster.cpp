@@ -312,22 +312,8 @@ void FindRows(Image& image) {
     }
 }
 
-// One colour over a row, four pixels at a time where the processor can.
-void OverRow(Pixel* d, Pixel s, int32_t n) {
-    int32_t x = 0;
-#if defined(__SSE2__)
-    const __m128i keep = _mm_set1_epi16(static_cast<int16_t>(255u - (s >> 24)));
-    const __m128i sp = _mm_set1_epi32(static_cast<int32_t>(s));
-    const bool vector = VectorLoops();
-    for (; vector && x + 4 <= n; x += 4) {
-        const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_add_epi8(sp, Scale4(dp, keep, keep)));
-    }
-#endif
-    for (; x < n; ++x) d[x] = Over(s, d[x]);
-}
-
-// One colour over a row of `under`, written to `d`: a copy and a blend in one pass.
+// One colour over a row of `under`, written to `d` (which may be `under`): a copy and a blend in
+// one pass, four pixels at a time where the processor can.
 void OverRowFrom(Pixel* d, const Pixel* under, Pixel s, int32_t n) {
     int32_t x = 0;
 #if defined(__SSE2__)
@@ -340,6 +326,11 @@ void OverRowFrom(Pixel* d, const Pixel* under, Pixel s, int32_t n) {
     }
 #endif
     for (; x < n; ++x) d[x] = Over(s, under[x]);
+}
+
+// One colour over a row, in place.
+void OverRow(Pixel* d, Pixel s, int32_t n) {
+    OverRowFrom(d, d, s, n);
 }
 
 }  // namespace

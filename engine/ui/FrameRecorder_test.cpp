@@ -31,6 +31,15 @@ struct Quad {
     Color Tint = Color::White();
 };
 
+// Pixels where two targets of the same size differ.
+int Differing(engine::SdlRenderer& a, engine::SdlRenderer& b) {
+    int differing = 0;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            if (!(a.ReadPixel(x, y) == b.ReadPixel(x, y))) ++differing;
+    return differing;
+}
+
 // Records one frame of the quads and says how it differs from the one shown; a frame that
 // differs is drawn and shown.
 FrameRecorder::Change Recorded(FrameRecorder& recorder, const std::vector<Quad>& quads,
@@ -233,11 +242,7 @@ TEST(FrameRecorder, DrawsThatComeOrGoChangeTheirAreaOnly) {
         }
         frame(wholeRecorder, c.after);
         wholeRecorder.Replay();
-        int differing = 0;
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 320; ++x)
-                if (!(parts->ReadPixel(x, y) == whole->ReadPixel(x, y))) ++differing;
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(Differing(*parts, *whole), 0);
     }
 }
 
@@ -278,13 +283,7 @@ TEST(FrameRecorder, APartDrawnAgainLooksLikeTheWholeFrameDrawnAgain) {
         r.DrawQuad(spot, mark, {0, 0, 1, 1}, Color{0.3f, 0.3f, 1.0f, fade});
         r.EndFrame();
     };
-    auto samePixels = [&] {
-        int differing = 0;
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 320; ++x)
-                if (!(parts->ReadPixel(x, y) == whole->ReadPixel(x, y))) ++differing;
-        return differing;
-    };
+    auto samePixels = [&] { return Differing(*parts, *whole); };
     frame(partRecorder, {20, 30}, 1.0f);
     partRecorder.Replay();
     partRecorder.Shown();
@@ -372,11 +371,7 @@ TEST(FrameRecorder, CardsMeetingAtACornerAreDrawnApartAndSideBySideTogether) {
             frame(wholeRecorder, blink);
             wholeRecorder.Replay();
             wholeRecorder.Shown();
-            int differing = 0;
-            for (int y = 0; y < 200; ++y)
-                for (int x = 0; x < 320; ++x)
-                    if (!(parts->ReadPixel(x, y) == whole->ReadPixel(x, y))) ++differing;
-            EXPECT_EQ(differing, 0) << "blink " << blink;
+            EXPECT_EQ(Differing(*parts, *whole), 0) << "blink " << blink;
         }
     }
 }
@@ -413,11 +408,7 @@ TEST(FrameRecorder, AFadeOverAStillScreenStartsFromTheScreenKeptUnderIt) {
         frame(plain, shift, fade);
         plain.Replay();
         plain.Shown();
-        int differing = 0;
-        for (int y = 0; y < 100; ++y)
-            for (int x = 0; x < 160; ++x)
-                if (!(layered->ReadPixel(x, y) == whole->ReadPixel(x, y))) ++differing;
-        EXPECT_EQ(differing, 0) << "shift " << shift << " fade " << fade;
+        EXPECT_EQ(Differing(*layered, *whole), 0) << "shift " << shift << " fade " << fade;
     };
     show(0.0f, 0.9f);
     for (int step = 1; step <= 4; ++step) show(0.0f, 0.9f - 0.2f * step);
@@ -475,11 +466,7 @@ TEST(FrameRecorder, PartsOverAStillScreenStartFromTheScreenKeptUnderThem) {
         frame(plain, spotX, tileTint);
         plain.Replay();
         plain.Shown();
-        int differing = 0;
-        for (int y = 0; y < 100; ++y)
-            for (int x = 0; x < 160; ++x)
-                if (!(layered->ReadPixel(x, y) == whole->ReadPixel(x, y))) ++differing;
-        EXPECT_EQ(differing, 0) << "spot at " << spotX << ", tile " << tileTint;
+        EXPECT_EQ(Differing(*layered, *whole), 0) << "spot at " << spotX << ", tile " << tileTint;
     };
     frame(recorder, 0.0f, 1.0f);
     recorder.Replay();
