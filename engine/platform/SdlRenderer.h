@@ -50,6 +50,7 @@ public:
     bool KeepsFrame() const override { return (_soft && !_targetReplaced) || _frame != nullptr; }
     void BeginFrameIn(Color clear, std::span<const Rect> areas) override;
     bool SaveLayer() override;
+    bool KeepsLayers() const override { return _soft; }
     bool RestoreLayer() override;
     void SetClip(std::optional<Rect> screenRect) override;
     void DrawTriangles(const TexturePtr& texture, std::span<const UiVertex> vertices,

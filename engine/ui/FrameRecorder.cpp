@@ -389,14 +389,10 @@ void FrameRecorder::Replay(size_t unchanged) {
         _layerValid = false;
     }
     for (size_t i = from; i < r.Commands.size(); ++i) {
-        if (!_layerValid && !_layersRefused && i == unchanged && WorthKeeping(i)) {
-            if (out.SaveLayer()) {
-                _layerValid = true;
-                _layerLength = i;
-                _layerClip = clip;
-            } else {
-                _layersRefused = true;
-            }
+        if (!_layerValid && i == unchanged && WorthKeeping(i) && out.SaveLayer()) {
+            _layerValid = true;
+            _layerLength = i;
+            _layerClip = clip;
         }
         const Command& c = r.Commands[i];
         const TexturePtr& texture = c.TextureIndex == NoTexture ? None : r.Textures[c.TextureIndex];
@@ -428,7 +424,8 @@ bool FrameRecorder::ReplayIn(std::span<const Rect> areas, size_t unchanged) {
     const Recording& r = _current;
     static const TexturePtr None;
     const Rect screen{0.0f, 0.0f, static_cast<float>(r.Width), static_cast<float>(r.Height)};
-    if (!_layerValid && !_layersRefused) {
+    // A target drawing through a graphics card keeps no copies.
+    if (!_layerValid && out.KeepsLayers()) {
         _fewestUnchanged = _partsWithoutLayer == 0 ? unchanged : std::min(_fewestUnchanged, unchanged);
         ++_partsWithoutLayer;
         for (const Rect& area : areas) _partPixelsWithoutLayer += AreaOf(area);

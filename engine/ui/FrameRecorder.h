@@ -31,10 +31,7 @@ public:
     // Sizes and fonts come from `target`, which is where Replay draws.
     explicit FrameRecorder(Renderer& target);
 
-    void SetTarget(Renderer& target) {
-        _target = &target;
-        _layersRefused = false;
-    }
+    void SetTarget(Renderer& target) { _target = &target; }
     Renderer& Target() const { return *_target; }
 
     int32_t Width() const override { return _target->Width(); }
@@ -143,8 +140,6 @@ private:
     size_t _fewestUnchanged = 0;
     float _partPixelsWithoutLayer = 0.0f;
     static constexpr float KeepingPixels = 0.25f;
-    // The target keeps no copies (it draws through a graphics card).
-    bool _layersRefused = false;
     // Frames in parts, all changing after the same draws, before one is drawn whole to keep them.
     static constexpr size_t PartsBeforeKeeping = 4;
 };

@@ -92,6 +92,8 @@ public:
     // Keeps a copy of what this frame has drawn so far, for a later frame to start from (the
     // still scene under a fading overlay); false when the target cannot.
     virtual bool SaveLayer() { return false; }
+    // Whether SaveLayer keeps copies at all (a target drawn by the processor does).
+    virtual bool KeepsLayers() const { return false; }
     // Within a frame begun, puts back the copy SaveLayer kept (a frame begun in areas: within
     // them); false when there is none of the target's size.
     virtual bool RestoreLayer() { return false; }
