@@ -120,12 +120,27 @@ Vector2 FrameRecorder::UvQuantum(const Recording& r, uint32_t textureIndex) {
             PixelQuantum / static_cast<float>(std::max(t.Height(), 1))};
 }
 
-bool FrameRecorder::SameCommand(const Recording& a, const Command& x, const Recording& b, const Command& y) {
+bool FrameRecorder::SamePicture(const Recording& a, const Command& x, const Recording& b, const Command& y) {
     if (x.Kind != y.Kind || (x.TextureIndex == NoTexture) != (y.TextureIndex == NoTexture)) return false;
-    if (x.TextureIndex != NoTexture && (a.Textures[x.TextureIndex].get() != b.Textures[y.TextureIndex].get() ||
-                                        a.Versions[x.TextureIndex] != b.Versions[y.TextureIndex]))
-        return false;
-    const Vector2 pixel{PixelQuantum, PixelQuantum};
+    return x.TextureIndex == NoTexture || (a.Textures[x.TextureIndex].get() == b.Textures[y.TextureIndex].get() &&
+                                           a.Versions[x.TextureIndex] == b.Versions[y.TextureIndex]);
+}
+
+bool FrameRecorder::CloseTriangles(const Recording& a, const Command& x, const Recording& b, const Command& y,
+                                   Vector2 move, bool (*close)(const Color&, const Color&)) {
+    if (x.VertexCount != y.VertexCount || x.IndexCount != y.IndexCount) return false;
+    const Vector2 uv = UvQuantum(a, x.TextureIndex);
+    for (uint32_t i = 0; i < x.VertexCount; ++i) {
+        const UiVertex& v = a.Vertices[x.FirstVertex + i];
+        const UiVertex& w = b.Vertices[y.FirstVertex + i];
+        if (!Near(v.Position, w.Position, move) || !Near(v.Uv, w.Uv, uv) || !close(v.Tint, w.Tint)) return false;
+    }
+    return std::equal(a.Indices.begin() + x.FirstIndex, a.Indices.begin() + x.FirstIndex + x.IndexCount,
+                      b.Indices.begin() + y.FirstIndex);
+}
+
+bool FrameRecorder::SameCommand(const Recording& a, const Command& x, const Recording& b, const Command& y) {
+    if (!SamePicture(a, x, b, y)) return false;
     switch (x.Kind) {
         case Command::eKind::NoClip:
             return true;
@@ -142,18 +157,8 @@ bool FrameRecorder::SameCommand(const Recording& a, const Command& x, const Reco
             return Near(x.Area.Min(), y.Area.Min(), uv) && Near(x.Area.Max(), y.Area.Max(), uv) &&
                    SameBytes(x.Tint, y.Tint);
         }
-        case Command::eKind::Triangles: {
-            if (x.VertexCount != y.VertexCount || x.IndexCount != y.IndexCount) return false;
-            const Vector2 uv = UvQuantum(a, x.TextureIndex);
-            for (uint32_t i = 0; i < x.VertexCount; ++i) {
-                const UiVertex& v = a.Vertices[x.FirstVertex + i];
-                const UiVertex& w = b.Vertices[y.FirstVertex + i];
-                if (!Near(v.Position, w.Position, pixel) || !Near(v.Uv, w.Uv, uv) || !SameBytes(v.Tint, w.Tint))
-                    return false;
-            }
-            return std::equal(a.Indices.begin() + x.FirstIndex, a.Indices.begin() + x.FirstIndex + x.IndexCount,
-                              b.Indices.begin() + y.FirstIndex);
-        }
+        case Command::eKind::Triangles:
+            return CloseTriangles(a, x, b, y, {PixelQuantum, PixelQuantum}, SameBytes);
     }
     return false;
 }
@@ -174,10 +179,7 @@ bool SlightlyRecoloured(const Color& a, const Color& b) {
 }  // namespace
 
 bool FrameRecorder::SlightlyChanged(const Recording& a, const Command& x, const Recording& b, const Command& y) {
-    if (x.Kind != y.Kind || (x.TextureIndex == NoTexture) != (y.TextureIndex == NoTexture)) return false;
-    if (x.TextureIndex != NoTexture && (a.Textures[x.TextureIndex].get() != b.Textures[y.TextureIndex].get() ||
-                                        a.Versions[x.TextureIndex] != b.Versions[y.TextureIndex]))
-        return false;
+    if (!SamePicture(a, x, b, y)) return false;
     const Vector2 move{SlightMove, SlightMove};
     if (x.Kind == Command::eKind::Quad) {
         for (int i = 0; i < 4; ++i)
@@ -187,17 +189,7 @@ bool FrameRecorder::SlightlyChanged(const Recording& a, const Command& x, const 
         return Near(x.Area.Min(), y.Area.Min(), uv) && Near(x.Area.Max(), y.Area.Max(), uv) &&
                SlightlyRecoloured(x.Tint, y.Tint);
     }
-    if (x.Kind != Command::eKind::Triangles || x.VertexCount != y.VertexCount || x.IndexCount != y.IndexCount)
-        return false;
-    const Vector2 uv = UvQuantum(a, x.TextureIndex);
-    for (uint32_t i = 0; i < x.VertexCount; ++i) {
-        const UiVertex& v = a.Vertices[x.FirstVertex + i];
-        const UiVertex& w = b.Vertices[y.FirstVertex + i];
-        if (!Near(v.Position, w.Position, move) || !Near(v.Uv, w.Uv, uv) || !SlightlyRecoloured(v.Tint, w.Tint))
-            return false;
-    }
-    return std::equal(a.Indices.begin() + x.FirstIndex, a.Indices.begin() + x.FirstIndex + x.IndexCount,
-                      b.Indices.begin() + y.FirstIndex);
+    return x.Kind == Command::eKind::Triangles && CloseTriangles(a, x, b, y, move, SlightlyRecoloured);
 }
 
 Rect FrameRecorder::Bounds(const Recording& r, const Command& c) {

@@ -117,6 +117,11 @@ private:
     static Vector2 UvQuantum(const Recording& r, uint32_t textureIndex);
     static bool SameCommand(const Recording& a, const Command& x, const Recording& b, const Command& y);
     static bool SlightlyChanged(const Recording& a, const Command& x, const Recording& b, const Command& y);
+    // Both draw the same kind of thing from the same picture as it was (or both none).
+    static bool SamePicture(const Recording& a, const Command& x, const Recording& b, const Command& y);
+    // Both triangle lists have the same shape, every vertex within `move` and its colour `close`.
+    static bool CloseTriangles(const Recording& a, const Command& x, const Recording& b, const Command& y, Vector2 move,
+                               bool (*close)(const Color&, const Color&));
     // The screen rectangle a draw covers.
     static Rect Bounds(const Recording& r, const Command& c);
     // Whether a copy of what the first `count` draws of the frame recorded leave on the screen
